@@ -1,0 +1,59 @@
+# Helpers that give every module, test, fuzz target and benchmark the same shape.
+
+# qv_plugin(Name SOURCES ... LIBS ...): a run-time loaded module, libName.so in build/bin.
+function(qv_plugin name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} SHARED ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# qv_test(name SOURCES ... LIBS ... [LABELS ...]): a GoogleTest executable registered with ctest.
+function(qv_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT QV_TESTS)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
+
+# qv_fuzz(name SOURCES ... LIBS ...): the folder's corpus/ is replayed by ctest with any compiler;
+# with QV_FUZZ on a clang build, a libFuzzer executable name_fuzzer is built as well.
+function(qv_fuzz name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+    if(QV_FUZZ)
+        if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            message(FATAL_ERROR "QV_FUZZ needs clang (CXX=clang++-14)")
+        endif()
+        add_executable(${name}_fuzzer ${ARG_SOURCES})
+        target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+    endif()
+endfunction()
+
+# qv_bench(name SOURCES ... LIBS ...): a Google Benchmark executable (built, never run by ctest).
+function(qv_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# qv_subfolders(): adds every direct subfolder of the current folder that has a CMakeLists.txt.
+macro(qv_subfolders)
+    file(GLOB _qv_children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(_qv_child IN LISTS _qv_children)
+        if(IS_DIRECTORY ${_qv_child} AND EXISTS ${_qv_child}/CMakeLists.txt)
+            add_subdirectory(${_qv_child})
+        endif()
+    endforeach()
+endmacro()

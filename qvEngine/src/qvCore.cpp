@@ -1,0 +1,136 @@
+#include "qvEngine/qvCore.h"
+
+#include <dlfcn.h>
+
+#include "qvEngine/ModuleContract.h"
+#include "qvEngine/ProgramFolder.h"
+#include "qvEngine/Prompt.h"
+
+namespace {
+
+constexpr CoreNodeType kInitOrder[] = {
+    NODE_NETWORK, NODE_CLIENT_BASE, NODE_TIME,         NODE_CLIENT_MISC, NODE_TRADER,
+    NODE_MARKET,  NODE_ADMIN,       CoreNodeType(7),   NODE_SCRIPT,      NODE_STRATEGY,
+    NODE_HTTP_SERVICE,
+};
+
+constexpr CoreNodeType kReleaseOrder[] = {
+    CoreNodeType(7), NODE_ADMIN,   NODE_MARKET,  NODE_TRADER,   NODE_TIME,         NODE_CLIENT_MISC,
+    NODE_CLIENT_BASE, NODE_NETWORK, NODE_SCRIPT, NODE_STRATEGY, NODE_HTTP_SERVICE,
+};
+
+// A module is always loaded from a definite file: a bare name means the program's own folder, so
+// the dynamic loader's search path (LD_LIBRARY_PATH, the working folder) never chooses it.
+std::string ModulePath(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    return qvEngine::ProgramFolder() + "/" + name;
+}
+
+ModuleEntryPoint FindEntryPoint(void* handle, const char* symbol) {
+    return reinterpret_cast<ModuleEntryPoint>(dlsym(handle, symbol));
+}
+
+}  // namespace
+
+qvCore* qvCore::me_ = nullptr;
+
+qvCore::qvCore() : modules_(std::make_unique<std::map<std::string, ModuleEntry>>()) {
+    me_ = this;
+}
+
+qvCore::~qvCore() {
+    // Entries are forgotten: no library is freed and no node deleted here. The instance pointer is
+    // cleared so that nobody reaches a destroyed registry.
+    if (me_ == this) {
+        me_ = nullptr;
+    }
+}
+
+qvCore* qvCore::Instance() {
+    return me_;
+}
+
+int qvCore::LoadqvModule(const std::string& name) {
+    if (modules_->count(name) != 0) {
+        return 0;
+    }
+    ModuleEntry entry{name, nullptr};
+    dlerror();
+    entry.Handle = dlopen(ModulePath(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (entry.Handle == nullptr) {
+        const char* reason = dlerror();
+        qvEngine::ShowPrompt("Could not load dynamic library " + name + ".  System Error: " +
+                                 (reason ? reason : "unknown error") + "\n",
+                             "Error");
+    }
+    void* handle = entry.Handle;
+    modules_->emplace(name, std::move(entry));
+    if (handle == nullptr) {
+        return 0;
+    }
+    ModuleEntryPoint install = FindEntryPoint(handle, kInstallModuleSymbol);
+    if (install == nullptr) {
+        return 0;
+    }
+    install();
+    return 1;
+}
+
+int qvCore::UnLoadqvModule(const std::string& name) {
+    auto it = modules_->find(name);
+    if (it == modules_->end()) {
+        return 0;
+    }
+    void* handle = it->second.Handle;
+    modules_->erase(it);
+    if (handle == nullptr) {
+        return 0;
+    }
+    ModuleEntryPoint uninstall = FindEntryPoint(handle, kUnInstallModuleSymbol);
+    if (uninstall == nullptr) {
+        return 0;
+    }
+    uninstall();
+    dlclose(handle);
+    return 1;
+}
+
+void qvCore::AddNode(CoreNodeType type, qvNode* node) {
+    nodes_.emplace(type, node);
+}
+
+void qvCore::RemoveNode(CoreNodeType type) {
+    nodes_.erase(type);
+}
+
+void qvCore::RemoveNode(qvNode* node) {
+    for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
+        if (it->second == node) {
+            nodes_.erase(it);
+            return;
+        }
+    }
+}
+
+qvNode* qvCore::GetNode(CoreNodeType type) const {
+    auto it = nodes_.find(type);
+    return it == nodes_.end() ? nullptr : it->second;
+}
+
+void qvCore::InitNodes() {
+    for (CoreNodeType type : kInitOrder) {
+        if (qvNode* node = GetNode(type)) {
+            node->Init();
+        }
+    }
+}
+
+void qvCore::ReleaseNodes() {
+    for (CoreNodeType type : kReleaseOrder) {
+        if (qvNode* node = GetNode(type)) {
+            node->Release();
+        }
+    }
+}

@@ -1,0 +1,183 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "CallLog.h"
+#include "qvEngine/ByteOrder.h"
+#include "qvEngine/ProgramFolder.h"
+#include "qvEngine/Prompt.h"
+#include "qvEngine/ServerList.h"
+#include "qvEngine/nodes/qvNetwork.h"
+#include "qvEngine/nodes/qvTrader.h"
+#include "qvEngine/qvCore.h"
+
+namespace {
+
+// A node that records its start and stop under its type.
+class RecordingNode : public qvTrader {
+public:
+    explicit RecordingNode(int type) : type_(type) {}
+    void Init() override { TestCallLog().push_back("init " + std::to_string(type_)); }
+    void Release() override { TestCallLog().push_back("release " + std::to_string(type_)); }
+
+private:
+    int type_;
+};
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestCallLog().clear();
+        previous_hook_ = qvEngine::SetPromptHook(
+            [this](const std::string& text, const std::string& caption) { prompts_.push_back({text, caption}); });
+    }
+    void TearDown() override { qvEngine::SetPromptHook(previous_hook_); }
+
+    std::string ModulePath(const std::string& name) { return qvEngine::ProgramFolder() + "/lib" + name + ".so"; }
+
+    qvCore core_;
+    std::vector<std::pair<std::string, std::string>> prompts_;
+    qvEngine::PromptHook previous_hook_;
+};
+
+TEST_F(RegistryTest, InstanceFollowsTheLiveRegistry) {
+    EXPECT_EQ(qvCore::Instance(), &core_);
+    {
+        qvCore inner;
+        EXPECT_EQ(qvCore::Instance(), &inner);
+    }
+    EXPECT_EQ(qvCore::Instance(), nullptr);
+}
+
+TEST_F(RegistryTest, UnregisteredTypesAreNull) {
+    for (int type : {0, 1, 6, 7, 12, -1}) {
+        EXPECT_EQ(core_.GetNode(CoreNodeType(type)), nullptr) << type;
+    }
+}
+
+TEST_F(RegistryTest, FirstNodeOfATypeStaysAndRemovalIsByExactPointer) {
+    RecordingNode a(3), b(3);
+    core_.AddNode(NODE_TRADER, &a);
+    core_.AddNode(NODE_TRADER, &b);
+    EXPECT_EQ(core_.GetNode(NODE_TRADER), &a);
+    core_.RemoveNode(&b);
+    EXPECT_EQ(core_.GetNode(NODE_TRADER), &a);
+    core_.RemoveNode(&a);
+    EXPECT_EQ(core_.GetNode(NODE_TRADER), nullptr);
+
+    core_.AddNode(NODE_TIME, &a);
+    core_.RemoveNode(NODE_TRADER);  // absent: nothing happens
+    EXPECT_EQ(core_.GetNode(NODE_TIME), &a);
+    core_.RemoveNode(NODE_TIME);
+    EXPECT_EQ(core_.GetNode(NODE_TIME), nullptr);
+}
+
+TEST_F(RegistryTest, StartAndStopOrdersSkipAbsentAndNullNodes) {
+    RecordingNode n1(1), n3(3), n5(5), n11(11);
+    core_.AddNode(NODE_HTTP_SERVICE, &n11);
+    core_.AddNode(NODE_TRADER, &n3);
+    core_.AddNode(NODE_NETWORK, &n1);
+    core_.AddNode(NODE_TIME, &n5);
+    core_.AddNode(NODE_CLIENT_BASE, nullptr);
+    core_.InitNodes();
+    core_.ReleaseNodes();
+    EXPECT_EQ(TestCallLog(), (std::vector<std::string>{"init 1", "init 5", "init 3", "init 11", "release 3",
+                                                       "release 5", "release 1", "release 11"}));
+}
+
+TEST_F(RegistryTest, GoodModulesInstallStartReleaseAndUnload) {
+    // The type-5 module's Init notifies the observer that lives in the type-3 module.
+    EXPECT_EQ(core_.LoadqvModule(ModulePath("TestTraderModule")), 1);
+    EXPECT_EQ(core_.LoadqvModule(ModulePath("TestTraderModule")), 0);  // loaded once
+    EXPECT_EQ(core_.LoadqvModule("libTestTimeModule.so"), 1);          // bare name: program folder
+    ASSERT_NE(core_.GetNode(NODE_TRADER), nullptr);
+    ASSERT_NE(core_.GetNode(NODE_TIME), nullptr);
+
+    core_.InitNodes();
+    core_.ReleaseNodes();
+    EXPECT_EQ(core_.UnLoadqvModule("libTestTimeModule.so"), 1);
+    EXPECT_EQ(core_.UnLoadqvModule(ModulePath("TestTraderModule")), 1);
+    EXPECT_EQ(core_.GetNode(NODE_TRADER), nullptr);
+    EXPECT_EQ(core_.GetNode(NODE_TIME), nullptr);
+    EXPECT_EQ(TestCallLog(), (std::vector<std::string>{"install 3", "init 5", "trader heard time", "init 3",
+                                                       "release 3", "release 5", "uninstall 3"}));
+    EXPECT_TRUE(prompts_.empty());
+}
+
+TEST_F(RegistryTest, UnloadableFilesPromptOnceAndGiveNoNode) {
+    const std::string missing = ModulePath("NoSuchModule");
+    const std::filesystem::path not_elf = std::filesystem::temp_directory_path() / "libqvNotElf.so";
+    std::ofstream(not_elf) << "this is not a shared library\n";
+
+    for (const std::string& name : {missing, not_elf.string()}) {
+        prompts_.clear();
+        EXPECT_EQ(core_.LoadqvModule(name), 0);
+        ASSERT_EQ(prompts_.size(), 1u) << name;
+        EXPECT_EQ(prompts_[0].first.rfind("Could not load dynamic library " + name + ".  System Error: ", 0), 0u)
+            << prompts_[0].first;
+        EXPECT_EQ(prompts_[0].second, "Error");
+
+        EXPECT_EQ(core_.LoadqvModule(name), 0);  // remembered: no second box
+        EXPECT_EQ(prompts_.size(), 1u);
+        EXPECT_EQ(core_.UnLoadqvModule(name), 0);  // forgotten now
+    }
+    for (int type = 1; type <= 11; ++type) {
+        EXPECT_EQ(core_.GetNode(CoreNodeType(type)), nullptr);
+    }
+    std::filesystem::remove(not_elf);
+}
+
+TEST_F(RegistryTest, LibraryWithoutEntryPointsStaysLoadedWithoutNode) {
+    const std::string path = ModulePath("TestNoEntryModule");
+    EXPECT_EQ(core_.LoadqvModule(path), 0);
+    EXPECT_TRUE(prompts_.empty());
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(handle, nullptr);
+    EXPECT_EQ(core_.UnLoadqvModule(path), 0);
+    EXPECT_EQ(core_.UnLoadqvModule(path), 0);  // the name was forgotten by the first call
+    // Still loaded: the registry does not free a library it could not uninstall.
+    EXPECT_NE(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    for (int type = 1; type <= 11; ++type) {
+        EXPECT_EQ(core_.GetNode(CoreNodeType(type)), nullptr);
+    }
+}
+
+TEST_F(RegistryTest, UnloadOfUnknownNameChangesNothing) {
+    EXPECT_EQ(core_.UnLoadqvModule("never-loaded"), 0);
+}
+
+class FakeNetwork : public qvNetwork {
+public:
+    void Init() override {}
+    void Release() override {}
+    SServerList* GetServerList() override { return &list; }
+    SServerList list;
+};
+
+TEST_F(RegistryTest, ServerListQueriesReadTheNetworkNode) {
+    EXPECT_EQ(Network_HasMarketServer(), 0);  // no network node
+    FakeNetwork network;
+    core_.AddNode(NODE_NETWORK, &network);
+    EXPECT_EQ(Network_HasMarketServer(), 0);
+    EXPECT_EQ(Network_HasMarketDownServer(), 0);
+    network.list.Market.insert({"10.0.0.1", 7000});
+    EXPECT_EQ(Network_HasMarketServer(), 1);
+    EXPECT_EQ(Network_HasMarketDownServer(), 0);
+    network.list.MarketDown.insert({"10.0.0.2", 7001});
+    EXPECT_EQ(Network_HasMarketDownServer(), 1);
+}
+
+TEST(ByteOrderTest, LittleEndianHostReturnsArgumentsUnchanged) {
+    // This project builds for little-endian hosts only; the first call must already be right.
+    EXPECT_EQ(letohll(INT64_C(0x0102030405060708)), INT64_C(0x0102030405060708));
+    EXPECT_EQ(letohs(int16_t(-2)), int16_t(-2));
+    EXPECT_EQ(letohl(INT32_MIN), INT32_MIN);
+    EXPECT_EQ(htoles(int16_t(0x1234)), int16_t(0x1234));
+    EXPECT_EQ(htolel(0x12345678), 0x12345678);
+    EXPECT_EQ(htolell(INT64_MAX), INT64_MAX);
+}
+
+}  // namespace
