@@ -1,0 +1,42 @@
+#include "hostLib/HostLog.h"
+
+#include <cstdio>
+
+namespace hostLib {
+
+namespace {
+
+LogSink& Sink() {
+    static LogSink sink;
+    return sink;
+}
+
+void DefaultLine(bool error, const std::string& text) {
+    std::fprintf(stderr, "%s%s\n", error ? "ERROR:" : "", text.c_str());
+}
+
+void Write(bool error, const std::string& text) {
+    if (Sink()) {
+        Sink()(error, text);
+    } else {
+        DefaultLine(error, text);
+    }
+}
+
+}  // namespace
+
+LogSink SetLogSink(LogSink sink) {
+    LogSink previous = std::move(Sink());
+    Sink() = std::move(sink);
+    return previous;
+}
+
+void LogReport(const std::string& text) {
+    Write(false, text);
+}
+
+void LogError(const std::string& text) {
+    Write(true, text);
+}
+
+}  // namespace hostLib

@@ -1,0 +1,34 @@
+#include "hostLib/XJson.h"
+
+#include "hostLib/AtomicFile.h"
+#include "hostLib/JsonText.h"
+
+namespace XJson {
+
+bool Value::has(const std::string& key) const {
+    return value_.isObject() && value_.find(key.data(), key.data() + key.size()) != nullptr;
+}
+
+Value Value::operator[](const std::string& key) const {
+    if (!value_.isObject()) {
+        return Value();
+    }
+    const Json::Value* found = value_.find(key.data(), key.data() + key.size());
+    return found ? Value(*found) : Value();
+}
+
+std::string Value::asString(const std::string& fallback) const {
+    return hostLib::JsonString(value_, fallback);
+}
+
+}  // namespace XJson
+
+bool open2xjson(const std::string& path, XJson::Value& value) {
+    std::string text;
+    Json::Value parsed;
+    if (!hostLib::ReadWholeFile(path, text) || !hostLib::ParseJson(text, parsed)) {
+        return false;
+    }
+    value = XJson::Value(parsed);
+    return true;
+}
