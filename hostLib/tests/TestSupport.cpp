@@ -3,7 +3,10 @@
 #include <stdlib.h>
 
 #include "hostLib/CodingConv.h"
+#include "hostLib/HostPaths.h"
 #include "hostLib/JsonText.h"
+#include "hostLib/LocalDB.h"
+#include "hostLib/UserConfig.h"
 
 namespace hostLib::test {
 
@@ -17,6 +20,22 @@ ScratchFolder::~ScratchFolder() {
     if (!path_.empty()) {
         std::filesystem::remove_all(path_, ec);
     }
+}
+
+void StoreTest::SetUp() {
+    SetRootFolder(scratch.path());
+    CLocalDB::SetStorePath("");
+    UsrCommonConfig::Release();
+}
+
+void StoreTest::TearDown() {
+    Restart();
+    SetRootFolder("");
+}
+
+void StoreTest::Restart() {
+    CLocalDB::Close();
+    UsrCommonConfig::Release();
 }
 
 std::string Wire(const std::string& utf8) {

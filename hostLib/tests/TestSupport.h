@@ -2,6 +2,7 @@
 // a log catcher and a scratch folder.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <cstdint>
@@ -134,6 +135,18 @@ public:
 
 private:
     std::string path_;
+};
+
+// A fixture whose program root is a scratch folder: the local store and the user configuration
+// start empty there, and Restart() forgets what a new process would not know.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void Restart();
+
+    ScratchFolder scratch;
+    LogCatcher log;
 };
 
 // The wire form (GBK) of a UTF-8 JSON text.

@@ -14,27 +14,7 @@ using namespace hostLib::test;
 using qvEngine::ClientLoginInfo;
 using qvEngine::RefPtr;
 
-class LocalDBTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetRootFolder(scratch.path());
-        CLocalDB::SetStorePath("");
-        UsrCommonConfig::Release();
-    }
-    void TearDown() override {
-        CLocalDB::Close();
-        UsrCommonConfig::Release();
-        SetRootFolder("");
-    }
-    // What a new process would see: nothing kept in memory.
-    void Restart() {
-        CLocalDB::Close();
-        UsrCommonConfig::Release();
-    }
-
-    ScratchFolder scratch;
-    LogCatcher log;
-};
+class LocalDBTest : public StoreTest {};
 
 TEST_F(LocalDBTest, LoginSettingsSurviveARestartAndTheProxyPasswordStaysOutOfTheDatabase) {
     ClientLoginInfo info;

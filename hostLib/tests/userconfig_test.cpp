@@ -16,22 +16,8 @@ namespace {
 using namespace hostLib;
 using namespace hostLib::test;
 
-class UserConfigTest : public ::testing::Test {
+class UserConfigTest : public StoreTest {
 protected:
-    void SetUp() override {
-        SetRootFolder(scratch.path());
-        CLocalDB::SetStorePath("");
-        UsrCommonConfig::Release();
-    }
-    void TearDown() override {
-        CLocalDB::Close();
-        UsrCommonConfig::Release();
-        SetRootFolder("");
-    }
-    void Restart() {
-        CLocalDB::Close();
-        UsrCommonConfig::Release();
-    }
     qvEngine::TradeRule SampleRule() {
         qvEngine::TradeRule rule;
         rule.Enabled = true;
@@ -45,9 +31,6 @@ protected:
         rule.Stops["rb2405"] = {12, -7};
         return rule;
     }
-
-    ScratchFolder scratch;
-    LogCatcher log;
 };
 
 TEST_F(UserConfigTest, RuleAndHotInstrumentsSurviveARestart) {
