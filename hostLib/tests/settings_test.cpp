@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
+#include <arpa/inet.h>
 
 #include "TestSupport.h"
 #include "hostLib/AtomicFile.h"
@@ -89,13 +89,18 @@ TEST(CurrencyTest, CodesAndNumbersMapBothWays) {
 TEST(TerminalFactsTest, FactsHaveTheirForms) {
     std::string mac = "unchanged";
     if (GetMACAddress(mac)) {
-        EXPECT_TRUE(std::regex_match(mac, std::regex("([0-9A-F]{2}-){5}[0-9A-F]{2}"))) << mac;
+        ASSERT_EQ(mac.size(), 17u) << mac;
+        for (size_t i = 0; i < mac.size(); ++i) {
+            const char c = mac[i];
+            EXPECT_TRUE(i % 3 == 2 ? c == '-' : (std::isdigit(c) || (c >= 'A' && c <= 'F'))) << mac;
+        }
     } else {
         EXPECT_EQ(mac, "unchanged");
     }
     std::string ip = "0.0.0.0";
     if (GetIPAddress(ip)) {
-        EXPECT_TRUE(std::regex_match(ip, std::regex("[0-9]{1,3}(\\.[0-9]{1,3}){3}"))) << ip;
+        in_addr parsed{};
+        EXPECT_EQ(inet_pton(AF_INET, ip.c_str(), &parsed), 1) << ip;
         EXPECT_NE(ip.rfind("127.", 0), 0u);
     }
     std::string serial;
