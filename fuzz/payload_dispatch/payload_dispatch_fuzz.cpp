@@ -10,7 +10,11 @@
 #include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
 #include "hostLib/HostLog.h"
-#include "hostLib/JsonText.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 namespace {
 
@@ -21,9 +25,9 @@ public:
     FuzzCmd(unsigned link, bool withIdentifier) : link_(link), with_identifier_(withIdentifier) {}
     int ProcessFeedback(Json::Value& answer) override {
         // Reads the answer the way command handlers do, through the tolerant readers.
-        const Json::Value& result = JsonAt(answer, 2);
-        const int status = JsonInt(JsonAt(result, 0), 0);
-        JsonString(JsonAt(result, 1));
+        const Json::Value& result = JsonRead::At(answer, 2);
+        const int status = JsonRead::Int(JsonRead::At(result, 0), 0);
+        JsonRead::String(JsonRead::At(result, 1));
         return status == 10003 ? 1 : 2;
     }
     void BuildRequest() override {

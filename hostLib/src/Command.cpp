@@ -4,11 +4,15 @@
 #include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
 #include "hostLib/HostLog.h"
-#include "hostLib/JsonText.h"
 #include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
 #include "qvEngine/session/FeedbackParam.h"
 
 namespace hostLib {
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 ICommandOwner::~ICommandOwner() = default;
 
@@ -47,21 +51,21 @@ Json::Value ICommand::StandardRequest(int code, const Json::Value& body) {
 }
 
 void ICommand::NoteRequest(const Json::Value& request) {
-    code_ = JsonInt(JsonAt(request, 0), 0);
-    const Json::Value& id = JsonAt(request, 1);
+    code_ = JsonRead::Int(JsonRead::At(request, 0), 0);
+    const Json::Value& id = JsonRead::At(request, 1);
     sent_identifier_ = id.isString() && id.asString() == GetIdText();
     status_ = CMD_STATUS_BUILT;
 }
 
 void ICommand::SetRequest(const Json::Value& request) {
-    request_ = WriteJson(request);
+    request_ = JsonText::Write(request);
     NoteRequest(request);
 }
 
 void ICommand::SetRequestText(const std::string& text) {
     request_ = text;
     Json::Value parsed;
-    ParseJson(text, parsed);
+    JsonText::Parse(text, &parsed);
     NoteRequest(parsed);
 }
 

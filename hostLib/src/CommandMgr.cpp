@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "hostLib/CodingConv.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/HostLog.h"
-#include "hostLib/JsonText.h"
 #include "hostLib/ParallelCommand.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
 
 namespace hostLib {
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 CommandMgr* CommandMgr::me_ = nullptr;
 
@@ -36,8 +41,12 @@ bool IdentifierOf(const Json::Value& element, uint64_t& id) {
 
 // A push code: an integral number (booleans are not codes).
 bool CodeOf(const Json::Value& element, int64_t& code) {
-    return (element.type() == Json::intValue || element.type() == Json::uintValue) &&
-           JsonToInt64(element, code);
+    if (element.isBool() || !JsonRead::IsInteger(element)) {
+        return false;
+    }
+    constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
+    code = JsonRead::Int64(element, kNone);
+    return code != kNone;
 }
 
 unsigned SafeDispatch(EFeedbackEntry entry, QVBuffer buffer) {
@@ -141,15 +150,19 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
             LogError("[Command] [丢弃空数据]");
             return 0;
         }
+        // A payload written as a C string may end in NUL bytes; they are no part of the JSON text.
+        size_t size = static_cast<size_t>(length);
+        while (size > 0 && data[size - 1] == '\0') {
+            --size;
+        }
         std::string utf8;
-        if (!CCodingConv::ToUTF8(WireEncoding(), std::string(data, static_cast<size_t>(length)),
-                                 utf8)) {
+        if (!CCodingConv::ToUTF8(WireEncoding(), std::string(data, size), utf8)) {
             LogError("[Command] [未知的编码 " + WireEncoding() + "]");
             return 0;
         }
         Json::Value answer;
         std::string why;
-        if (!ParseJson(utf8, answer, &why)) {
+        if (!JsonText::Parse(utf8, &answer, &why)) {
             LogError("[Command] [丢弃无法解析的数据 长度:" + std::to_string(length) + "]");
             return 0;
         }
@@ -158,14 +171,14 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
             return 0;
         }
         uint64_t id = 0;
-        if (IdentifierOf(JsonAt(answer, 1), id) && pending_.count(id)) {
+        if (IdentifierOf(JsonRead::At(answer, 1), id) && pending_.count(id)) {
             return Deliver(id, answer) ? 1 : 0;
         }
-        if (IdentifierOf(JsonAt(answer, 0), id) && pending_.count(id)) {
+        if (IdentifierOf(JsonRead::At(answer, 0), id) && pending_.count(id)) {
             return Deliver(id, answer) ? 1 : 0;
         }
         int64_t code = 0;
-        if (CodeOf(JsonAt(answer, 0), code) && DeliverToProcessors(code, answer)) {
+        if (CodeOf(JsonRead::At(answer, 0), code) && DeliverToProcessors(code, answer)) {
             return 1;
         }
         if (uint64_t oldest = OldestWithoutIdentifier(entry); oldest != 0) {

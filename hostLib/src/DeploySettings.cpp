@@ -5,15 +5,19 @@
 
 #include "hostLib/AtomicFile.h"
 #include "hostLib/HostPaths.h"
-#include "hostLib/JsonText.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
 
 namespace hostLib {
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 namespace {
 
 // Reads an optional text member; false when present with another type.
 bool ReadText(const Json::Value& object, const char* key, std::string& out, std::string& error) {
-    const Json::Value& v = JsonMember(object, key);
+    const Json::Value& v = JsonRead::Member(object, key);
     if (v.isNull()) {
         return true;
     }
@@ -26,12 +30,12 @@ bool ReadText(const Json::Value& object, const char* key, std::string& out, std:
 }
 
 bool ReadPort(const Json::Value& object, const char* key, int& out, std::string& error) {
-    const Json::Value& v = JsonMember(object, key);
+    const Json::Value& v = JsonRead::Member(object, key);
     if (v.isNull()) {
         return true;
     }
-    int port = 0;
-    if (v.isBool() || !JsonToInt(v, port) || port < 0 || port > 65535) {
+    const int port = v.isBool() ? -1 : JsonRead::Int(v, -1);
+    if (port < 0 || port > 65535) {
         error = std::string("\"") + key + "\" is not a port number";
         return false;
     }
@@ -40,7 +44,7 @@ bool ReadPort(const Json::Value& object, const char* key, int& out, std::string&
 }
 
 bool ReadServer(const Json::Value& root, const char* key, SServerSetting& out, std::string& error) {
-    const Json::Value& v = JsonMember(root, key);
+    const Json::Value& v = JsonRead::Member(root, key);
     if (v.isNull()) {
         return true;
     }
@@ -52,7 +56,7 @@ bool ReadServer(const Json::Value& root, const char* key, SServerSetting& out, s
 }
 
 bool ReadMail(const Json::Value& root, SMailSetting& out, std::string& error) {
-    const Json::Value& v = JsonMember(root, "mail");
+    const Json::Value& v = JsonRead::Member(root, "mail");
     if (v.isNull()) {
         return true;
     }
@@ -95,7 +99,7 @@ EDeployStatus LoadDeploySettings(SDeploySettings& settings,
     }
     Json::Value root;
     std::string why;
-    if (!ParseJson(text, root, &why) || !root.isObject()) {
+    if (!JsonText::Parse(text, &root, &why) || !root.isObject()) {
         return Fail(DEPLOY_INVALID, file + " is not a JSON object", error);
     }
     SDeploySettings read;

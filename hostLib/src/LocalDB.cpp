@@ -9,10 +9,14 @@
 #include "hostLib/AtomicFile.h"
 #include "hostLib/HostLog.h"
 #include "hostLib/HostPaths.h"
-#include "hostLib/JsonText.h"
 #include "hostLib/UserConfig.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
 
 namespace hostLib {
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 namespace {
 
@@ -177,7 +181,7 @@ std::string SecretPath() {
 Json::Value ReadSecrets() {
     std::string text;
     Json::Value secrets;
-    if (!ReadWholeFile(SecretPath(), text, 65536) || !ParseJson(text, secrets) ||
+    if (!ReadWholeFile(SecretPath(), text, 65536) || !JsonText::Parse(text, &secrets) ||
         !secrets.isObject()) {
         return Json::Value(Json::objectValue);
     }
@@ -186,12 +190,12 @@ Json::Value ReadSecrets() {
 
 bool WriteProxyPassword(const char* kind, const std::string& password) {
     Json::Value secrets = ReadSecrets();
-    const Json::Value& current = JsonMember(secrets, kind);
+    const Json::Value& current = JsonRead::Member(secrets, kind);
     if (current.isString() ? current.asString() == password : password.empty()) {
         return true;  // unchanged: no write
     }
     secrets[kind] = password;
-    return WriteFileAtomically(SecretPath(), WriteJson(secrets), 0600);
+    return WriteFileAtomically(SecretPath(), JsonText::Write(secrets), 0600);
 }
 
 int LoadLoginInfo(const char* key, const char* secretKind, qvEngine::ClientLoginInfo& info) {
@@ -200,11 +204,11 @@ int LoadLoginInfo(const char* key, const char* secretKind, qvEngine::ClientLogin
     }
     std::string text;
     Json::Value stored;
-    if (!GetSetting(key, text) || !ParseJson(text, stored) || !stored.isObject()) {
+    if (!GetSetting(key, text) || !JsonText::Parse(text, &stored) || !stored.isObject()) {
         return 0;
     }
     LoginInfoFromJson(stored, info);
-    info.Proxy.Password = JsonString(JsonMember(ReadSecrets(), secretKind));
+    info.Proxy.Password = JsonRead::String(JsonRead::Member(ReadSecrets(), secretKind));
     std::string autoUpdate;
     if (GetSetting("auto_update", autoUpdate)) {
         info.AutoUpdate = autoUpdate == "1" ? 1 : 0;
@@ -220,7 +224,7 @@ int SaveLoginInfo(const char* key, const char* secretKind, const qvEngine::Clien
         LogError("[LocalDB] [无法保存代理密码]");
         return 0;
     }
-    return PutSetting(key, WriteJson(LoginInfoToJson(info))) ? 1 : 0;
+    return PutSetting(key, JsonText::Write(LoginInfoToJson(info))) ? 1 : 0;
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 #include "LoginInfoJson.h"
 
-#include "hostLib/JsonText.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
 
 namespace hostLib {
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 namespace {
 
 void ReadInt(const Json::Value& o, const char* key, int& out) {
-    JsonToInt(JsonMember(o, key), out);
+    out = JsonRead::Int(JsonRead::Member(o, key), out);
 }
 void ReadText(const Json::Value& o, const char* key, std::string& out) {
-    JsonToString(JsonMember(o, key), out);
+    out = JsonRead::String(JsonRead::Member(o, key), out);
 }
 
 Json::Value AccountToJson(const qvEngine::LoginAccountFields& a) {
@@ -99,18 +103,18 @@ Json::Value LoginInfoToJson(const qvEngine::ClientLoginInfo& info) {
 
 void LoginInfoFromJson(const Json::Value& o, qvEngine::ClientLoginInfo& info) {
     ReadInt(o, "LoginOk", info.LoginOk);
-    const Json::Value& proxy = JsonMember(o, "Proxy");
+    const Json::Value& proxy = JsonRead::Member(o, "Proxy");
     ReadInt(proxy, "Enabled", info.Proxy.Enabled);
     ReadText(proxy, "Host", info.Proxy.Host);
     ReadInt(proxy, "Port", info.Proxy.Port);
     ReadText(proxy, "User", info.Proxy.User);
     ReadText(o, "ExtraText", info.ExtraText);
     ReadInt(o, "Line", info.Line);
-    const Json::Value& servers = JsonMember(o, "Servers");
+    const Json::Value& servers = JsonRead::Member(o, "Servers");
     if (servers.isObject()) {
         info.Servers.clear();
         for (const std::string& kind : servers.getMemberNames()) {
-            const Json::Value& e = JsonMember(servers, kind.c_str());
+            const Json::Value& e = JsonRead::Member(servers, kind.c_str());
             qvEngine::ClientLoginInfo::ServerEntry entry;
             ReadText(e, "Name", entry.Name);
             ReadText(e, "CncHost", entry.CncHost);
@@ -124,30 +128,30 @@ void LoginInfoFromJson(const Json::Value& o, qvEngine::ClientLoginInfo& info) {
     ReadInt(o, "HeartbeatFlag", info.HeartbeatFlag);
     ReadText(o, "Server", info.Server);
     ReadInt(o, "Port", info.Port);
-    const Json::Value& extraMap = JsonMember(o, "ExtraMap");
+    const Json::Value& extraMap = JsonRead::Member(o, "ExtraMap");
     if (extraMap.isObject()) {
         info.ExtraMap.clear();
         for (const std::string& key : extraMap.getMemberNames()) {
-            const Json::Value& e = JsonMember(extraMap, key.c_str());
+            const Json::Value& e = JsonRead::Member(extraMap, key.c_str());
             qvEngine::ClientLoginInfo::ExtraItem item;
             ReadText(e, "Text", item.Text);
             ReadInt(e, "Value", item.Value);
-            const Json::Value& list = JsonMember(e, "List");
+            const Json::Value& list = JsonRead::Member(e, "List");
             for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-                item.List.push_back(JsonString(list[i]));
+                item.List.push_back(JsonRead::String(list[i]));
             }
             info.ExtraMap[key] = item;
         }
     }
-    const Json::Value& pairs = JsonMember(o, "ExtraPairs");
+    const Json::Value& pairs = JsonRead::Member(o, "ExtraPairs");
     if (pairs.isArray()) {
         info.ExtraPairs.clear();
         for (Json::ArrayIndex i = 0; i < pairs.size(); ++i) {
-            info.ExtraPairs.emplace_back(JsonString(JsonAt(pairs[i], 0)),
-                                         JsonString(JsonAt(pairs[i], 1)));
+            info.ExtraPairs.emplace_back(JsonRead::String(JsonRead::At(pairs[i], 0)),
+                                         JsonRead::String(JsonRead::At(pairs[i], 1)));
         }
     }
-    AccountFromJson(JsonMember(o, "Account"), info.Account);
+    AccountFromJson(JsonRead::Member(o, "Account"), info.Account);
     ReadInt(o, "ExtraValue", info.ExtraValue);
 }
 

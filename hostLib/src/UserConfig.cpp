@@ -7,9 +7,13 @@
 #include "hostLib/CodingConv.h"
 #include "hostLib/HostLog.h"
 #include "hostLib/HostPaths.h"
-#include "hostLib/JsonText.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
 
 namespace hostLib {
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 namespace {
 
@@ -52,25 +56,25 @@ Json::Value RuleToJson(const qvEngine::TradeRule& rule) {
 }
 
 void ReadFlag(const Json::Value& o, const char* key, bool& out) {
-    const Json::Value& v = JsonMember(o, key);
+    const Json::Value& v = JsonRead::Member(o, key);
     if (v.isBool()) {
         out = v.asBool();
     }
 }
 
 void Read64(const Json::Value& o, const char* key, int64_t& out) {
-    JsonToInt64(JsonMember(o, key), out);
+    out = JsonRead::Int64(JsonRead::Member(o, key), out);
 }
 
 qvEngine::TradeRule RuleFromJson(const Json::Value& o) {
     qvEngine::TradeRule rule;
     ReadFlag(o, "enabled", rule.Enabled);
-    const Json::Value& details = JsonMember(o, "details");
+    const Json::Value& details = JsonRead::Member(o, "details");
     if (details.isObject()) {
         for (const std::string& variety : details.getMemberNames()) {
-            const Json::Value& e = JsonMember(details, variety.c_str());
+            const Json::Value& e = JsonRead::Member(details, variety.c_str());
             qvEngine::TradeRuleDetail d;
-            JsonToString(JsonMember(e, "variety"), d.Variety);
+            d.Variety = JsonRead::String(JsonRead::Member(e, "variety"), d.Variety);
             Read64(e, "profit_upper_limit", d.ProfitUpperLimit);
             Read64(e, "profit_lower_limit", d.ProfitLowerLimit);
             Read64(e, "loss_upper_limit", d.LossUpperLimit);
@@ -78,7 +82,7 @@ qvEngine::TradeRule RuleFromJson(const Json::Value& o) {
             Read64(e, "diff", d.Diff);
             Read64(e, "fixed_profit_limit", d.FixedProfitLimit);
             Read64(e, "fixed_loss_limit", d.FixedLossLimit);
-            JsonToInt(JsonMember(e, "fixed_volume"), d.FixedVolume);
+            d.FixedVolume = JsonRead::Int(JsonRead::Member(e, "fixed_volume"), d.FixedVolume);
             ReadFlag(e, "diff_enabled", d.DiffEnabled);
             ReadFlag(e, "fixed_limit_enabled", d.FixedLimitEnabled);
             ReadFlag(e, "edit_enabled", d.EditEnabled);
@@ -86,12 +90,15 @@ qvEngine::TradeRule RuleFromJson(const Json::Value& o) {
             rule.Details[variety] = d;
         }
     }
-    const Json::Value& stops = JsonMember(o, "stops");
+    const Json::Value& stops = JsonRead::Member(o, "stops");
     if (stops.isObject()) {
         for (const std::string& instrument : stops.getMemberNames()) {
-            const Json::Value& e = JsonMember(stops, instrument.c_str());
+            const Json::Value& e = JsonRead::Member(stops, instrument.c_str());
             qvEngine::TradeRuleStops s;
-            if (JsonToInt64(JsonAt(e, 0), s.TakeProfit) && JsonToInt64(JsonAt(e, 1), s.StopLoss)) {
+            if (JsonRead::IsInteger(JsonRead::At(e, 0)) &&
+                JsonRead::IsInteger(JsonRead::At(e, 1))) {
+                s.TakeProfit = JsonRead::Int64(JsonRead::At(e, 0), 0);
+                s.StopLoss = JsonRead::Int64(JsonRead::At(e, 1), 0);
                 rule.Stops[instrument] = s;
             }
         }
@@ -136,14 +143,14 @@ bool UsrCommonConfig::ReadFile() {
         return false;
     }
     Json::Value root;
-    if (!ParseJson(text, root) || !root.isObject()) {
+    if (!JsonText::Parse(text, &root) || !root.isObject()) {
         LogError("[UserConfig] [用户配置文件无法解析 " + path + "]");
         return false;
     }
     document_ = root;
-    stored_rule_ = RuleFromJson(JsonMember(root, "trade_rule"));
+    stored_rule_ = RuleFromJson(JsonRead::Member(root, "trade_rule"));
     std::vector<std::string> hot;
-    const Json::Value& list = JsonMember(root, "hot_instruments");
+    const Json::Value& list = JsonRead::Member(root, "hot_instruments");
     for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
         if (list[i].isString()) {
             hot.push_back(list[i].asString());
@@ -179,7 +186,7 @@ int UsrCommonConfig::StoreUserConfig() {
         hot.append(code);
     }
     root["hot_instruments"] = hot;
-    if (!WriteFileAtomically(path, WriteJson(root), 0600)) {
+    if (!WriteFileAtomically(path, JsonText::Write(root), 0600)) {
         LogError("[UserConfig] [无法保存用户配置 " + path + "]");
         return 0;
     }

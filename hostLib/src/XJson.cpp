@@ -1,7 +1,11 @@
 #include "hostLib/XJson.h"
 
 #include "hostLib/AtomicFile.h"
-#include "hostLib/JsonText.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 namespace XJson {
 
@@ -18,7 +22,7 @@ Value Value::operator[](const std::string& key) const {
 }
 
 std::string Value::asString(const std::string& fallback) const {
-    return hostLib::JsonString(value_, fallback);
+    return JsonRead::String(value_, fallback);
 }
 
 }  // namespace XJson
@@ -26,7 +30,7 @@ std::string Value::asString(const std::string& fallback) const {
 bool open2xjson(const std::string& path, XJson::Value& value) {
     std::string text;
     Json::Value parsed;
-    if (!hostLib::ReadWholeFile(path, text) || !hostLib::ParseJson(text, parsed)) {
+    if (!hostLib::ReadWholeFile(path, text) || !JsonText::Parse(text, &parsed)) {
         return false;
     }
     value = XJson::Value(parsed);

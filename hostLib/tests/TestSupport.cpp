@@ -4,9 +4,13 @@
 
 #include "hostLib/CodingConv.h"
 #include "hostLib/HostPaths.h"
-#include "hostLib/JsonText.h"
 #include "hostLib/LocalDB.h"
 #include "hostLib/UserConfig.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 namespace hostLib::test {
 
@@ -44,7 +48,7 @@ std::string Wire(const std::string& utf8) {
 
 Json::Value Parsed(const SentFrame& frame) {
     Json::Value v;
-    ParseJson(CCodingConv::GBKToUTF8(frame.payload), v);
+    JsonText::Parse(CCodingConv::GBKToUTF8(frame.payload), &v);
     return v;
 }
 

@@ -5,9 +5,13 @@
 #include "TestSupport.h"
 #include "hostLib/CodingConv.h"
 #include "hostLib/CommandMgr.h"
-#include "hostLib/JsonText.h"
 #include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
 #include "qvEngine/session/FeedbackParam.h"
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 namespace {
 
@@ -31,13 +35,13 @@ public:
         if (throw_on_answer) {
             throw std::runtime_error("bad answer");
         }
-        const int status = JsonInt(JsonAt(JsonAt(answer, 2), 0), 0);
+        const int status = JsonRead::Int(JsonRead::At(JsonRead::At(answer, 2), 0), 0);
         if (status == 10003) {
             return 1;
         }
-        RefPtr<FeedbackParam> result =
-            new FeedbackParam(code_, status == 10000 ? 0 : 1,
-                              status == 10000 ? "" : JsonString(JsonAt(JsonAt(answer, 2), 1)));
+        RefPtr<FeedbackParam> result = new FeedbackParam(
+            code_, status == 10000 ? 0 : 1,
+            status == 10000 ? "" : JsonRead::String(JsonRead::At(JsonRead::At(answer, 2), 1)));
         Notify<qvEngine::IFeedbackObserver>(
             [&](qvEngine::IFeedbackObserver& o) { o.Update(result.get()); });
         return 2;
@@ -221,6 +225,13 @@ TEST_F(CommandTest, CommandThatWasNotSentIsDroppedByTheManager) {
     RefPtr<QueryCmd> market = new QueryCmd(1, nullptr, CMD_LINK_MARKET);
     market->BuildRequest();
     EXPECT_EQ(market->SendOut(), CMD_RET_DISCONNECTED);
+}
+
+TEST_F(CommandTest, TrailingNulBytesOfAPayloadAreIgnored) {
+    RefPtr<QueryCmd> cmd = Send(2012);
+    const std::string wire = Wire(Answer(*cmd, 2012, 10000)) + std::string(2, '\0');
+    EXPECT_EQ(CommandMgr::ProcessCmdFeedBack({wire.data(), static_cast<int>(wire.size())}), 1u);
+    EXPECT_EQ(cmd->answers.size(), 1u);
 }
 
 TEST_F(CommandTest, AnswerCarryingTheIdentifierFirstReachesItsCommand) {

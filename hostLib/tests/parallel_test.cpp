@@ -5,10 +5,14 @@
 
 #include "TestSupport.h"
 #include "hostLib/CommandMgr.h"
-#include "hostLib/JsonText.h"
 #include "hostLib/ParallelCommand.h"
 #include "hostLib/ParallelCommunicate.h"
 #include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
 
 namespace {
 
