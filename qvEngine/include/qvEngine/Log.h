@@ -20,6 +20,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -52,7 +54,9 @@ protected:
     void Close();
 
 private:
-    void WriteLine(const char* marker, const std::string& text);
+    void WriteText(const char* marker, const std::string& text);
+    void WriteFormatted(const char* marker, const char* format, va_list args);
+    void WriteLine(const char* marker, const char* text, size_t len);
 
     std::mutex mutex_;
     int fd_ = -1;

@@ -118,11 +118,13 @@ private:
 
     void OnPostedMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
     bool CheckThread(const char* operation) const;
+    int Dispatch(unsigned msg, uintptr_t wParam, intptr_t lParam);
     int Deliver(unsigned msg, uintptr_t wParam, intptr_t lParam, bool includeAll);
     void StopTimersOf(TimerObserver* observer);
 
     EventLoop& loop_;
     std::map<unsigned, RefPtr<RegMsgEntry>> registrations_;
+    uint64_t removals_ = 0;  // registrations removed so far; tells a delivery to look up again
     std::map<unsigned, STimer> timers_;
     unsigned last_reg_id_ = 1;      // increased before use: the first id is 2
     unsigned next_timer_id_ = 101;  // used before it is increased: the first id is 101

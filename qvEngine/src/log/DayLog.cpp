@@ -1,3 +1,5 @@
+#include "qvEngine/Log.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include "LogClock.h"
 #include "LogText.h"
 #include "qvEngine/Dir.h"
-#include "qvEngine/Log.h"
 
 namespace qvEngine {
 
@@ -59,41 +60,49 @@ void CDayLog::Close() {
 }
 
 void CDayLog::Report(const std::string& text) {
-    WriteLine("", CleanLogText(text.data(), text.size()));
+    WriteText("", text);
 }
 
 void CDayLog::Report(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = FormatLogText(format, args);
+    WriteFormatted("", format, args);
     va_end(args);
-    WriteLine("", text);
 }
 
 void CDayLog::Error(const std::string& text) {
-    WriteLine("ERROR:", CleanLogText(text.data(), text.size()));
+    WriteText("ERROR:", text);
 }
 
 void CDayLog::Error(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = FormatLogText(format, args);
+    WriteFormatted("ERROR:", format, args);
     va_end(args);
-    WriteLine("ERROR:", text);
 }
 
-void CDayLog::WriteLine(const char* marker, const std::string& text) {
+void CDayLog::WriteText(const char* marker, const std::string& text) {
     if (!enabled_) {
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (fd_ < 0) {
+    char clean[kLogTextBuffer];
+    WriteLine(marker, clean, CleanLogText(text.data(), text.size(), clean));
+}
+
+void CDayLog::WriteFormatted(const char* marker, const char* format, va_list args) {
+    if (!enabled_) {
         return;
     }
-    // The time is read under the lock, so that the lines of concurrent writers stay in time order.
-    std::string line = LineTimeStamp();
-    line.append(marker).append(text).push_back('\n');
-    WriteAll(fd_, line.data(), line.size());
+    char text[kLogTextBuffer];
+    WriteLine(marker, text, FormatLogText(text, format, args));
+}
+
+void CDayLog::WriteLine(const char* marker, const char* text, size_t len) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ >= 0) {
+        // The time is read under the lock, so that lines of concurrent writers stay in time order.
+        WriteLogLine(fd_, marker, text, len);
+    }
 }
 
 CLog::CLog() : CDayLog("", false, LogFolder()) {}

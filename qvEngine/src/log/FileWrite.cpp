@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
-#include "LogClock.h"
+#include "LogText.h"
 
 namespace qvEngine {
 
@@ -31,11 +31,16 @@ bool EnsureFolder(const std::string& folder) {
     return std::filesystem::is_directory(folder, ec);
 }
 
-std::string LineTimeStamp() {
-    const SLogTime t = LogClockNow();
-    char head[48];
-    const int n = std::snprintf(head, sizeof(head), "%02d:%02d:%02d: ", t.Hour, t.Minute, t.Second);
-    return std::string(head, n > 0 ? static_cast<size_t>(n) : 0);
+bool WriteLogLine(int fd, const char* marker, const char* text, size_t len) {
+    char line[kLogLineBuffer];
+    size_t n = WriteTimeStamp(line);
+    const size_t marker_len = std::strlen(marker);
+    std::memcpy(line + n, marker, marker_len);
+    n += marker_len;
+    std::memcpy(line + n, text, len);
+    n += len;
+    line[n++] = '\n';
+    return WriteAll(fd, line, n);
 }
 
 }  // namespace qvEngine

@@ -10,7 +10,8 @@ namespace qvEngine {
 bool WriteAll(int fd, const char* data, size_t size);
 // Creates folder and its missing parents. False when it does not exist afterwards.
 bool EnsureFolder(const std::string& folder);
-// "HH:MM:SS: " of the log clock now, the head of every time-stamped line.
-std::string LineTimeStamp();
+// Writes one time-stamped line "HH:MM:SS: " + marker + text + LF to fd with a single write().
+// text is already clean (see LogText.h).
+bool WriteLogLine(int fd, const char* marker, const char* text, size_t len);
 
 }  // namespace qvEngine

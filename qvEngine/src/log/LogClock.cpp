@@ -1,5 +1,6 @@
 #include "LogClock.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "qvEngine/nodes/qvTime.h"
@@ -13,14 +14,19 @@ constexpr int64_t kExchangeZoneSeconds = 28800;
 
 }  // namespace
 
+// Plain calendar arithmetic: gmtime_r would take the C library's time-zone lock on every line.
 SLogTime BreakDownExchangeTime(int64_t utcSeconds) {
-    const time_t t = static_cast<time_t>(utcSeconds + kExchangeZoneSeconds);
-    tm parts;
-    if (!gmtime_r(&t, &parts)) {
+    using namespace std::chrono;
+    const int64_t local = utcSeconds + kExchangeZoneSeconds;
+    const int64_t day = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
+    const int64_t second_of_day = local - day * 86400;
+    const year_month_day date{sys_days(days(day))};
+    if (!date.ok()) {
         return SLogTime{0, 0, 0, -1, -1, -1};
     }
-    return SLogTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                    parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    return SLogTime{
+        int(date.year()),          int(unsigned(date.month())),  int(unsigned(date.day())),
+        int(second_of_day / 3600), int(second_of_day / 60 % 60), int(second_of_day % 60)};
 }
 
 SLogTime LogClockNow() {

@@ -1,13 +1,14 @@
 #include "LogText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include "LogClock.h"
 
 namespace qvEngine {
 
 namespace {
-
-// Longer than any text that fits the limit: 1999 GBK bytes are at most ~3000 UTF-8 bytes.
-constexpr size_t kFormatBuffer = 4096;
 
 size_t SequenceLength(unsigned char lead) {
     if (lead >= 0xC0 && lead < 0xE0) {
@@ -22,9 +23,22 @@ size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
+size_t WriteTwoDigits(char* out, int value) {
+    if (value < 0 || value > 99) {  // a failed clock reading shows as -1
+        return static_cast<size_t>(std::snprintf(out, 12, "%d", value));
+    }
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    return 2;
+}
+
 }  // namespace
 
 size_t Utf8PrefixWithinGbkBytes(const char* s, size_t len, size_t limit) {
+    // No character is longer in GBK than in UTF-8, so a text of at most limit bytes fits whole.
+    if (len <= limit) {
+        return len;
+    }
     size_t i = 0;
     size_t gbk = 0;
     while (i < len) {
@@ -48,25 +62,39 @@ size_t Utf8PrefixWithinGbkBytes(const char* s, size_t len, size_t limit) {
     return i;
 }
 
-std::string CleanLogText(const char* text, size_t len) {
-    std::string clean(text, Utf8PrefixWithinGbkBytes(text, len, kMaxLogTextGbkBytes));
-    for (char& c : clean) {
-        if (c == '\r' || c == '\n') {
-            c = ' ';
-        }
+size_t CleanLogText(const char* text, size_t len, char* out) {
+    const size_t kept = Utf8PrefixWithinGbkBytes(text, len, kMaxLogTextGbkBytes);
+    for (size_t i = 0; i < kept; ++i) {
+        out[i] = text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
     }
-    return clean;
+    return kept;
 }
 
-std::string FormatLogText(const char* format, va_list args) {
-    char buf[kFormatBuffer];
-    const int n = std::vsnprintf(buf, sizeof(buf), format ? format : "", args);
+std::string CleanLogText(const char* text, size_t len) {
+    char out[kLogTextBuffer];
+    return std::string(out, CleanLogText(text, len, out));
+}
+
+size_t FormatLogText(char* out, const char* format, va_list args) {
+    char expanded[kLogTextBuffer];
+    const int n = std::vsnprintf(expanded, sizeof(expanded), format ? format : "", args);
     if (n < 0) {
-        return {};
+        return 0;
     }
-    const size_t len =
-        static_cast<size_t>(n) < sizeof(buf) ? static_cast<size_t>(n) : sizeof(buf) - 1;
-    return CleanLogText(buf, len);
+    const size_t len = std::min(static_cast<size_t>(n), sizeof(expanded) - 1);
+    return CleanLogText(expanded, len, out);
+}
+
+size_t WriteTimeStamp(char* out) {
+    const SLogTime t = LogClockNow();
+    size_t n = WriteTwoDigits(out, t.Hour);
+    out[n++] = ':';
+    n += WriteTwoDigits(out + n, t.Minute);
+    out[n++] = ':';
+    n += WriteTwoDigits(out + n, t.Second);
+    out[n++] = ':';
+    out[n++] = ' ';
+    return n;
 }
 
 }  // namespace qvEngine

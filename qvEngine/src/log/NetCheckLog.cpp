@@ -111,11 +111,12 @@ CNetCheckLog::CNetCheckLog(const std::string& folder)
 }
 
 void CNetCheckLog::Report(int line, const char* format, ...) {
+    char text[kLogTextBuffer];
     va_list args;
     va_start(args, format);
-    std::string text = FormatLogText(format, args);
+    const size_t len = FormatLogText(text, format, args);
     va_end(args);
-    SetLine(line, text);
+    SetLine(line, std::string(text, len));
 }
 
 void CNetCheckLog::Report(const std::string& text) {
@@ -127,9 +128,8 @@ void CNetCheckLog::Report(const std::string& text) {
     if (fd < 0) {
         return;
     }
-    std::string out = LineTimeStamp();
-    out.append(CleanLogText(text.data(), text.size())).push_back('\n');
-    WriteAll(fd, out.data(), out.size());
+    char clean[kLogTextBuffer];
+    WriteLogLine(fd, "", clean, CleanLogText(text.data(), text.size(), clean));
     close(fd);
 }
 

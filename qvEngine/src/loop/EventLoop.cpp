@@ -5,15 +5,16 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "../NoDestructor.h"
 #include "TimerQueue.h"
@@ -106,10 +107,15 @@ struct EventLoop::Impl {
     int timer_fd = -1;
 
     std::mutex mutex;
-    std::deque<SPostedMessage> queued;  // guarded by mutex; filled by Post from any thread
-    // Loop thread only: messages taken from `queued` but not yet delivered. A nested step
-    // delivers these before anything newer, so posting order survives modal waits.
-    std::deque<SPostedMessage> in_hand;
+    std::vector<SPostedMessage> queued;  // guarded by mutex; filled by Post from any thread
+    // Mirrors !queued.empty(), so that the loop's checks need not contend for the lock.
+    std::atomic<bool> queued_waiting{false};
+    // Loop thread only: messages taken from `queued`; those from in_hand_next on are not yet
+    // delivered. A nested step delivers these before anything newer, so posting order survives
+    // modal waits. The two vectors trade places and keep their capacity, so a steady flow of
+    // messages allocates nothing.
+    std::vector<SPostedMessage> in_hand;
+    size_t in_hand_next = 0;
 
     TimerQueue timers;
     std::optional<ILoopClock::TimePoint> armed_deadline;
@@ -131,8 +137,8 @@ struct EventLoop::Impl {
     }
 
     ~Impl() {
-        FreeTasks(in_hand);
-        FreeTasks(queued);
+        FreeTasks(in_hand.begin() + in_hand_next, in_hand.end());
+        FreeTasks(queued.begin(), queued.end());
         CloseAll();
     }
 
@@ -155,14 +161,17 @@ struct EventLoop::Impl {
         }
     }
 
-    void FreeTasks(std::deque<SPostedMessage>& messages) {
-        for (const SPostedMessage& m : messages) {
-            if (m.Sink == &task_sink) {
-                delete TaskSink::Unwrap(m.LParam);
+    using MessageIterator = std::vector<SPostedMessage>::iterator;
+
+    void FreeTasks(MessageIterator begin, MessageIterator end) {
+        for (auto it = begin; it != end; ++it) {
+            if (it->Sink == &task_sink) {
+                delete TaskSink::Unwrap(it->LParam);
             }
         }
-        messages.clear();
     }
+
+    bool HasInHand() const { return in_hand_next < in_hand.size(); }
 
     bool CheckThread(const char* operation) const {
         if (std::this_thread::get_id() == owner) {
@@ -188,6 +197,9 @@ struct EventLoop::Impl {
             std::lock_guard<std::mutex> lock(mutex);
             was_empty = queued.empty();
             queued.push_back(message);
+            if (was_empty) {
+                queued_waiting.store(true, std::memory_order_release);
+            }
         }
         // Only the first message after the loop emptied the queue needs to wake it: the loop
         // drains the eventfd before it takes the queue, so no wake-up is lost.
@@ -196,13 +208,7 @@ struct EventLoop::Impl {
         }
     }
 
-    bool HasPosted() {
-        if (!in_hand.empty()) {
-            return true;
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        return !queued.empty();
-    }
+    bool HasPosted() const { return HasInHand() || queued_waiting.load(std::memory_order_acquire); }
 
     int Poll(epoll_event* events, nanoseconds wait) {
         if (epoll_fd < 0) {
@@ -235,8 +241,10 @@ struct EventLoop::Impl {
 
     int Step(nanoseconds max_wait) {
         epoll_event events[kMaxEventsPerStep];
-        int n = Poll(events, 0ns);
-        if (n == 0 && max_wait != 0ns && !HasPosted()) {
+        // A simulated clock jumps ahead when the loop would sleep, so it is asked only once a
+        // look has found nothing ready; with the steady clock the sleep itself is the look.
+        int n = clock != &steady_clock ? Poll(events, 0ns) : -1;
+        if (n <= 0 && max_wait != 0ns && !HasPosted()) {
             nanoseconds wanted = max_wait;
             if (auto next = timers.Earliest()) {
                 const nanoseconds until = std::max(nanoseconds(*next - clock->Now()), 0ns);
@@ -249,6 +257,9 @@ struct EventLoop::Impl {
                 }
             }
         }
+        if (n < 0) {
+            n = Poll(events, 0ns);
+        }
         const int watch_events = SortEvents(events, n);
 
         int calls = DeliverPosted();
@@ -256,30 +267,42 @@ struct EventLoop::Impl {
         calls += DeliverTicks();
 
         Rearm();
-        if (!in_hand.empty()) {
+        if (HasInHand()) {
             Wake();  // a nested run left messages in hand: keep Fd() readable for them
         }
         return calls;
     }
 
+    // Capacity above which an emptied vector is given back rather than kept (about 2 MB).
+    static constexpr size_t kKeptCapacity = 65536;
+
     int DeliverPosted() {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (in_hand.empty()) {
+            if (!HasInHand()) {
+                in_hand.clear();
+                in_hand_next = 0;
                 in_hand.swap(queued);
             } else {
                 in_hand.insert(in_hand.end(), queued.begin(), queued.end());
                 queued.clear();
             }
+            queued_waiting.store(false, std::memory_order_relaxed);
         }
         int calls = 0;
         // Only what was queued when the step began; nested runs may take some of it first.
-        for (size_t budget = in_hand.size(); budget > 0 && !in_hand.empty(); --budget) {
-            const SPostedMessage m = in_hand.front();
-            in_hand.pop_front();
+        for (size_t budget = in_hand.size() - in_hand_next; budget > 0 && HasInHand(); --budget) {
+            const SPostedMessage m = in_hand[in_hand_next++];
             if (m.Sink) {
                 m.Sink->OnPostedMessage(m.Msg, m.WParam, m.LParam);
                 ++calls;
+            }
+        }
+        if (!HasInHand()) {
+            in_hand.clear();
+            in_hand_next = 0;
+            if (in_hand.capacity() > kKeptCapacity) {
+                std::vector<SPostedMessage>().swap(in_hand);  // a burst is over: free its memory
             }
         }
         return calls;
@@ -316,9 +339,13 @@ struct EventLoop::Impl {
 
     int DeliverTicks() {
         int calls = 0;
+        const std::optional<ILoopClock::TimePoint> next = timers.Earliest();
+        if (!next) {
+            return 0;
+        }
         const ILoopClock::TimePoint now = clock->Now();
         // One due timer at a time: a tick may post, and then the remaining ticks wait.
-        while (!HasPosted()) {
+        while (*next <= now && !HasPosted()) {
             std::shared_ptr<TimerQueue::STimer> timer = timers.TakeDue(now);
             if (!timer) {
                 break;
@@ -386,16 +413,16 @@ void EventLoop::DropPosted(IMessageSink* sink) {
     if (!impl_->CheckThread("EventLoop::DropPosted") || !sink) {
         return;
     }
-    auto drop = [sink](std::deque<SPostedMessage>& messages) {
-        for (SPostedMessage& m : messages) {
-            if (m.Sink == sink) {
-                m.Sink = nullptr;
+    auto drop = [sink](Impl::MessageIterator begin, Impl::MessageIterator end) {
+        for (auto it = begin; it != end; ++it) {
+            if (it->Sink == sink) {
+                it->Sink = nullptr;
             }
         }
     };
-    drop(impl_->in_hand);
+    drop(impl_->in_hand.begin() + impl_->in_hand_next, impl_->in_hand.end());
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    drop(impl_->queued);
+    drop(impl_->queued.begin(), impl_->queued.end());
 }
 
 EventLoop::TimerId EventLoop::AddTimer(std::chrono::milliseconds period,

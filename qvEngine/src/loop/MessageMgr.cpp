@@ -68,7 +68,7 @@ unsigned MessageMgr::StartTimer(TimerObserver* observer, unsigned elapse) {
     }
     const unsigned id = next_timer_id_++;
     const EventLoop::TimerId loop_timer = loop_.AddTimer(
-        std::chrono::milliseconds(elapse), [this, id] { Processs(kTimerMessage, id, 0); });
+        std::chrono::milliseconds(elapse), [this, id] { Dispatch(kTimerMessage, id, 0); });
     if (loop_timer == 0) {
         return 0;
     }
@@ -115,15 +115,16 @@ void MessageMgr::UnReg(MsgObserver* observer) {
     if (!CheckThread("MessageMgr::UnReg")) {
         return;
     }
-    std::erase_if(registrations_,
-                  [observer](const auto& entry) { return entry.second->Observer == observer; });
+    removals_ += std::erase_if(registrations_, [observer](const auto& entry) {
+        return entry.second->Observer == observer;
+    });
 }
 
 void MessageMgr::UnReg(unsigned id) {
     if (!CheckThread("MessageMgr::UnReg")) {
         return;
     }
-    registrations_.erase(id);
+    removals_ += registrations_.erase(id);
 }
 
 void MessageMgr::Send(unsigned msg, uintptr_t wParam, intptr_t lParam) {
@@ -138,13 +139,17 @@ void MessageMgr::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) {
 }
 
 void MessageMgr::OnPostedMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) {
-    Processs(msg, wParam, lParam);
+    Dispatch(msg, wParam, lParam);  // the loop calls only on its own thread
 }
 
 int MessageMgr::Processs(unsigned msg, uintptr_t wParam, intptr_t lParam) {
     if (!CheckThread("MessageMgr::Processs")) {
         return 0;
     }
+    return Dispatch(msg, wParam, lParam);
+}
+
+int MessageMgr::Dispatch(unsigned msg, uintptr_t wParam, intptr_t lParam) {
     if (msg == kTimerMessage) {
         auto it = timers_.find(static_cast<unsigned>(wParam));
         if (wParam > 0xFFFFFFFFu || it == timers_.end()) {
@@ -156,23 +161,26 @@ int MessageMgr::Processs(unsigned msg, uintptr_t wParam, intptr_t lParam) {
     return Deliver(msg, wParam, lParam, true);
 }
 
-// Walks the registrations by id rather than by iterator, so that observers may add or remove
-// registrations (their own or others') while they are called: a removed one is simply not found.
-// Registrations made during the walk have higher ids than `newest` and wait for the next message.
+// Observers may add or remove registrations (their own or others') while they are called. Map
+// iterators survive insertions, so the walk only looks its place up again, by id, after a call
+// that removed something: a removed registration is then simply not found. Registrations made
+// during the walk have ids above `newest` and wait for the next message.
 int MessageMgr::Deliver(unsigned msg, uintptr_t wParam, intptr_t lParam, bool includeAll) {
     const unsigned newest = last_reg_id_;
-    unsigned last = 0;
     int called = 0;
-    for (auto it = registrations_.upper_bound(last);
-         it != registrations_.end() && it->first <= newest; it = registrations_.upper_bound(last)) {
-        last = it->first;
+    auto it = registrations_.begin();
+    while (it != registrations_.end() && it->first <= newest) {
         const RegMsgEntry& entry = *it->second;
         const bool wanted = entry.Message == kAllMessages ? includeAll : entry.Message == msg;
-        if (wanted) {
-            MsgObserver* observer = entry.Observer;
-            ++called;
-            observer->OnMessage(msg, wParam, lParam);
+        if (!wanted) {
+            ++it;
+            continue;
         }
+        const unsigned id = it->first;
+        const uint64_t removals = removals_;
+        ++called;
+        entry.Observer->OnMessage(msg, wParam, lParam);
+        it = removals == removals_ ? std::next(it) : registrations_.upper_bound(id);
     }
     return called > 0 ? 1 : 0;
 }
