@@ -22,21 +22,36 @@ function(qv_test name)
     endif()
 endfunction()
 
-# qv_fuzz(name SOURCES ... LIBS ...): the folder's corpus/ is replayed by ctest with any compiler;
-# with QV_FUZZ on a clang build, a libFuzzer executable name_fuzzer is built as well.
+# qv_fuzz(name SOURCES ... LIBS ... [FUZZED lib ...]): the folder's corpus/ is replayed by ctest with
+# any compiler; with QV_FUZZ on a clang build, a libFuzzer executable name_fuzzer is built as well.
+# FUZZED names the project libraries under test: the replay links them like LIBS, while the fuzzer
+# compiles their sources in, because code in a linked shared library carries neither the coverage
+# that guides libFuzzer nor the sanitizer checks.
 function(qv_fuzz name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FUZZED" ${ARGN})
     add_executable(${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
-    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} ${ARG_FUZZED})
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     if(QV_FUZZ)
         if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
             message(FATAL_ERROR "QV_FUZZ needs clang (CXX=clang++-14)")
         endif()
         add_executable(${name}_fuzzer ${ARG_SOURCES})
-        target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+        # -fno-sanitize-recover: undefined behaviour stops the run, so libFuzzer keeps the input.
+        target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined
+                                                      -fno-sanitize-recover=undefined)
         target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
         target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+        foreach(lib IN LISTS ARG_FUZZED)
+            get_target_property(lib_dir ${lib} SOURCE_DIR)
+            get_target_property(lib_sources ${lib} SOURCES)
+            foreach(source IN LISTS lib_sources)
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${lib_dir})
+                target_sources(${name}_fuzzer PRIVATE ${source})
+            endforeach()
+            target_include_directories(${name}_fuzzer PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
+            target_link_libraries(${name}_fuzzer PRIVATE $<TARGET_PROPERTY:${lib},LINK_LIBRARIES>)
+        endforeach()
     endif()
 endfunction()
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config python3
+    build-essential cmake ninja-build pkg-config python3 tzdata
     libgtest-dev libgmock-dev libbenchmark-dev
     libjsoncpp-dev zlib1g-dev libssl-dev libsqlite3-dev
 )

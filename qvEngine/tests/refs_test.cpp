@@ -60,7 +60,8 @@ TEST(RefPtrTest, AssignmentReferencesNewBeforeReleasingOld) {
     Counted* raw = p.get();
     p = raw;  // its own pointer: unchanged
     EXPECT_EQ(raw->referenceCount(), 1);
-    p = p;
+    const RefPtr<Counted>& same = p;
+    p = same;
     EXPECT_EQ(raw->referenceCount(), 1);
 
     RefPtr<Counted> q(p);

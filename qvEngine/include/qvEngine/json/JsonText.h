@@ -1,0 +1,27 @@
+// JSON documents to and from text.
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+#include <string_view>
+
+namespace qvEngine::JsonText {
+
+// Deepest nesting of arrays and objects that Parse accepts; server documents stay far below it,
+// and the bound keeps recursion (reading, walking, destroying) shallow for hostile input.
+constexpr int kMaxDepth = 64;
+
+// Parses one whole document: text after the value (other than white space), comments, a nesting
+// deeper than kMaxDepth or any syntax error fail. On failure returns false, leaves *out as it was
+// and, when error is given, describes the fault. Never throws.
+//
+// An integer too large for 64 bits is out of range for every reader: it is kept as null, so that
+// it cannot pass for a real.
+bool Parse(std::string_view text, Json::Value* out, std::string* error = nullptr);
+
+// Compact text: no white space, object members in ascending byte order, non-ASCII text written
+// as is (not as \u escapes), reals with enough digits to read back the same double.
+std::string Write(const Json::Value& value);
+
+}  // namespace qvEngine::JsonText

@@ -1,0 +1,150 @@
+#include "qvEngine/records/SPositionInfo.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "CheckedMath.h"
+#include "MarketFacts.h"
+#include "qvEngine/records/PriceMath.h"
+
+namespace qvEngine {
+
+namespace {
+
+// Cents of `volume` lots of `amount` price units each (a price, or a price move).
+int64_t LotsInCents(int decimals, int64_t amount, int64_t multiplier, uint32_t volume) {
+    return checked::Mul(ToCents(decimals, checked::Mul(amount, multiplier)), volume);
+}
+
+}  // namespace
+
+SPositionInfo::~SPositionInfo() = default;
+
+void SPositionInfo::Open(const Detail& lot) {
+    Details.push_back(lot);
+}
+
+void SPositionInfo::Close(const std::vector<CContract>& contracts,
+                          int64_t price,
+                          int& volume,
+                          int64_t& margin,
+                          int64_t& commission,
+                          int64_t& gain) {
+    volume = 0;
+    margin = 0;
+    commission = 0;
+    gain = 0;
+    if (contracts.empty()) {
+        return;
+    }
+    // The instrument's own facts: a closing fill always names a known instrument.
+    const int64_t multiplier = market::ExchangeUnit(Pos.InstrumentId);
+    const int decimals = market::PriceDotCount(Pos.InstrumentId);
+    int64_t closed = 0;
+    for (const CContract& contract : contracts) {
+        closed += contract.Volume;
+        auto lot = std::find_if(Details.begin(), Details.end(), [&](const Detail& d) {
+            return d.ContractNo == contract.ContractNo;
+        });
+        if (lot == Details.end()) {
+            continue;
+        }
+        const uint32_t v = contract.Volume;
+        const uint32_t old = lot->Volume;
+        lot->Volume = v <= old ? old - v : 0;
+        if (lot->FrozenVolume != 0) {
+            lot->FrozenVolume = static_cast<int64_t>(v) <= lot->FrozenVolume
+                                    ? lot->FrozenVolume - static_cast<int>(v)
+                                    : 0;
+        }
+
+        int64_t move = 0;
+        if (Pos.Direction == TD_BUY) {
+            move = checked::Sub(price, lot->Price);
+        } else if (Pos.Direction == TD_SELL) {
+            move = checked::Sub(lot->Price, price);
+        }
+        gain = checked::Add(gain, LotsInCents(decimals, move, multiplier, v));
+
+        if (lot->Volume > 0) {
+            // v < old here: the share is a whole number of cents per lot times the lots closed,
+            // so what is released and what stays add up to what the lot held.
+            const int64_t share = lot->Margin / old * v;
+            const int64_t cshare = lot->Commission / old * v;
+            lot->Margin -= share;
+            lot->Commission -= cshare;
+            margin = checked::Add(margin, share);
+            commission = checked::Add(commission, cshare);
+        } else {
+            margin = checked::Add(margin, lot->Margin);
+            commission = checked::Add(commission, lot->Commission);
+            Details.erase(lot);
+        }
+    }
+    volume = static_cast<int>(std::min<int64_t>(closed, std::numeric_limits<int>::max()));
+}
+
+uint32_t SPositionInfo::Volume() const {
+    uint64_t total = 0;
+    for (const Detail& lot : Details) {
+        total += lot.Volume;
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>(total, std::numeric_limits<uint32_t>::max()));
+}
+
+double SPositionInfo::Cost() const {
+    // 128-bit sums: a price times a volume may not fit 64 bits, the average always does.
+    __int128 amount = 0;
+    uint64_t volume = 0;
+    for (const Detail& lot : Details) {
+        amount += static_cast<__int128>(lot.Price) * lot.Volume;
+        volume += lot.Volume;
+    }
+    return volume == 0 ? 0.0 : static_cast<double>(amount) / static_cast<double>(volume);
+}
+
+int64_t SPositionInfo::Margin() const {
+    int64_t total = 0;
+    for (const Detail& lot : Details) {
+        total = checked::Add(total, lot.Margin);
+    }
+    return total;
+}
+
+int64_t SPositionInfo::Commission() const {
+    int64_t total = 0;
+    for (const Detail& lot : Details) {
+        total = checked::Add(total, lot.Commission);
+    }
+    return total;
+}
+
+int64_t SPositionInfo::GrossGain(int64_t lastPrice) {
+    LastPrice = lastPrice;
+    GrossGainValue = 0;
+    const int64_t multiplier = market::ExchangeUnit(Pos.InstrumentId);
+    const int decimals = market::PriceDotCount(Pos.InstrumentId, ProductCode);
+    for (const Detail& lot : Details) {
+        int64_t move = 0;
+        if (lastPrice > 0) {
+            // Any direction but short counts as long here.
+            move = Pos.Direction != TD_SELL ? checked::Sub(lastPrice, lot.Price)
+                                            : checked::Sub(lot.Price, lastPrice);
+        }
+        GrossGainValue =
+            checked::Add(GrossGainValue, LotsInCents(decimals, move, multiplier, lot.Volume));
+    }
+    return GrossGainValue;
+}
+
+int64_t SPositionInfo::GrossCost() const {
+    const int64_t multiplier = market::ExchangeUnit(Pos.InstrumentId);
+    const int decimals = market::PriceDotCount(Pos.InstrumentId, ProductCode);
+    int64_t total = 0;
+    for (const Detail& lot : Details) {
+        total = checked::Add(total, LotsInCents(decimals, lot.Price, multiplier, lot.Volume));
+    }
+    return total;
+}
+
+}  // namespace qvEngine

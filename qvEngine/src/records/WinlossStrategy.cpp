@@ -1,0 +1,3 @@
+#include "qvEngine/records/WinlossStrategy.h"
+
+WinlossStrategy::~WinlossStrategy() = default;

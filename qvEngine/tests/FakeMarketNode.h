@@ -1,0 +1,191 @@
+// A market node for tests: answers the market getters from tables of instruments and varieties,
+// with the market node's fallback rules (instrument first, then its variety). Register it as node
+// type 4 with ScopedFakeMarket, or with qvCore::AddNode yourself.
+//
+//   ScopedFakeMarket market;
+//   market->AddInstrument("rb2410", {.ExchangeId = "SHFE", .Multiplier = 10, .Decimals = 0});
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "qvEngine/nodes/qvMarket.h"
+#include "qvEngine/qvCore.h"
+
+class FakeMarketNode : public qvMarket {
+public:
+    // The facts of one instrument or variety. Unset fields answer as unknown.
+    struct Facts {
+        std::string ExchangeId{};   // "SHFE", "DCE", "CFFEX", "CZCE", "VMARKET" or another; "" none
+        std::string ProductCode{};  // instruments only
+        int Multiplier = 0;
+        int Currency = -1;
+        int Decimals = -1;
+        int64_t LastPrice = 0;        // instruments only
+        int DeliveryMonth = 0;        // instruments only
+        std::string ContractMonth{};  // instruments only
+    };
+
+    void AddInstrument(const std::string& code, const Facts& facts) { instruments_[code] = facts; }
+    void AddVariety(const std::string& code, const Facts& facts) { varieties_[code] = facts; }
+
+    void Init() override {}
+    void Release() override {}
+
+    int GetExchangeUnit(const std::string& code) override {
+        if (const Facts* i = Instrument(code); i && i->Multiplier != 0) {
+            return i->Multiplier;
+        }
+        if (const Facts* v = VarietyOf(code); v && v->Multiplier != 0) {
+            return v->Multiplier;
+        }
+        if (code.size() >= 2 && (code[0] == 'i' || code[0] == 'I') &&
+            (code[1] == 'f' || code[1] == 'F')) {
+            return 300;
+        }
+        return 0;
+    }
+
+    int GetCurrency(const std::string& code) override {
+        if (const Facts* i = Instrument(code); i && i->Currency != -1) {
+            return i->Currency;
+        }
+        if (const Facts* v = VarietyOf(code); v && v->Currency != -1) {
+            return v->Currency;
+        }
+        return -1;
+    }
+
+    int IsDomesticExchange(const std::string& code) override {
+        const Facts* facts = Instrument(code);
+        if (!facts) {
+            facts = Variety(code);  // keyed by the code itself, not through GetVariety
+        }
+        const int number = facts ? ExchangeNumber(facts->ExchangeId) : 0;
+        return number >= 1 && number <= 5 ? 1 : 0;
+    }
+
+    int GetExchangeNo(const std::string& code) override {
+        if (const Facts* i = Instrument(code); i && !i->ExchangeId.empty()) {
+            return ExchangeNumber(i->ExchangeId);
+        }
+        if (const Facts* v = VarietyOf(code); v && !v->ExchangeId.empty()) {
+            return ExchangeNumber(v->ExchangeId);
+        }
+        return 0;
+    }
+
+    std::string GetVariety(const std::string& code) override {
+        const Facts* i = Instrument(code);
+        if (!i) {
+            return {};
+        }
+        if (!i->ProductCode.empty()) {
+            return i->ProductCode;
+        }
+        if (IsDomesticExchange(code) == 1 && code.size() > 4) {
+            return code.substr(0, code.size() - 4);
+        }
+        return {};
+    }
+
+    SInstrument* GetInstrument(const std::string& code) override {
+        // An opaque handle: the callers under test only ask whether the instrument is known.
+        auto it = instruments_.find(code);
+        return it == instruments_.end() ? nullptr : reinterpret_cast<SInstrument*>(&it->second);
+    }
+
+    int GetPriceDotCount(const std::string& code) override {
+        std::string lower = code;
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        if (const Facts* i = Instrument(lower); i && i->Decimals != -1) {
+            return i->Decimals;
+        }
+        if (const Facts* v = VarietyOf(lower); v && v->Decimals != -1) {
+            return v->Decimals;
+        }
+        return -1;
+    }
+
+    int64_t GetLastPrice(const std::string& code) override {
+        const Facts* i = Instrument(code);
+        return i ? i->LastPrice : 0;
+    }
+
+    void GetVarietyAndMonth(const std::string& instrument,
+                            std::string& product,
+                            int& month) override {
+        month = 0;
+        const Facts* i = Instrument(instrument);
+        if (!i) {
+            return;
+        }
+        product = i->ProductCode;
+        month = i->DeliveryMonth;
+        if (IsDomesticExchange(instrument) == 0 && i->ContractMonth.size() >= 2) {
+            const std::string lastTwo = i->ContractMonth.substr(i->ContractMonth.size() - 2);
+            month = static_cast<int>(std::strtol(lastTwo.c_str(), nullptr, 10));
+        }
+    }
+
+private:
+    static int ExchangeNumber(const std::string& exchangeId) {
+        static const std::map<std::string, int> numbers = {
+            {"SHFE", 1}, {"DCE", 2}, {"CFFEX", 3}, {"CZCE", 4}, {"VMARKET", 5}};
+        if (exchangeId.empty()) {
+            return 0;
+        }
+        auto it = numbers.find(exchangeId);
+        return it == numbers.end() ? 6 : it->second;
+    }
+
+    const Facts* Instrument(const std::string& code) const {
+        auto it = instruments_.find(code);
+        return it == instruments_.end() ? nullptr : &it->second;
+    }
+    const Facts* Variety(const std::string& code) const {
+        auto it = varieties_.find(code);
+        return it == varieties_.end() ? nullptr : &it->second;
+    }
+    // The variety the getters fall back to: GetVariety's answer, or the code itself.
+    const Facts* VarietyOf(const std::string& code) {
+        const std::string variety = GetVariety(code);
+        return Variety(variety.empty() ? code : variety);
+    }
+
+    std::map<std::string, Facts> instruments_;
+    std::map<std::string, Facts> varieties_;
+};
+
+// A registry with a FakeMarketNode as node type 4, for the life of the object. Uses the registry
+// that exists, or makes one for the time being.
+class ScopedFakeMarket {
+public:
+    ScopedFakeMarket() {
+        if (!qvCore::Instance()) {
+            own_core_ = std::make_unique<qvCore>();
+        }
+        qvCore::Instance()->AddNode(NODE_MARKET, &node_);
+    }
+    ~ScopedFakeMarket() {
+        if (qvCore::Instance()) {
+            qvCore::Instance()->RemoveNode(&node_);
+        }
+    }
+    ScopedFakeMarket(const ScopedFakeMarket&) = delete;
+    ScopedFakeMarket& operator=(const ScopedFakeMarket&) = delete;
+
+    FakeMarketNode* operator->() { return &node_; }
+    FakeMarketNode& node() { return node_; }
+
+private:
+    std::unique_ptr<qvCore> own_core_;  // destroyed after the node is removed
+    FakeMarketNode node_;
+};

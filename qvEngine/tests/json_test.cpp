@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
+#include "qvEngine/records/ReadPriceSource.h"
+
+namespace {
+
+using namespace qvEngine;
+
+Json::Value Parsed(std::string_view text) {
+    Json::Value value;
+    std::string error;
+    EXPECT_TRUE(JsonText::Parse(text, &value, &error)) << text << ": " << error;
+    return value;
+}
+
+std::string Nested(int depth, std::string_view inner) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(inner) +
+           std::string(static_cast<size_t>(depth), ']');
+}
+
+TEST(JsonTextTest, ParseAcceptsWholeDocumentsOnly) {
+    const char* good[] = {
+        "[1,2]",
+        "  {\"a\" : [true, null]}\n",
+        "1",
+        "\"text\"",
+        "\xEF\xBB\xBF[1]",
+        "{\"a\":1,\"a\":2}",  // a repeated key: the last one counts
+    };
+    for (const char* text : good) {
+        Json::Value value;
+        EXPECT_TRUE(JsonText::Parse(text, &value)) << text;
+    }
+    EXPECT_EQ(JsonRead::Int(Parsed("{\"a\":1,\"a\":2}"), "a", 0), 2);
+
+    const std::string bad[] = {
+        "",
+        " ",
+        "[1] x",
+        "[1]]",
+        "[1",
+        "{\"a\":}",
+        "[1,]",
+        "// c\n[1]",
+        "[1] /* c */",
+        "'a'",
+        "[NaN]",
+        "[1e999]",
+        "{1:2}",
+        std::string("[1]\0", 4),
+        std::string("[1]\0x", 5),
+        std::string("[\"a\0\"]", 6),
+        Nested(65, "1"),
+        Nested(100000, ""),
+    };
+    for (const std::string& text : bad) {
+        Json::Value value("untouched");
+        std::string error;
+        EXPECT_FALSE(JsonText::Parse(text, &value, &error)) << text.substr(0, 40);
+        EXPECT_FALSE(error.empty()) << text.substr(0, 40);
+        EXPECT_EQ(value, Json::Value("untouched")) << text.substr(0, 40);
+    }
+    Json::Value value;
+    EXPECT_TRUE(JsonText::Parse(Nested(64, "1"), &value));
+    EXPECT_TRUE(JsonText::Parse(Nested(64, ""), &value));
+}
+
+// The three JSON number types as the readers see them, from their text.
+TEST(JsonReadTest, NumberTypesFollowTheText) {
+    struct Case {
+        const char* text;
+        bool integer;
+        bool real;
+    };
+    const Case cases[] = {
+        {"1", true, false},
+        {"-0", true, false},
+        {"1.0", false, true},
+        {"1e2", false, true},
+        {"-2.5E-3", false, true},
+        {"true", true, false},
+        {"false", true, false},
+        {"9223372036854775807", true, false},
+        {"18446744073709551615", true, false},
+        // Integers past 64 bits fit no reader: kept as null, never as a real.
+        {"18446744073709551616", false, false},
+        {"-9223372036854775809", false, false},
+        {"\"1\"", false, false},
+        {"null", false, false},
+        {"[1]", false, false},
+    };
+    for (const Case& c : cases) {
+        const Json::Value value = Parsed(c.text);
+        EXPECT_EQ(JsonRead::IsInteger(value), c.integer) << c.text;
+        EXPECT_EQ(JsonRead::IsReal(value), c.real) << c.text;
+    }
+}
+
+TEST(JsonReadTest, ReadersGiveTheDefaultForMissingMistypedOrOutOfRange) {
+    const Json::Value doc = Parsed(R"({
+        "int": -7, "big": 4294967296, "neg": -1, "max64": 9223372036854775807,
+        "umax": 18446744073709551615, "huge": 100000000000000000000, "t": true, "f": false,
+        "real": 2.5, "whole": 3.0, "text": "中文", "null": null, "list": [10, "x", 2.5],
+        "obj": {"k": 1}})");
+    const int kDef = -99;
+
+    EXPECT_EQ(JsonRead::Int(doc, "int", kDef), -7);
+    EXPECT_EQ(JsonRead::Int(doc, "t", kDef), 1);
+    EXPECT_EQ(JsonRead::Int(doc, "f", kDef), 0);
+    EXPECT_EQ(JsonRead::Int(doc, "big", kDef), kDef);
+    EXPECT_EQ(JsonRead::Int(doc, "whole", kDef), kDef);  // 3.0 is a real
+    EXPECT_EQ(JsonRead::Int(doc, "text", kDef), kDef);
+    EXPECT_EQ(JsonRead::Int(doc, "null", kDef), kDef);
+    EXPECT_EQ(JsonRead::Int(doc, "missing", kDef), kDef);
+    EXPECT_EQ(JsonRead::Int(doc, "list", kDef), kDef);
+
+    EXPECT_EQ(JsonRead::Int64(doc, "big", kDef), 4294967296);
+    EXPECT_EQ(JsonRead::Int64(doc, "max64", kDef), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(JsonRead::Int64(doc, "umax", kDef), kDef);
+    EXPECT_EQ(JsonRead::Int64(doc, "huge", kDef), kDef);
+    EXPECT_EQ(JsonRead::UInt(doc, "neg", 5), 5u);
+    EXPECT_EQ(JsonRead::UInt(doc, "big", 5), 5u);
+    EXPECT_EQ(JsonRead::UInt(doc, "t", 5), 1u);
+    EXPECT_EQ(JsonRead::UInt64(doc, "umax", 5), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(JsonRead::UInt64(doc, "neg", 5), 5u);
+
+    EXPECT_EQ(JsonRead::Real(doc, "real", -1.0), 2.5);
+    EXPECT_EQ(JsonRead::Real(doc, "whole", -1.0), 3.0);
+    EXPECT_EQ(JsonRead::Real(doc, "int", -1.0), -1.0);  // an integer is no real
+    EXPECT_EQ(JsonRead::Real(doc, "huge", -1.0), -1.0);
+    EXPECT_EQ(JsonRead::Double(doc, "int", -1.0), -7.0);
+    EXPECT_EQ(JsonRead::Double(doc, "t", -1.0), 1.0);
+    EXPECT_EQ(JsonRead::Double(doc, "real", -1.0), 2.5);
+    EXPECT_EQ(JsonRead::Double(doc, "text", -1.0), -1.0);
+
+    EXPECT_EQ(JsonRead::String(doc, "text", "def"), "中文");
+    EXPECT_EQ(JsonRead::String(doc, "int", "def"), "def");
+    EXPECT_EQ(JsonRead::String(doc, "null", "def"), "def");
+    EXPECT_EQ(JsonRead::Bool(doc, "t", false), true);
+    EXPECT_EQ(JsonRead::Bool(doc, "int", true), true);
+
+    // Members and elements of values that are not objects or arrays are null, never a throw.
+    const Json::Value& list = JsonRead::Member(doc, "list");
+    EXPECT_EQ(JsonRead::Int(JsonRead::At(list, 0), kDef), 10);
+    EXPECT_EQ(JsonRead::String(JsonRead::At(list, 1)), "x");
+    EXPECT_TRUE(JsonRead::At(list, 3).isNull());
+    EXPECT_TRUE(JsonRead::At(doc, 0).isNull());
+    EXPECT_TRUE(JsonRead::Member(list, "k").isNull());
+    EXPECT_TRUE(JsonRead::Member(JsonRead::Member(doc, "text"), "k").isNull());
+    EXPECT_EQ(JsonRead::Int(JsonRead::Member(doc, "obj"), "k", kDef), 1);
+    EXPECT_TRUE(JsonRead::Has(doc, "null"));
+    EXPECT_FALSE(JsonRead::Has(doc, "missing"));
+    EXPECT_FALSE(JsonRead::Has(list, "0"));
+    EXPECT_EQ(JsonRead::Int(Json::Value("text"), "k", kDef), kDef);
+}
+
+TEST(JsonTextTest, WriteIsCompactSortedAndKeepsUtf8) {
+    Json::Value doc(Json::objectValue);
+    doc["b"] = 1;
+    doc["a"] = "中文 \"q\"\n";
+    doc["B"] = Json::Value(Json::arrayValue);
+    doc["ab"]["z"] = true;
+    doc["ab"]["y"] = Json::Value();
+    doc["r"] = 0.5;
+    doc["n"] = Json::Value::Int64(-9223372036854775807LL - 1);
+    EXPECT_EQ(JsonText::Write(doc), R"({"B":[],"a":"中文 \"q\"\n","ab":{"y":null,"z":true},"b":1,)"
+                                    R"("n":-9223372036854775808,"r":0.5})");
+
+    // What is written reads back the same, reals to the last bit.
+    doc["r"] = 0.1 + 0.2;
+    Json::Value back;
+    ASSERT_TRUE(JsonText::Parse(JsonText::Write(doc), &back));
+    EXPECT_EQ(back, doc);
+    EXPECT_EQ(JsonRead::Real(back, "r", 0), 0.1 + 0.2);
+}
+
+TEST(ReadPriceSourceTest, EveryJsonType) {
+    struct Case {
+        const char* json;
+        int kind;
+        int64_t value;
+    };
+    // `out` starts as {PK_COUNTERPARTY, 42}: a market result keeps the value.
+    const Case cases[] = {
+        {"\"market\"", PK_MARKET, 42},
+        {"35100", PK_LIMIT, 35100},
+        {"-5", PK_LIMIT, -5},
+        {"9223372036854775807", PK_LIMIT, std::numeric_limits<int64_t>::max()},
+        {"true", PK_LIMIT, 1},
+        {"18446744073709551615", PK_MARKET, 42},  // no 64-bit price
+        {"3510.5", PK_MARKET, 42},
+        {"3510.0", PK_MARKET, 42},
+        {"null", PK_MARKET, 42},
+        {"{\"a\":1}", PK_MARKET, 42},
+        {"[\"ask_bid_price\", 2]", PK_CHASE, 2},
+        {"[\"last_price\", 3]", PK_SAME_SIDE_CHASE, 3},
+        {"[1, 3]", PK_SAME_SIDE_CHASE, 3},
+        {"[\"ask_bid_price\"]", PK_CHASE, 0},
+        {"[]", PK_SAME_SIDE_CHASE, 0},
+        {"[\"ask_bid_price\", \"2\"]", PK_CHASE, 0},
+        {"[\"ask_bid_price\", 4294967296]", PK_CHASE, 0},  // element 1 is read as an int
+        {"[\"ask_bid_price\", -2147483648]", PK_CHASE, -2147483648LL},
+        {"[\"ask_bid_price\", true]", PK_CHASE, 1},
+    };
+    for (const Case& c : cases) {
+        SExePrice out(PK_COUNTERPARTY, 42);
+        ReadPriceSource(Parsed(c.json), out);
+        EXPECT_EQ(out.Kind, c.kind) << c.json;
+        EXPECT_EQ(out.Value, c.value) << c.json;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TradingMarket.h"
+#include "qvEngine/records/RecordLists.h"
+
+namespace {
+
+using namespace qvEngine;
+
+RefPtr<SSubmitInfo> Order(const std::string& requestId, int volume = 0) {
+    RefPtr<SSubmitInfo> order(new SSubmitInfo);
+    order->RequestId = requestId;
+    order->VolTotalOriginal = volume;
+    return order;
+}
+
+RefPtr<STradedInfo> Fill(const std::string& contract, int64_t timeMs, int type) {
+    RefPtr<STradedInfo> fill(new STradedInfo);
+    fill->ContractNo = contract;
+    fill->TradeTimeMs = timeMs;
+    fill->Type = type;
+    return fill;
+}
+
+std::vector<std::string> Ids(const SubmitInfos& orders) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < orders.GetCount(); ++i) {
+        ids.push_back(orders.GetAt(i)->RequestId + ":" +
+                      std::to_string(orders.GetAt(i)->VolTotalOriginal));
+    }
+    return ids;
+}
+
+std::vector<std::string> Contracts(const TradedInfos& fills) {
+    std::vector<std::string> contracts;
+    for (int i = 0; i < fills.GetCount(); ++i) {
+        contracts.push_back(fills.GetAt(i)->ContractNo);
+    }
+    return contracts;
+}
+
+TEST(RecordListsTest, AddReplacesEveryRecordOfTheKeyAndAppendsOnlyNewKeys) {
+    SubmitInfos orders;
+    RefPtr<SSubmitInfo> a1 = Order("a", 1);
+    orders.Add(a1.get());
+    orders.Add(Order("b", 1).get());
+    orders.Append(Order("a", 2).get());  // Append does not look for the key
+    EXPECT_EQ(Ids(orders), (std::vector<std::string>{"a:1", "b:1", "a:2"}));
+
+    orders.Add(Order("a", 3).get());  // both records of "a" give way, nothing is appended
+    EXPECT_EQ(Ids(orders), (std::vector<std::string>{"a:3", "b:1", "a:3"}));
+    orders.Add(orders.GetAt(1));  // the very record: nothing changes
+    EXPECT_EQ(Ids(orders), (std::vector<std::string>{"a:3", "b:1", "a:3"}));
+    orders.Add(Order("A", 4).get());  // keys are exact bytes
+    EXPECT_EQ(orders.GetCount(), 4);
+
+    EXPECT_EQ(orders.Find("b")->VolTotalOriginal, 1);
+    EXPECT_EQ(orders.Find("c"), nullptr);
+    EXPECT_EQ(orders.GetAt(-1), nullptr);
+    EXPECT_EQ(orders.GetAt(4), nullptr);
+
+    orders.Remove("a");  // every record of the key; the rest keep their order
+    EXPECT_EQ(Ids(orders), (std::vector<std::string>{"b:1", "A:4"}));
+    EXPECT_EQ(a1->referenceCount(), 1);  // the replaced record is released
+
+    orders.Add(nullptr);
+    orders.Append(nullptr);
+    EXPECT_EQ(orders.GetCount(), 2);
+
+    // A copy shares the records.
+    SubmitInfos copy = orders;
+    copy.Find("b")->VolTotalOriginal = 9;
+    EXPECT_EQ(orders.Find("b")->VolTotalOriginal, 9);
+    copy.Clear();
+    EXPECT_EQ(copy.GetCount(), 0);
+    EXPECT_EQ(orders.GetCount(), 2);
+}
+
+class PositionInfosTest : public ::testing::Test, protected WithTradingMarket {};
+
+TEST_F(PositionInfosTest, AForeignPositionReplacesItsOtherDay) {
+    PositionInfos positions;
+    RefPtr<SPositionInfo> today(new SPositionInfo(SPos("cl2412", 1, 0, 1)));
+    RefPtr<SPositionInfo> yesterday(new SPositionInfo(SPos("cl2412", 1, 1, 1)));
+    RefPtr<SPositionInfo> domesticToday(new SPositionInfo(SPos("rb2410", 1, 0, 1)));
+    RefPtr<SPositionInfo> domesticYesterday(new SPositionInfo(SPos("rb2410", 1, 1, 1)));
+    positions.Add(today.get());
+    positions.Add(domesticToday.get());
+    positions.Add(yesterday.get());
+    positions.Add(domesticYesterday.get());
+    ASSERT_EQ(positions.GetCount(), 3);
+    EXPECT_EQ(positions.GetAt(0), yesterday.get());
+    EXPECT_EQ(positions.Find(SPos("cl2412", 1, 0, 3)), yesterday.get());
+    EXPECT_EQ(positions.Find(SPos("rb2410", 1, 1, 1)), domesticYesterday.get());
+    EXPECT_EQ(positions.Find(SPos("rb2410", 0, 1, 1)), nullptr);
+
+    positions.Remove(SPos("cl2412", 1, 0, 3));
+    positions.Remove(SPos("rb2410", 1, 0, 1));
+    ASSERT_EQ(positions.GetCount(), 1);
+    EXPECT_EQ(positions.GetAt(0), domesticYesterday.get());
+}
+
+TEST(RecordListsTest, FillsSortByTimeWithOpeningFillsFirst) {
+    TradedInfos fills;
+    fills.Add(Fill("close@5", 5, 2).get());
+    fills.Add(Fill("open@9", 9, 1).get());
+    fills.Add(Fill("close@9", 9, 2).get());
+    fills.Add(Fill("open@5", 5, 1).get());
+    fills.Add(Fill("close@1", 1, 2).get());
+    fills.Add(Fill("open@5b", 5, 1).get());
+    fills.Add(Fill("close@5b", 5, 2).get());
+    fills.Add(nullptr);
+    fills.Sort();
+    EXPECT_EQ(Contracts(fills), (std::vector<std::string>{"close@1", "open@5", "open@5b", "close@5",
+                                                          "close@5b", "open@9", "close@9"}));
+    EXPECT_EQ(fills.Find("open@9")->TradeTimeMs, 9);
+    fills.Remove("close@1");
+    EXPECT_EQ(fills.GetAt(0)->ContractNo, "open@5");
+}
+
+TEST(RecordListsTest, CanCancelOnlyOpenAndCloseOrders) {
+    SSubmitInfo order;
+    for (int op : {OP_OPEN, OP_CLOSE}) {
+        order.OffsetFlag = op;
+        EXPECT_EQ(order.CanCancelSubmit(), 1) << op;
+    }
+    for (int op : {OP_CLEAR, OP_CANCEL_ALL, OP_CLOSE_ALL, OP_REVERSE, OP_CANCEL_AND_CLOSE,
+                   OP_CLOSE_ONLY_AND_CLEAR, OP_FREEZE, OP_CLOSE_ONLY, OP_STOP_AND_CLEAR,
+                   OP_RESTRICT_AND_CANCEL_ALL, OP_CLEAR_AND_CLOSE_ONLY, OP_UNRESTRICT, OP_REDUCE,
+                   OP_CANCEL}) {
+        order.OffsetFlag = op;
+        EXPECT_EQ(order.CanCancelSubmit(), 0) << op;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Simulated authentication server: commands 1001 (authentication) and 11 (session check).
+
+Requests (JSON in the wire encoding, a trailing NUL tolerated):
+  [1001, GUID, [user, password, mac, disk serial, local IP, public IP],
+               ["TRVK", client token, "ctc"|"cnc", role, version, mode, force]]
+  [11, GUID]
+Answers [code, GUID, R], the GUID as the client sent it, in a frame of the request's type:
+  passed   R = [10000, session id, investor id, session key, L]
+           L = [trade, query, time] or [trade, query, market (text or array), market download, time],
+           servers as "a.b.c.d:port", time in seconds since 1970
+  refused  R = [10001, text]
+  retry    R = [10001, code, text]: the client may log in again with force 1, which then passes
+Prints "READY <port>".
+"""
+
+import json
+import re
+import threading
+import time
+
+import simserver
+
+MALFORMED = ("not-json", "short", "no-time", "bad-types", "bad-servers")
+ROLES = ("admin", "investor", "ex_investor")
+BAD_SERVER_LIST = ["trade.example.com:8001", "1.2.3.4:70000", ["1.2.3:5", "a.b.c.d:1", "9.9.9.9:0"], "1.2.3.4"]
+
+
+def host_port(text):
+    host, sep, port = text.rpartition(":")
+    if not sep or not port.isdigit():
+        raise ValueError("expected HOST:PORT, got %r" % text)
+    return text
+
+
+class AuthServer(simserver.JsonFrameServer):
+    name = "auth_server"
+
+    @classmethod
+    def add_arguments(cls, parser):
+        super().add_arguments(parser)
+        group = parser.add_argument_group("authentication")
+        group.add_argument("--token", help="client token the requests must carry (use a dummy token in tests)")
+        group.add_argument("--token-file", metavar="FILE", help="read the client token from FILE")
+        group.add_argument("--user", help="user name that passes (default: any)")
+        group.add_argument("--password", help="password that passes (default: any)")
+        group.add_argument("--answer", default="pass",
+                           choices=("pass", "refuse", "retry", "bad-status") + MALFORMED,
+                           help="pass; refuse = [10001, text]; retry = [10001, code, text] unless force is 1; "
+                                "bad-status = [--bad-status]; malformed: not-json, short = [10000], "
+                                "no-time = L of two servers only, bad-types, bad-servers")
+        group.add_argument("--refuse-text", default="用户名或密码错误", help="text of a refusal")
+        group.add_argument("--retry-code", type=int, default=1, help="element 1 of the retry refusal")
+        group.add_argument("--bad-status", type=int, default=10099, metavar="N")
+        group.add_argument("--result", metavar="JSON", help="answer with this R whatever was asked")
+        servers = parser.add_argument_group("session values of a passed answer")
+        servers.add_argument("--session-id", type=int, default=1)
+        servers.add_argument("--investor-id", type=int, default=1000)
+        servers.add_argument("--session-key", default="sim-session-key")
+        servers.add_argument("--trade-server", type=host_port, default="127.0.0.1:1", metavar="HOST:PORT")
+        servers.add_argument("--query-server", type=host_port, default="127.0.0.1:1", metavar="HOST:PORT")
+        servers.add_argument("--market-server", type=host_port, action="append", default=[], metavar="HOST:PORT",
+                             help="repeatable; one is sent as a text, several as an array")
+        servers.add_argument("--market-down-server", type=host_port, metavar="HOST:PORT")
+        servers.add_argument("--server-list", metavar="JSON", help="send this L instead (the time included)")
+        servers.add_argument("--server-time", type=int, help="server time in seconds (default: now)")
+
+    def __init__(self, args):
+        super().__init__(args)
+        self.token = simserver.read_secret(args.token, args.token_file)
+        if not self.token:
+            raise ValueError("--token or --token-file is required")
+        for text in (args.result, args.server_list):
+            if text is not None:
+                json.loads(text)
+        self.handlers = {1001: self.on_authenticate, 11: self.on_session_check}
+        self.sessions = 0
+        self.sessions_lock = threading.Lock()
+
+    # -- requests ----------------------------------------------------------------------------
+
+    def on_authenticate(self, conn, frame, request, entry):
+        errors = check_guid(request)
+        summary = {}
+        if len(request) != 4:
+            errors.append("authentication request has %d elements, expected 4" % len(request))
+        ident = request[2] if len(request) > 2 else None
+        body = request[3] if len(request) > 3 else None
+        if not (isinstance(ident, list) and len(ident) == 6 and all(isinstance(v, str) for v in ident)):
+            errors.append("element 2 is not [user, password, mac, disk serial, local IP, public IP] as texts")
+        else:
+            keys = ("user", "password", "mac", "disk_serial", "local_ip", "public_ip")
+            summary.update(zip(keys, ident))
+        token_ok = False
+        if not (isinstance(body, list) and len(body) == 7 and all(isinstance(v, str) for v in body[:5])
+                and simserver.is_int(body[5]) and simserver.is_int(body[6])):
+            errors.append("element 3 is not [company, token, line, role, version, mode, force]")
+        else:
+            company, token, line, role, version, mode, force = body
+            token_ok = token == self.token
+            summary.update(company=company, token_ok=token_ok, line=line, role=role, version=version,
+                           mode=mode, force=force)
+            body[1] = "<redacted>"  # the record keeps no deployment secret
+            if company != "TRVK":
+                errors.append("company code %r" % company)
+            if line not in ("ctc", "cnc"):
+                errors.append("line %r" % line)
+            if role not in ROLES:
+                errors.append("role %r" % role)
+            if not re.fullmatch(r"\d+\.\d+\.\d+\.\d+", version):
+                errors.append("version %r" % version)
+        entry["request"] = summary
+        entry["errors"] = errors
+        if errors:
+            verdict = [self.FAILURE, "请求格式错误"]
+        elif not token_ok:
+            verdict = [self.FAILURE, "客户端令牌无效"]
+        elif (self.args.user is not None and summary["user"] != self.args.user) or (
+                self.args.password is not None and summary["password"] != self.args.password):
+            verdict = [self.FAILURE, self.args.refuse_text]
+        else:
+            verdict = None
+        result = self.result_for(request, verdict, force=summary.get("force", 0))
+        entry["answer"] = self.describe(result)
+        self.log("1001 from connection %d: %s" % (conn.number, entry["answer"]))
+        return result
+
+    def on_session_check(self, conn, frame, request, entry):
+        errors = check_guid(request)
+        if len(request) != 2:
+            errors.append("session check has %d elements, expected 2" % len(request))
+        entry["errors"] = errors
+        with self.sessions_lock:
+            has_session = self.sessions > 0
+        if errors:
+            verdict = [self.FAILURE, "请求格式错误"]
+        elif not has_session:
+            verdict = [self.FAILURE, "会话无效"]
+        else:
+            verdict = None
+        result = self.result_for(request, verdict, force=0)
+        entry["answer"] = self.describe(result)
+        self.log("11 from connection %d: %s" % (conn.number, entry["answer"]))
+        return result
+
+    # -- answers -----------------------------------------------------------------------------
+
+    def result_for(self, request, verdict, force):
+        """R for a request (or raw bytes for a malformed answer); verdict is a refusal or None."""
+        args = self.args
+        if args.result is not None:
+            return json.loads(args.result)
+        if verdict is not None:
+            return verdict
+        mode = args.answer
+        if mode == "refuse":
+            return [self.FAILURE, args.refuse_text]
+        if mode == "retry" and not force:
+            return [self.FAILURE, args.retry_code, args.refuse_text]
+        if mode == "bad-status":
+            return [args.bad_status]
+        if mode == "not-json":
+            return self.dump([request[0], request[1], [self.SUCCESS, args.session_id]])[:-5]
+        if mode == "short":
+            return [self.SUCCESS]
+        now = args.server_time if args.server_time is not None else int(time.time())
+        servers = self.server_list(now)
+        if mode == "no-time":
+            servers = servers[:2]
+        elif mode == "bad-servers":
+            servers = BAD_SERVER_LIST + [now]
+        elif mode == "bad-types":
+            return [self.SUCCESS, str(args.session_id), str(args.investor_id), 12345, "not a list"]
+        with self.sessions_lock:
+            self.sessions += 1
+        return [self.SUCCESS, args.session_id, args.investor_id, args.session_key, servers]
+
+    def server_list(self, now):
+        args = self.args
+        if args.server_list is not None:
+            return json.loads(args.server_list)
+        if not args.market_server and args.market_down_server is None:
+            return [args.trade_server, args.query_server, now]
+        market = args.market_server[0] if len(args.market_server) == 1 else list(args.market_server)
+        return [args.trade_server, args.query_server, market, args.market_down_server or "", now]
+
+    @staticmethod
+    def describe(result):
+        if isinstance(result, bytes):
+            return "malformed"
+        if isinstance(result, list) and result and result[0] == 10000:
+            return "passed"
+        if isinstance(result, list) and result and result[0] == 10001:
+            return "refused" if len(result) != 3 else "retry offered"
+        return "other"
+
+
+def check_guid(request):
+    guid = request[1]
+    if isinstance(guid, str) and re.fullmatch(r"[1-9][0-9]{0,19}", guid) and int(guid) < 2 ** 64:
+        return []
+    return ["identifier %r is not a positive 64-bit number as decimal text" % (guid,)]
+
+
+if __name__ == "__main__":
+    AuthServer.main(__doc__.splitlines()[0])

@@ -1,0 +1,245 @@
+"""Self-tests of the simulated servers: READY line and one main exchange each."""
+
+import json
+import socket
+import struct
+import unittest
+
+import frames
+from launch import SimProcess
+
+KEY = "0123456789abcdefghijklmnopqrstuvwxyz01"  # dummy key of the real key's shape
+TOKEN = "dummy-token-for-tests-0000000000000000"
+
+
+def connect(port):
+    sock = socket.create_connection(("127.0.0.1", port), timeout=5)
+    sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    return sock
+
+
+def recv_exact(sock, count):
+    data = b""
+    while len(data) < count:
+        chunk = sock.recv(count - len(data))
+        if not chunk:
+            raise AssertionError("closed after %r" % data)
+        data += chunk
+    return data
+
+
+def read_frames(sock, count, codec):
+    reader = frames.FrameReader()
+    got = []
+    while len(got) < count:
+        chunk = sock.recv(65536)
+        if not chunk:
+            raise AssertionError("closed after %d frames" % len(got))
+        got += reader.feed(chunk)
+    return [(f.msg_type, f.flags, codec.decode(f.wire, f.flags)) for f in got]
+
+
+def socks_reply(sock):
+    """One CONNECT or ASSOCIATE reply parsed by its length: (code, atyp, address bytes, port)."""
+    version, code, _, atyp = recv_exact(sock, 4)
+    assert version == 5
+    size = {1: 4, 4: 16}.get(atyp) or recv_exact(sock, 1)[0]
+    address = recv_exact(sock, size)
+    (port,) = struct.unpack(">H", recv_exact(sock, 2))
+    return code, atyp, address, port
+
+
+def socks_request(command, port, host="127.0.0.1"):
+    return bytes([5, command, 0, 1]) + socket.inet_aton(host) + struct.pack(">H", port)
+
+
+class EchoTest(unittest.TestCase):
+    def test_tcp_and_udp_echo(self):
+        with SimProcess("tcp_echo.py") as echo:
+            self.assertEqual(len(echo.ports), 2)
+            with connect(echo.ports[0]) as sock:
+                sock.sendall(b"ping")
+                self.assertEqual(recv_exact(sock, 4), b"ping")
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+                udp.settimeout(5)
+                udp.sendto(b"dgram", ("127.0.0.1", echo.ports[1]))
+                self.assertEqual(udp.recvfrom(100), (b"dgram", ("127.0.0.1", echo.ports[1])))
+
+    def test_reset_reaches_the_client(self):
+        with SimProcess("tcp_echo.py", "--reset-after", "1") as echo, connect(echo.ports[0]) as sock:
+            sock.sendall(b"x")
+            with self.assertRaises(ConnectionResetError):
+                while sock.recv(100):
+                    pass
+
+
+class Socks5Test(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.echo = SimProcess("tcp_echo.py")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.echo.stop()
+
+    def test_connect_with_and_without_authentication(self):
+        cases = [((), b"\x05\x01\x00", None),
+                 (("--user", "alice", "--password", "secret"), b"\x05\x01\x02", b"\x01\x05alice\x06secret")]
+        for args, greeting, credentials in cases:
+            with self.subTest(args=args), SimProcess("socks5_proxy.py", *args) as proxy, connect(proxy.port) as sock:
+                sock.sendall(greeting)
+                self.assertEqual(recv_exact(sock, 2), greeting[:1] + greeting[2:])
+                if credentials:
+                    sock.sendall(credentials)
+                    self.assertEqual(recv_exact(sock, 2), b"\x01\x00")
+                sock.sendall(socks_request(1, self.echo.ports[0]))
+                code, atyp, address, _ = socks_reply(sock)
+                self.assertEqual((code, atyp, address), (0, 1, socket.inet_aton("127.0.0.1")))
+                sock.sendall(b"through the proxy")
+                self.assertEqual(recv_exact(sock, 17), b"through the proxy")
+                self.assertEqual(proxy.records("request")[0]["port"], self.echo.ports[0])
+
+    def test_refusal_at_each_stage(self):
+        cases = [("method", b"\x05\xff"), ("auth", b"\x05\x02\x01\x01"), ("connect", b"\x05\x02\x01\x00\x05\x05")]
+        for stage, expected in cases:
+            with self.subTest(stage=stage), SimProcess("socks5_proxy.py", "--user", "u", "--password", "p",
+                                                       "--refuse", stage) as proxy, connect(proxy.port) as sock:
+                sock.sendall(b"\x05\x01\x02")
+                received = recv_exact(sock, 2)
+                if received == b"\x05\x02":
+                    sock.sendall(b"\x01\x01u\x01p")
+                    received += recv_exact(sock, 2)
+                if received.endswith(b"\x01\x00"):
+                    sock.sendall(socks_request(1, self.echo.ports[0]))
+                    received += recv_exact(sock, 2)
+                self.assertEqual(received, expected)
+
+    def test_split_reply_with_trailing_data_and_each_address_type(self):
+        for atyp, address in ((3, b"localhost"), (4, socket.inet_pton(socket.AF_INET6, "::ffff:127.0.0.1"))):
+            with self.subTest(atyp=atyp), SimProcess("socks5_proxy.py", "--byte-by-byte", "--byte-delay", "1",
+                                                     "--extra-data", "EXTRA", "--reply-atyp", atyp) as proxy:
+                with connect(proxy.port) as sock:
+                    sock.sendall(b"\x05\x01\x00")
+                    self.assertEqual(recv_exact(sock, 2), b"\x05\x00")
+                    sock.sendall(socks_request(1, self.echo.ports[0]))
+                    self.assertEqual(socks_reply(sock)[:3], (0, atyp, address))
+                    self.assertEqual(recv_exact(sock, 5), b"EXTRA")
+
+    def test_udp_associate_relays_both_ways(self):
+        for args in ((), ("--relay-zero",)):
+            with self.subTest(args=args), SimProcess("socks5_proxy.py", *args) as proxy, connect(proxy.port) as ctl:
+                ctl.sendall(b"\x05\x01\x00")
+                recv_exact(ctl, 2)
+                ctl.sendall(socks_request(3, 0, "0.0.0.0"))
+                code, atyp, address, relay_port = socks_reply(ctl)
+                self.assertEqual((code, atyp), (0, 1))
+                self.assertEqual(address, socket.inet_aton("0.0.0.0" if args else "127.0.0.1"))
+                with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+                    udp.settimeout(5)
+                    header = b"\x00\x00\x00\x01" + socket.inet_aton("127.0.0.1") + struct.pack(">H", self.echo.ports[1])
+                    udp.sendto(header + b"relayed", ("127.0.0.1", relay_port))
+                    data, source = udp.recvfrom(2000)
+                self.assertEqual(source, ("127.0.0.1", relay_port))
+                self.assertEqual(data, header + b"relayed")
+
+
+class FrameServerTest(unittest.TestCase):
+    def test_echo_under_each_flag_split_and_merged(self):
+        codec = frames.Codec(KEY)
+        sent = [(10 + flags, flags, frames.pattern_payload(size)) for flags in range(4) for size in (0, 1, 3000)]
+        for args in (("--split", "1"), ("--merge", "12")):
+            with self.subTest(args=args), SimProcess("frame_echo.py", "--rc4-key", KEY, *args) as server:
+                with connect(server.port) as sock:
+                    sock.sendall(b"".join(codec.frame(p, t, f) for t, f, p in sent))
+                    self.assertEqual(read_frames(sock, len(sent), codec), sent)
+                self.assertEqual([r["length"] for r in server.records("frame")][:4], [0, 1, 3000, 20])
+
+    def test_push_and_reset(self):
+        codec = frames.Codec(KEY)
+        with SimProcess("frame_echo.py", "--rc4-key", KEY, "--push", "300:3:9", "--reset-after", "0") as server:
+            with connect(server.port) as sock:
+                self.assertEqual(read_frames(sock, 1, codec), [(9, 3, frames.pattern_payload(300))])
+                with self.assertRaises(ConnectionResetError):
+                    sock.recv(100)
+
+
+class TradeGatewayTest(unittest.TestCase):
+    def test_heartbeat_is_answered_with_type_4(self):
+        codec = frames.Codec(KEY)
+        beat = b'[3,[1000,"sk"]]\n\x00'
+        with SimProcess("trade_gateway.py", "--rc4-key", KEY, "--investor-id", 1000, "--session-key", "sk") as gw:
+            with connect(gw.port) as sock:
+                sock.sendall(codec.frame(beat, 3, 0) + codec.frame(b'[3,[1000,"wrong"]]\n', 3, 0))
+                self.assertEqual(read_frames(sock, 2, codec), [(4, 0, beat), (4, 0, b'[3,[1000,"wrong"]]\n')])
+            checks = [r["heartbeat"] for r in gw.records("frame")]
+        self.assertEqual([c["ok"] for c in checks], [True, False])
+        self.assertEqual(len(checks[1]["errors"]), 2)  # no NUL, wrong key
+
+
+class AuthServerTest(unittest.TestCase):
+    def request(self, force=0, token=TOKEN, user="张三"):
+        ident = [user, "pw", "00:11:22:33:44:55", "DISK1", "10.0.0.2", "0.0.0.0"]
+        body = ["TRVK", token, "cnc", "investor", "2.0.2.0", 0, force]
+        return (json.dumps([1001, "123456789", ident, body], ensure_ascii=False, separators=(",", ":")) + "\n")
+
+    def exchange(self, server, *texts):
+        codec = frames.Codec(KEY)
+        with connect(server.port) as sock:
+            sock.sendall(b"".join(codec.frame(t.encode("gbk") + b"\x00", 105, 2) for t in texts))
+            answers = read_frames(sock, len(texts), codec)
+        self.assertTrue(all(a[:2] == (105, 2) for a in answers))
+        return [json.loads(a[2].decode("gbk")) for a in answers]
+
+    def test_pass_then_session_check(self):
+        args = ("--rc4-key", KEY, "--token", TOKEN, "--trade-server", "127.0.0.1:7001", "--query-server",
+                "127.0.0.1:7002", "--market-server", "127.0.0.1:7003", "--market-server", "127.0.0.1:7004",
+                "--server-time", "1700000000", "--session-key", "key1")
+        with SimProcess("auth_server.py", *args) as server:
+            passed, check = self.exchange(server, self.request(), '[11,"77"]')
+            record = server.records("frame")[0]
+        servers = ["127.0.0.1:7001", "127.0.0.1:7002", ["127.0.0.1:7003", "127.0.0.1:7004"], "", 1700000000]
+        self.assertEqual(passed, [1001, "123456789", [10000, 1, 1000, "key1", servers]])
+        self.assertEqual(check, [11, "77", [10000, 1, 1000, "key1", servers]])
+        self.assertEqual((record["errors"], record["request"]["user"], record["request"]["token_ok"]), ([], "张三", True))
+        self.assertNotIn(TOKEN, json.dumps(record))
+
+    def test_refusals(self):
+        cases = [
+            ((), {"token": "wrong"}, [10001, "客户端令牌无效"]),
+            (("--answer", "refuse"), {}, [10001, "用户名或密码错误"]),
+            (("--answer", "retry", "--refuse-text", "已在别处登录"), {}, [10001, 1, "已在别处登录"]),
+            (("--answer", "retry"), {"force": 1}, 10000),
+            (("--user", "other"), {}, [10001, "用户名或密码错误"]),
+        ]
+        for args, request, expected in cases:
+            with self.subTest(args=args, request=request), \
+                    SimProcess("auth_server.py", "--rc4-key", KEY, "--token", TOKEN, *args) as server:
+                (answer,) = self.exchange(server, self.request(**request))
+                result = answer[2][0] if expected == 10000 else answer[2]
+                self.assertEqual(result, expected)
+
+    def test_malformed_answer(self):
+        with SimProcess("auth_server.py", "--rc4-key", KEY, "--token", TOKEN, "--answer", "not-json") as server:
+            codec = frames.Codec(KEY)
+            with connect(server.port) as sock:
+                sock.sendall(codec.frame(self.request().encode("gbk"), 105, 2))
+                ((_, _, payload),) = read_frames(sock, 1, codec)
+        with self.assertRaises(ValueError):
+            json.loads(payload.decode("gbk"))
+
+
+class PublicIpTest(unittest.TestCase):
+    def test_address_and_garbage(self):
+        for args, check in (((), lambda data: data == b"127.0.0.1"), (("--garbage",), lambda data: b"\x00" in data)):
+            with self.subTest(args=args), SimProcess("public_ip.py", *args) as server, connect(server.port) as sock:
+                data = b""
+                while True:
+                    chunk = sock.recv(1000)
+                    if not chunk:
+                        break
+                    data += chunk
+                self.assertTrue(check(data), data)
+
+
+if __name__ == "__main__":
+    unittest.main()
