@@ -17,6 +17,11 @@ function(qv_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    # Tests never write into the user's home: the application-data folder is a scratch folder of
+    # the build, one per test executable.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-run/${name}")
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${name} ${CMAKE_BINARY_DIR}/test-run/${name})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

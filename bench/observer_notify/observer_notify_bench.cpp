@@ -45,7 +45,8 @@ void BM_SubjectNotify(benchmark::State& state) {
     }
     const std::string text = "tick";
     for (auto _ : state) {
-        subject.Notify<qvEngine::IBasicStrObserver>([&](qvEngine::IBasicStrObserver& o) { o.Update(text); });
+        subject.Notify<qvEngine::IBasicStrObserver>(
+            [&](qvEngine::IBasicStrObserver& o) { o.Update(text); });
     }
 }
 BENCHMARK(BM_SubjectNotify)->Arg(1)->Arg(8)->Arg(64);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "qvEngine/Log.h"
+
 namespace qvEngine {
 
 namespace {
@@ -10,8 +12,13 @@ namespace {
 std::mutex g_hook_mutex;
 PromptHook g_hook;
 
+// Never waits for anyone. The event log gets the text only once it exists: a prompt shown before
+// the logs are set up (a module that failed to load) must not create log files on its own.
 void DefaultPrompt(const std::string& text, const std::string& caption) {
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    if (CLog* log = CLog::instanceIfCreated()) {
+        log->Error("[" + caption + "] " + text);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The day logs: one text file per log and start day, one line per event, written at once.
+//
+//   CLog        event log    <log folder>/2024-03-05.log
+//   CSubmitLog  command log  <log folder>/SUBMIT-2024-03-05.log
+//   CSyncLog    query log    <log folder>/SYNC_RATE-2024-03-05.log
+//   CMarketLog  market log   <log folder>/MARKET-2024-03-05.log (emptied at each start)
+//
+// A line is the time of day, ": " and the text: "09:05:07: [Network] [连接建立 交易服务器]"; an
+// error line has "ERROR:" right before the text. Dates and times are the server's clock read as
+// UTC+8 (the system clock while no time node is registered). The file's date is fixed when the log
+// is created: a process that runs past midnight keeps its first file. Text is UTF-8 with LF line
+// ends; a text is cut to 1999 bytes of its GBK form and its line breaks become blanks.
+//
+// A text goes in as a std::string and is written as it is; the const char* forms are printf
+// formats, checked by the compiler (-Wformat-security, on for every user of qvEngine, flags a
+// format that is no literal and has no arguments), so a text holding '%' is never a format.
+//
+// Threads: each log locks itself, so any thread may write any log. The logs are never destroyed:
+// modules may write until the process ends.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+#include "qvEngine/Printf.h"
+
+namespace qvEngine {
+
+class CDayLog {
+public:
+    // Creates folder when missing and opens folder + "/" + prefix + date + ".log" for appending
+    // (truncated first when truncate is set). A file that cannot be opened drops every line.
+    CDayLog(const std::string& prefix, bool truncate, const std::string& folder);
+    virtual ~CDayLog();
+    CDayLog(const CDayLog&) = delete;
+    CDayLog& operator=(const CDayLog&) = delete;
+
+    void Report(const std::string& text);
+    void Report(const char* format, ...) QV_PRINTF(2, 3);
+
+    // While disabled nothing is written.
+    void Enable() { enabled_ = true; }
+    void Disable() { enabled_ = false; }
+
+    const std::string& Path() const { return path_; }
+
+protected:
+    void Error(const std::string& text);
+    void Error(const char* format, ...) QV_PRINTF(2, 3);
+    // Closes the file; later lines are lost.
+    void Close();
+
+private:
+    void WriteText(const char* marker, const std::string& text);
+    void WriteFormatted(const char* marker, const char* format, va_list args);
+    void WriteLine(const char* marker, const char* text, size_t len);
+
+    std::mutex mutex_;
+    int fd_ = -1;
+    std::atomic<bool> enabled_{true};
+    std::string path_;
+};
+
+class CLog : public CDayLog {
+public:
+    static CLog* instance();
+    // The event log when something has created it, else null (for writers that must not create
+    // files, such as the default prompt).
+    static CLog* instanceIfCreated();
+    using CDayLog::Error;
+
+protected:
+    CLog();
+};
+
+class CSubmitLog : public CDayLog {
+public:
+    static CSubmitLog* instance();
+    using CDayLog::Error;
+
+protected:
+    CSubmitLog();
+};
+
+class CSyncLog : public CDayLog {
+public:
+    static CSyncLog* instance();
+    using CDayLog::Error;
+
+protected:
+    CSyncLog();
+};
+
+class CMarketLog : public CDayLog {
+public:
+    static CMarketLog* instance();
+    using CDayLog::Close;
+
+protected:
+    CMarketLog();
+};
+
+}  // namespace qvEngine

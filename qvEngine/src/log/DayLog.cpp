@@ -1,0 +1,141 @@
+#include "qvEngine/Log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "../NoDestructor.h"
+#include "FileWrite.h"
+#include "LogClock.h"
+#include "LogText.h"
+#include "qvEngine/Dir.h"
+
+namespace qvEngine {
+
+namespace {
+
+std::string DatedFileName(const std::string& prefix) {
+    const SLogTime t = LogClockNow();
+    char date[48];
+    std::snprintf(date, sizeof(date), "%04d-%02d-%02d", t.Year, t.Month, t.Day);
+    return prefix + date + ".log";
+}
+
+std::string LogFolder() {
+    return CDir().LogDir;
+}
+
+// The singletons are built in never-destroyed storage: the derived class only opens the
+// protected constructor to it.
+template <typename Log>
+Log* MakeLog() {
+    struct Made : Log {};
+    static NoDestructor<Made> log;
+    return log.get();
+}
+
+std::atomic<CLog*> g_event_log{nullptr};
+
+}  // namespace
+
+CDayLog::CDayLog(const std::string& prefix, bool truncate, const std::string& folder)
+    : path_(folder + "/" + DatedFileName(prefix)) {
+    EnsureFolder(folder);
+    const int mode = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    fd_ = open(path_.c_str(), mode, 0644);
+}
+
+CDayLog::~CDayLog() {
+    Close();
+}
+
+void CDayLog::Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+void CDayLog::Report(const std::string& text) {
+    WriteText("", text);
+}
+
+void CDayLog::Report(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteFormatted("", format, args);
+    va_end(args);
+}
+
+void CDayLog::Error(const std::string& text) {
+    WriteText("ERROR:", text);
+}
+
+void CDayLog::Error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteFormatted("ERROR:", format, args);
+    va_end(args);
+}
+
+void CDayLog::WriteText(const char* marker, const std::string& text) {
+    if (!enabled_) {
+        return;
+    }
+    char clean[kLogTextBuffer];
+    WriteLine(marker, clean, CleanLogText(text.data(), text.size(), clean));
+}
+
+void CDayLog::WriteFormatted(const char* marker, const char* format, va_list args) {
+    if (!enabled_) {
+        return;
+    }
+    char text[kLogTextBuffer];
+    WriteLine(marker, text, FormatLogText(text, format, args));
+}
+
+void CDayLog::WriteLine(const char* marker, const char* text, size_t len) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ >= 0) {
+        // The time is read under the lock, so that lines of concurrent writers stay in time order.
+        WriteLogLine(fd_, marker, text, len);
+    }
+}
+
+CLog::CLog() : CDayLog("", false, LogFolder()) {}
+CSubmitLog::CSubmitLog() : CDayLog("SUBMIT-", false, LogFolder()) {}
+CSyncLog::CSyncLog() : CDayLog("SYNC_RATE-", false, LogFolder()) {}
+CMarketLog::CMarketLog() : CDayLog("MARKET-", true, LogFolder()) {}
+
+CLog* CLog::instance() {
+    static CLog* const log = [] {
+        CLog* made = MakeLog<CLog>();
+        g_event_log.store(made);
+        return made;
+    }();
+    return log;
+}
+
+CLog* CLog::instanceIfCreated() {
+    return g_event_log.load();
+}
+
+CSubmitLog* CSubmitLog::instance() {
+    static CSubmitLog* const log = MakeLog<CSubmitLog>();
+    return log;
+}
+
+CSyncLog* CSyncLog::instance() {
+    static CSyncLog* const log = MakeLog<CSyncLog>();
+    return log;
+}
+
+CMarketLog* CMarketLog::instance() {
+    static CMarketLog* const log = MakeLog<CMarketLog>();
+    return log;
+}
+
+}  // namespace qvEngine

@@ -1,0 +1,17 @@
+// Small helpers of the log files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace qvEngine {
+
+// Writes all of data, retrying short writes and interruptions. False on any other failure.
+bool WriteAll(int fd, const char* data, size_t size);
+// Creates folder and its missing parents. False when it does not exist afterwards.
+bool EnsureFolder(const std::string& folder);
+// Writes one time-stamped line "HH:MM:SS: " + marker + text + LF to fd with a single write().
+// text is already clean (see LogText.h).
+bool WriteLogLine(int fd, const char* marker, const char* text, size_t len);
+
+}  // namespace qvEngine
