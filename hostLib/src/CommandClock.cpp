@@ -1,6 +1,9 @@
 #include "hostLib/CommandClock.h"
 
 #include <chrono>
+#include <map>
+
+#include "qvEngine/MessageMgr.h"
 
 namespace hostLib {
 
@@ -8,26 +11,45 @@ ICommandClock::~ICommandClock() = default;
 
 namespace {
 
-// Monotonic time; its timers do not fire until the event loop drives them.
-class SteadyCommandClock : public ICommandClock {
+// The main thread's loop: its clock and MessageMgr's timers, so that time-outs follow the same
+// time as every other timer of the process (tests that simulate the loop's clock included).
+class LoopCommandClock : public ICommandClock, private qvEngine::TimerObserver {
 public:
     uint64_t NowMs() override {
         using namespace std::chrono;
-        return static_cast<uint64_t>(
-            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        const auto now = qvEngine::MessageMgr::Instance()->Loop().Clock().Now();
+        return static_cast<uint64_t>(duration_cast<milliseconds>(now.time_since_epoch()).count());
     }
-    unsigned StartTimer(unsigned, std::function<void()>) override { return ++last_id_; }
-    void StopTimer(unsigned) override {}
+    unsigned StartTimer(unsigned periodMs, std::function<void()> tick) override {
+        const unsigned id = qvEngine::MessageMgr::Instance()->StartTimer(this, periodMs);
+        if (id != 0) {
+            ticks_[id] = std::move(tick);
+        }
+        return id;
+    }
+    void StopTimer(unsigned id) override {
+        qvEngine::MessageMgr::Instance()->StopTimer(id);
+        ticks_.erase(id);
+    }
 
 private:
-    unsigned last_id_ = 0;
+    void OnTimer(unsigned timerId) override {
+        auto it = ticks_.find(timerId);
+        if (it != ticks_.end()) {
+            std::function<void()> tick = it->second;  // the tick may stop its own timer
+            tick();
+        }
+    }
+
+    std::map<unsigned, std::function<void()>> ticks_;
 };
 
 }  // namespace
 
 ICommandClock& DefaultCommandClock() {
-    static SteadyCommandClock clock;
-    return clock;
+    // Never destroyed: command managers may outlive any static of this library.
+    static LoopCommandClock* clock = new LoopCommandClock;
+    return *clock;
 }
 
 }  // namespace hostLib

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "hostLib/AtomicFile.h"
-#include "hostLib/HostPaths.h"
+#include "qvEngine/Dir.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
 
@@ -79,7 +79,7 @@ EDeployStatus Fail(EDeployStatus status, const std::string& why, std::string* er
 }  // namespace
 
 std::string DeploySettingsPath() {
-    return ConfigFolder() + "/deploy.json";
+    return qvEngine::CDir().ConfigDir + "/deploy.json";
 }
 
 EDeployStatus LoadDeploySettings(SDeploySettings& settings,

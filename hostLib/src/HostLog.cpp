@@ -1,6 +1,6 @@
 #include "hostLib/HostLog.h"
 
-#include <cstdio>
+#include "qvEngine/Log.h"
 
 namespace hostLib {
 
@@ -12,7 +12,12 @@ LogSink& Sink() {
 }
 
 void DefaultLine(bool error, const std::string& text) {
-    std::fprintf(stderr, "%s%s\n", error ? "ERROR:" : "", text.c_str());
+    qvEngine::CLog* log = qvEngine::CLog::instance();
+    if (error) {
+        log->Error(text);
+    } else {
+        log->Report(text);
+    }
 }
 
 void Write(bool error, const std::string& text) {

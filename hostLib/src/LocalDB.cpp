@@ -8,8 +8,8 @@
 #include "LoginInfoJson.h"
 #include "hostLib/AtomicFile.h"
 #include "hostLib/HostLog.h"
-#include "hostLib/HostPaths.h"
 #include "hostLib/UserConfig.h"
+#include "qvEngine/Dir.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
 
@@ -235,7 +235,7 @@ void CLocalDB::SetStorePath(const std::string& path) {
 }
 
 std::string CLocalDB::StorePath() {
-    return TheStore().path.empty() ? ConfigFolder() + "/local.db" : TheStore().path;
+    return TheStore().path.empty() ? qvEngine::CDir().ConfigDir + "/local.db" : TheStore().path;
 }
 
 void CLocalDB::Close() {

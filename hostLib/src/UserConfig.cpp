@@ -6,7 +6,7 @@
 #include "hostLib/AtomicFile.h"
 #include "hostLib/CodingConv.h"
 #include "hostLib/HostLog.h"
-#include "hostLib/HostPaths.h"
+#include "qvEngine/Dir.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
 
@@ -124,8 +124,9 @@ UsrCommonConfig* UsrCommonConfig::Instance() {
 }
 
 std::string UsrCommonConfig::FilePath() const {
-    return name_.empty() ? std::string()
-                         : ConfigFolder() + "/users/" + CCodingConv::UrlEncode(name_) + ".json";
+    return name_.empty()
+               ? std::string()
+               : qvEngine::CDir().ConfigDir + "/users/" + CCodingConv::UrlEncode(name_) + ".json";
 }
 
 void UsrCommonConfig::UseFile(const std::string& name) {

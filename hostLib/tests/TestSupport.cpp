@@ -3,9 +3,9 @@
 #include <stdlib.h>
 
 #include "hostLib/CodingConv.h"
-#include "hostLib/HostPaths.h"
 #include "hostLib/LocalDB.h"
 #include "hostLib/UserConfig.h"
+#include "qvEngine/Dir.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
 
@@ -27,14 +27,14 @@ ScratchFolder::~ScratchFolder() {
 }
 
 void StoreTest::SetUp() {
-    SetRootFolder(scratch.path());
+    qvEngine::CDir::OverrideRoot(scratch.path());
     CLocalDB::SetStorePath("");
     UsrCommonConfig::Release();
 }
 
 void StoreTest::TearDown() {
     Restart();
-    SetRootFolder("");
+    qvEngine::CDir::OverrideRoot("");
 }
 
 void StoreTest::Restart() {

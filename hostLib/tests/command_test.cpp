@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "hostLib/CodingConv.h"
 #include "hostLib/CommandMgr.h"
+#include "qvEngine/MessageMgr.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
@@ -384,6 +385,29 @@ TEST_F(CommandTest, WireCodingIsASetting) {
     CommandMgr::ProcessCmdFeedBack({answer.data(), static_cast<int>(answer.size())});
     ASSERT_EQ(recorder.results.size(), 1u);
     EXPECT_EQ(recorder.results[0].text, "错误");
+}
+
+}  // namespace
+
+namespace {
+
+// The default clock: the main loop's timers end an unanswered command.
+TEST(CommandLoopTest, MainLoopTimersEndUnansweredCommands) {
+    FakeLinks links;
+    LogCatcher log;
+    CommandMgr mgr;
+    mgr.SetTimeout(40);
+    RefPtr<QueryCmd> cmd = new QueryCmd(2012);
+    FeedbackRecorder recorder;
+    cmd->addObserver(&recorder);
+    mgr.PushCommand(cmd.get());
+    cmd->BuildRequest();
+    ASSERT_EQ(cmd->SendOut(), CMD_RET_SENT);
+    const bool ended = qvEngine::MessageMgr::Instance()->Loop().RunUntil(
+        [&] { return !mgr.IsPending(cmd->GetId()); }, std::chrono::milliseconds(5000));
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(recorder.results.size(), 1u);
+    EXPECT_EQ(recorder.results[0].text, kCommandTimeoutText);
 }
 
 }  // namespace

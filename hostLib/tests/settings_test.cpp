@@ -8,9 +8,9 @@
 #include "hostLib/Cef3ClientApp.h"
 #include "hostLib/Currency.h"
 #include "hostLib/DeploySettings.h"
-#include "hostLib/HostPaths.h"
 #include "hostLib/TerminalFacts.h"
 #include "hostLib/XJson.h"
+#include "qvEngine/Dir.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ TEST_F(DeploySettingsTest, ReadsA0600File) {
     EXPECT_EQ(settings.WireEncoding, "GB18030");
     EXPECT_TRUE(settings.Document.isMember("future_key"));
 
-    SetRootFolder(scratch.path());
+    qvEngine::CDir::OverrideRoot(scratch.path());
     EXPECT_EQ(DeploySettingsPath(), path);
     EXPECT_EQ(LoadDeploySettings(settings), DEPLOY_OK);
-    SetRootFolder("");
+    qvEngine::CDir::OverrideRoot("");
 }
 
 TEST_F(DeploySettingsTest, RefusesOpenMissingAndMistypedFiles) {

@@ -7,9 +7,9 @@
 
 #include "TestSupport.h"
 #include "hostLib/AtomicFile.h"
-#include "hostLib/HostPaths.h"
 #include "hostLib/LocalDB.h"
 #include "hostLib/UserConfig.h"
+#include "qvEngine/Dir.h"
 
 namespace {
 

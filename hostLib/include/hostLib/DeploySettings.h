@@ -52,7 +52,7 @@ enum EDeployStatus : int {
     DEPLOY_INVALID = 3,   // unreadable, not JSON, or a value of the wrong type
 };
 
-// ConfigFolder() + "/deploy.json".
+// qvEngine::CDir().ConfigDir + "/deploy.json".
 std::string DeploySettingsPath();
 
 // Reads the settings from path (DeploySettingsPath() when empty). On any status but DEPLOY_OK the

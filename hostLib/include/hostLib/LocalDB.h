@@ -30,7 +30,8 @@ struct UIDescription {
 
 class CLocalDB {
 public:
-    // The database file; an empty path restores ConfigFolder() + "/local.db". Closes the open one.
+    // The database file; an empty path restores qvEngine::CDir().ConfigDir + "/local.db". Closes
+    // the open one.
     static void SetStorePath(const std::string& path);
     static std::string StorePath();
     static void Close();
