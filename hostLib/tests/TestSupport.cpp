@@ -6,10 +6,8 @@
 #include "hostLib/LocalDB.h"
 #include "hostLib/UserConfig.h"
 #include "qvEngine/Dir.h"
-#include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
 
-namespace JsonRead = qvEngine::JsonRead;
 namespace JsonText = qvEngine::JsonText;
 
 namespace hostLib::test {

@@ -8,11 +8,9 @@
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonRead.h"
-#include "qvEngine/json/JsonText.h"
 #include "qvEngine/session/FeedbackParam.h"
 
 namespace JsonRead = qvEngine::JsonRead;
-namespace JsonText = qvEngine::JsonText;
 
 namespace {
 

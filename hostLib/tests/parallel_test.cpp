@@ -8,11 +8,6 @@
 #include "hostLib/ParallelCommand.h"
 #include "hostLib/ParallelCommunicate.h"
 #include "qvEngine/ObserverInterfaces.h"
-#include "qvEngine/json/JsonRead.h"
-#include "qvEngine/json/JsonText.h"
-
-namespace JsonRead = qvEngine::JsonRead;
-namespace JsonText = qvEngine::JsonText;
 
 namespace {
 
