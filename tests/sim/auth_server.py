@@ -92,15 +92,18 @@ class AuthServer(simserver.JsonFrameServer):
             keys = ("user", "password", "mac", "disk_serial", "local_ip", "public_ip")
             summary.update(zip(keys, ident))
         token_ok = False
-        if not (isinstance(body, list) and len(body) == 7 and all(isinstance(v, str) for v in body[:5])
+        token = body[1] if isinstance(body, list) and len(body) > 1 else None
+        if isinstance(body, list) and len(body) > 1:
+            body[1] = "<redacted>"  # the record keeps no deployment secret, whatever the shape
+        if not (isinstance(body, list) and len(body) == 7 and isinstance(token, str)
+                and all(isinstance(v, str) for v in body[:5])
                 and simserver.is_int(body[5]) and simserver.is_int(body[6])):
             errors.append("element 3 is not [company, token, line, role, version, mode, force]")
         else:
-            company, token, line, role, version, mode, force = body
+            company, _, line, role, version, mode, force = body
             token_ok = token == self.token
             summary.update(company=company, token_ok=token_ok, line=line, role=role, version=version,
                            mode=mode, force=force)
-            body[1] = "<redacted>"  # the record keeps no deployment secret
             if company != "TRVK":
                 errors.append("company code %r" % company)
             if line not in ("ctc", "cnc"):

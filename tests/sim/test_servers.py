@@ -218,6 +218,14 @@ class AuthServerTest(unittest.TestCase):
                 result = answer[2][0] if expected == 10000 else answer[2]
                 self.assertEqual(result, expected)
 
+    def test_misshapen_request_is_refused_and_its_token_not_recorded(self):
+        text = json.dumps([1001, "9", ["u", "p", "m", "d", "l", "i"], ["TRVK", TOKEN, "ctc", "investor", "2.0.2.0", 0, 0, 1]])
+        with SimProcess("auth_server.py", "--rc4-key", KEY, "--token", TOKEN) as server:
+            (answer,) = self.exchange(server, text)
+            record = server.records("frame")[0]
+        self.assertEqual(answer[2], [10001, "请求格式错误"])
+        self.assertNotIn(TOKEN, json.dumps(record))
+
     def test_malformed_answer(self):
         with SimProcess("auth_server.py", "--rc4-key", KEY, "--token", TOKEN, "--answer", "not-json") as server:
             codec = frames.Codec(KEY)
