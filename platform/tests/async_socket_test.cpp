@@ -121,8 +121,8 @@ TEST_F(SocketPairTest, AHandlerMayDeleteItsSocket) {
     bool deleted = false;
     doomed->After = [&](long event) {
         if (event == FD_READ) {
-            doomed.reset();
             deleted = true;
+            doomed.reset();  // destroys this very closure: nothing of it is touched afterwards
         }
     };
     doomed->Connect("127.0.0.1", port_);

@@ -85,7 +85,9 @@ public:
 // Sets the module's proxy settings for one test and clears them afterwards.
 class CScopedProxy {
 public:
-    explicit CScopedProxy(int port, const std::string& user = "", const std::string& password = "") {
+    explicit CScopedProxy(int port,
+                          const std::string& user = "",
+                          const std::string& password = "") {
         SSocksProxy proxy;
         proxy.Host = "127.0.0.1";
         proxy.Port = port;

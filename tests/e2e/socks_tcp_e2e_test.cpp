@@ -70,7 +70,8 @@ TEST_F(SocksTcpTest, ConnectsDirectlyByAddressAndByName) {
         // Closing by this side calls no hook.
         EXPECT_EQ(link.Close(), 1);
         EXPECT_EQ(link.State(), LINKSTATE_CLOSED);
-        EXPECT_FALSE(RunLoopUntil([&] { return link.Events.size() > 2; }, std::chrono::milliseconds(50)));
+        EXPECT_FALSE(
+            RunLoopUntil([&] { return link.Events.size() > 2; }, std::chrono::milliseconds(50)));
     }
 }
 
@@ -124,7 +125,13 @@ TEST_F(SocksTcpTest, EveryRefusedStageReachesTheOwner) {
         size_t Requests;
     };
     const SCase cases[] = {
-        {"no acceptable method", {"--refuse", "method"}, "", "", {"socks 0 0", "socks 1 0", "closed 0"}, 0, 0},
+        {"no acceptable method",
+         {"--refuse", "method"},
+         "",
+         "",
+         {"socks 0 0", "socks 1 0", "closed 0"},
+         0,
+         0},
         {"a method never offered",
          {"--reply-method", "2"},
          "",
@@ -181,9 +188,9 @@ TEST_F(SocksTcpTest, RepliesSplitAtEveryByteAndDataBehindTheReplyArriveWhole) {
     for (const char* atyp : {"1", "3", "4"}) {
         SCOPED_TRACE(std::string("address type ") + atyp);
         std::unique_ptr<CSimProcess> proxy =
-            StartSim("socks5_proxy.py", {"--user", "alice", "--password", "s3cret", "--byte-by-byte",
-                                         "--byte-delay", "1", "--extra-data", "EXTRA",
-                                         "--reply-atyp", atyp});
+            StartSim("socks5_proxy.py",
+                     {"--user", "alice", "--password", "s3cret", "--byte-by-byte", "--byte-delay",
+                      "1", "--extra-data", "EXTRA", "--reply-atyp", atyp});
         ASSERT_TRUE(proxy);
         CScopedProxy settings(proxy->Port(), "alice", "s3cret");
         CTestTcpLink link;
@@ -256,7 +263,12 @@ TEST_F(SocksTcpTest, ThePeersOrderlyCloseEndsTheLinkWithCode0) {
     ASSERT_TRUE(link.SendText("ok"));
     ASSERT_TRUE(RunLoopUntil([&] { return link.Ended(); }));
     EXPECT_EQ(link.Data, "ok");
-    EXPECT_EQ(link.Events, (Strings{"link 0 0", "connected", "link 3 0", "closed 0"}));
+    // Whether the end of the stream is met by the reading loop (a read of 0 bytes) or comes as
+    // the socket's close event depends on when it arrives; either way the link ends with code 0.
+    const Strings by_read = {"link 0 0", "connected", "link 3 0", "closed 0"};
+    const Strings by_close_event = {"link 0 0", "connected", "closed 0"};
+    EXPECT_TRUE(link.Events == by_read || link.Events == by_close_event)
+        << testing::PrintToString(link.Events);
     EXPECT_EQ(link.State(), LINKSTATE_CLOSED);
 }
 

@@ -45,7 +45,8 @@ std::unique_ptr<CSimProcess> CSimProcess::Start(const std::string& script,
                                                 std::chrono::milliseconds timeout) {
     std::unique_ptr<CSimProcess> sim(new CSimProcess);
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qvsim-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qvsim-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         *error = ErrnoText("mkdtemp");
         return nullptr;

@@ -29,7 +29,9 @@ public:
     // Starts tests/sim/<script> with args and waits up to timeout for its READY line. Null on
     // failure, with the reason (and the simulator's stderr) in *error.
     static std::unique_ptr<CSimProcess> Start(
-        const std::string& script, const std::vector<std::string>& args, std::string* error,
+        const std::string& script,
+        const std::vector<std::string>& args,
+        std::string* error,
         std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
     // Stops the simulator.
