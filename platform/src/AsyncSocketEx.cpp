@@ -441,17 +441,39 @@ bool CAsyncSocketEx::Accept(CAsyncSocketEx& connected, sockaddr_in* peer) {
 
 // --- Data ------------------------------------------------------------------------------------
 
-int CAsyncSocketEx::Receive(void* buffer, int length, int flags) {
+bool CAsyncSocketEx::PrepareTransfer(int length, bool isRead) {
     if (fd_ == INVALID_SOCKET) {
-        return FailCount(WSAENOTSOCK);
+        return Fail(WSAENOTSOCK);
     }
     if (length < 0) {
-        return FailCount(WSAEINVAL);
+        return Fail(WSAEINVAL);
     }
-    ++reads_;
-    if (readPaused_) {
-        readPaused_ = false;
+    if (isRead) {
+        // Reading is what lets the next FD_READ come.
+        ++reads_;
+        if (readPaused_) {
+            readPaused_ = false;
+            UpdateWatch();
+        }
+    }
+    return true;
+}
+
+int CAsyncSocketEx::SendResult(ssize_t sent) {
+    if (sent >= 0) {
+        return static_cast<int>(sent);
+    }
+    const int err = errno;
+    if (err == EAGAIN || err == EWOULDBLOCK) {
+        writeWanted_ = true;  // FD_WRITE once the socket takes bytes again
         UpdateWatch();
+    }
+    return FailCount(SocketErrorFromErrno(err, ESocketPhase::Established));
+}
+
+int CAsyncSocketEx::Receive(void* buffer, int length, int flags) {
+    if (!PrepareTransfer(length, true)) {
+        return SOCKET_ERROR;
     }
     const ssize_t got = recv(fd_, buffer, static_cast<size_t>(length), flags | MSG_DONTWAIT);
     if (got < 0) {
@@ -461,36 +483,16 @@ int CAsyncSocketEx::Receive(void* buffer, int length, int flags) {
 }
 
 int CAsyncSocketEx::Send(const void* buffer, int length, int flags) {
-    if (fd_ == INVALID_SOCKET) {
-        return FailCount(WSAENOTSOCK);
+    if (!PrepareTransfer(length, false)) {
+        return SOCKET_ERROR;
     }
-    if (length < 0) {
-        return FailCount(WSAEINVAL);
-    }
-    const ssize_t sent =
-        send(fd_, buffer, static_cast<size_t>(length), flags | MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0) {
-        const int err = errno;
-        if (err == EAGAIN || err == EWOULDBLOCK) {
-            writeWanted_ = true;
-            UpdateWatch();
-        }
-        return FailCount(SocketErrorFromErrno(err, ESocketPhase::Established));
-    }
-    return static_cast<int>(sent);
+    return SendResult(
+        send(fd_, buffer, static_cast<size_t>(length), flags | MSG_NOSIGNAL | MSG_DONTWAIT));
 }
 
 int CAsyncSocketEx::ReceiveFrom(void* buffer, int length, sockaddr_in* from, int flags) {
-    if (fd_ == INVALID_SOCKET) {
-        return FailCount(WSAENOTSOCK);
-    }
-    if (length < 0) {
-        return FailCount(WSAEINVAL);
-    }
-    ++reads_;
-    if (readPaused_) {
-        readPaused_ = false;
-        UpdateWatch();
+    if (!PrepareTransfer(length, true)) {
+        return SOCKET_ERROR;
     }
     sockaddr_in source{};
     socklen_t sourceLength = sizeof(source);
@@ -510,24 +512,12 @@ int CAsyncSocketEx::ReceiveFrom(void* buffer, int length, sockaddr_in* from, int
 }
 
 int CAsyncSocketEx::SendTo(const void* buffer, int length, const sockaddr_in& to, int flags) {
-    if (fd_ == INVALID_SOCKET) {
-        return FailCount(WSAENOTSOCK);
+    if (!PrepareTransfer(length, false)) {
+        return SOCKET_ERROR;
     }
-    if (length < 0) {
-        return FailCount(WSAEINVAL);
-    }
-    const ssize_t sent =
-        sendto(fd_, buffer, static_cast<size_t>(length), flags | MSG_NOSIGNAL | MSG_DONTWAIT,
-               reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-    if (sent < 0) {
-        const int err = errno;
-        if (err == EAGAIN || err == EWOULDBLOCK) {
-            writeWanted_ = true;
-            UpdateWatch();
-        }
-        return FailCount(SocketErrorFromErrno(err, ESocketPhase::Established));
-    }
-    return static_cast<int>(sent);
+    return SendResult(sendto(fd_, buffer, static_cast<size_t>(length),
+                             flags | MSG_NOSIGNAL | MSG_DONTWAIT,
+                             reinterpret_cast<const sockaddr*>(&to), sizeof(to)));
 }
 
 // --- Options ---------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The network module's TCP socket against the simulated echo server and SOCKS5 proxy: what its
 // owner hears, directly and through the proxy, when all goes well and at every failure.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/tcp.h>
 
 #include <memory>
 #include <string>
@@ -8,7 +10,7 @@
 
 #include "LoopWait.h"
 #include "SimProcess.h"
-#include "SocksTestLinks.h"
+#include "SocksTestSupport.h"
 #include "platform/SocketError.h"
 #include "qvEngine/LinkStatus.h"
 
@@ -18,18 +20,14 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-std::unique_ptr<CSimProcess> StartSim(const std::string& script, const Strings& args = {}) {
-    std::string error;
-    std::unique_ptr<CSimProcess> sim = CSimProcess::Start(script, args, &error);
-    EXPECT_TRUE(sim) << error;
-    return sim;
-}
-
-// A port nothing listens on: the proxy's port once the proxy has ended.
+// A port nothing listens on: bound once, then released.
 int ClosedPort() {
-    std::unique_ptr<CSimProcess> gone = StartSim("tcp_echo.py");
-    const int port = gone ? gone->Port() : 0;
-    return port;  // the simulator ends here
+    CAsyncSocketEx probe;
+    sockaddr_in local{};
+    if (!probe.Create(SOCK_STREAM) || !probe.GetSockName(&local)) {
+        return 0;
+    }
+    return ntohs(local.sin_port);
 }
 
 class SocksTcpTest : public ::testing::Test {
@@ -66,6 +64,16 @@ TEST_F(SocksTcpTest, ConnectsDirectlyByAddressAndByName) {
         EXPECT_EQ(link.Events, (Strings{"link 0 0", "connected"}));
         EXPECT_EQ(link.State(), LINKSTATE_CONNECTED);
         ExpectEcho(link, "hello over loopback");
+
+        // A broker link sends at once and gives up on data left unacknowledged for 30 s.
+        int no_delay = 0;
+        unsigned user_timeout = 0;
+        socklen_t length = sizeof(no_delay);
+        ASSERT_TRUE(link.GetSockOpt(IPPROTO_TCP, TCP_NODELAY, &no_delay, &length));
+        EXPECT_NE(no_delay, 0);
+        length = sizeof(user_timeout);
+        ASSERT_TRUE(link.GetSockOpt(IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout, &length));
+        EXPECT_EQ(user_timeout, 30000u);
 
         // Closing by this side calls no hook.
         EXPECT_EQ(link.Close(), 1);

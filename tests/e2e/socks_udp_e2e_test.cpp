@@ -8,7 +8,7 @@
 
 #include "LoopWait.h"
 #include "SimProcess.h"
-#include "SocksTestLinks.h"
+#include "SocksTestSupport.h"
 #include "platform/SocketError.h"
 
 using qvsim::CSimProcess;
@@ -16,13 +16,6 @@ using qvsim::RunLoopUntil;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-std::unique_ptr<CSimProcess> StartSim(const std::string& script, const Strings& args = {}) {
-    std::string error;
-    std::unique_ptr<CSimProcess> sim = CSimProcess::Start(script, args, &error);
-    EXPECT_TRUE(sim) << error;
-    return sim;
-}
 
 class SocksUdpTest : public ::testing::Test {
 protected:

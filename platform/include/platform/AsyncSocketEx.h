@@ -137,6 +137,10 @@ private:
     void Dispatch(long event, int errorCode);
     void DeferEvent(long event, int errorCode);
     void ReportClose(int errorCode);
+    // The checks every Receive/Send variant makes first; false with the error set.
+    bool PrepareTransfer(int length, bool isRead);
+    // A send call's result as the kit reports it.
+    int SendResult(ssize_t sent);
     // The helper window's end of a host look-up.
     void TakeLookupResult(const platform::SHostLookupResult& result);
     void ConnectAfterLookup(int lookupError);

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <json/reader.h>
 
@@ -159,19 +158,27 @@ void CSimProcess::Stop() {
         stdin_ = -1;
     }
     if (pid_ > 0) {
-        int status = 0;
+        // Its stdout reaches end of file when it has ended: wait for that, at most 5 s.
         bool ended = false;
-        for (int i = 0; i < 500 && !ended; ++i) {
-            const pid_t done = waitpid(pid_, &status, WNOHANG);
-            ended = done == pid_ || (done < 0 && errno == ECHILD);
-            if (!ended) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (stdout_ >= 0 && !ended) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            pollfd wait{stdout_, POLLIN, 0};
+            if (poll(&wait, 1, static_cast<int>(left.count())) > 0) {
+                char drain[256];
+                const ssize_t got = read(stdout_, drain, sizeof(drain));
+                ended = got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
             }
         }
         if (!ended) {
             kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
         }
+        int status = 0;
+        waitpid(pid_, &status, 0);
         pid_ = -1;
     }
     if (stdout_ >= 0) {

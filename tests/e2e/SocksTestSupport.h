@@ -1,7 +1,11 @@
-// Owners of the SOCKS sockets for the end-to-end tests: they write down every hook call as a
-// short text ("link 2 10061", "socks 3 5", "connected", "closed 0") and keep what arrived.
+// The SOCKS end-to-end tests' tools: owners of the sockets that write down every hook call as a
+// short text ("link 2 10061", "socks 3 5", "connected", "closed 0") and keep what arrived, the
+// module's proxy settings for one test, and starting a simulator.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,3 +102,12 @@ public:
     }
     ~CScopedProxy() { SetSocksProxy(SSocksProxy{}); }
 };
+
+// Starts a simulator of tests/sim; null (and a test failure) when it does not come up.
+inline std::unique_ptr<qvsim::CSimProcess> StartSim(const std::string& script,
+                                                    const std::vector<std::string>& args = {}) {
+    std::string error;
+    std::unique_ptr<qvsim::CSimProcess> sim = qvsim::CSimProcess::Start(script, args, &error);
+    EXPECT_TRUE(sim) << error;
+    return sim;
+}
