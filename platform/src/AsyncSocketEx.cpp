@@ -136,6 +136,7 @@ void CAsyncSocketEx::Close() {
     ::close(fd_);
     fd_ = INVALID_SOCKET;
     state_ = EState::Idle;
+    ++generation_;
 }
 
 // --- Watching --------------------------------------------------------------------------------
@@ -232,9 +233,11 @@ void CAsyncSocketEx::DispatchRead() {
         return;
     }
     const std::weak_ptr<void> alive = alive_;
+    const uint64_t generation = generation_;
     const uint64_t readsBefore = reads_;
     Dispatch(FD_READ, 0);
-    if (!alive.expired() && fd_ != INVALID_SOCKET && reads_ == readsBefore) {
+    // Unless the handler closed (and maybe reopened) the socket or went away with it.
+    if (!alive.expired() && generation_ == generation && reads_ == readsBefore) {
         readPaused_ = true;
         UpdateWatch();
     }
@@ -278,8 +281,9 @@ void CAsyncSocketEx::OnWatchError() {
         return;
     }
     const std::weak_ptr<void> alive = alive_;
+    const uint64_t generation = generation_;
     ReportClose(SocketErrorFromErrno(err, ESocketPhase::Established));
-    if (!alive.expired()) {
+    if (!alive.expired() && generation_ == generation) {
         StopWatch();
     }
 }

@@ -134,6 +134,32 @@ TEST_F(SocketPairTest, AHandlerMayDeleteItsSocket) {
     EXPECT_FALSE(RunMainLoopUntil([] { return false; }, 30ms));
 }
 
+TEST_F(SocketPairTest, AHandlerMayConnectItsSocketAnew) {
+    ConnectClient();
+    CRecordingSocket second_server;
+    client_.ReadOnReceive = false;
+    bool reconnected = false;
+    client_.After = [&](long event) {
+        if (event == FD_READ && !reconnected) {
+            // Without reading: the new socket (likely on the same descriptor number) must not
+            // inherit the old one's unread state.
+            reconnected = true;
+            listener_.AcceptInto = &second_server;
+            client_.Close();
+            ASSERT_TRUE(client_.Create(SOCK_STREAM, kAllEvents));
+            client_.Connect("127.0.0.1", port_);
+        }
+    };
+    ASSERT_EQ(server_.Send("a", 1), 1);
+    ASSERT_TRUE(RunMainLoopUntil([&] {
+        return client_.Count(FD_CONNECT) == 2 && second_server.GetSocketHandle() != INVALID_SOCKET;
+    }));
+    client_.ReadOnReceive = true;
+    ASSERT_EQ(second_server.Send("b", 1), 1);
+    EXPECT_TRUE(RunMainLoopUntil([&] { return client_.Received == "b"; }));
+    listener_.AcceptInto = nullptr;
+}
+
 TEST(AsyncSocketTest, ARefusedConnectionArrivesAsConnectWith10061) {
     // A port that nothing listens on: bound once, then released.
     CRecordingSocket probe;

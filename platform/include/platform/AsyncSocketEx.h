@@ -117,6 +117,10 @@ protected:
     // Expires when this object is destroyed: a handler that calls out to its owner checks it
     // before touching its members again.
     std::weak_ptr<void> LifeToken() const { return alive_; }
+    // Changes each time the socket is closed: a handler that called out to its owner compares it
+    // to tell whether the socket it was serving is still the one open (the owner may have closed
+    // it and connected anew, and the new socket often gets the same descriptor number).
+    uint64_t GetSocketGeneration() const { return generation_; }
 
 private:
     friend class platform::CSocketHelperWindow;
@@ -157,6 +161,7 @@ private:
     bool writeWanted_ = false;    // FD_WRITE owed once the socket can take bytes
     bool closeReported_ = false;  // FD_CLOSE given
     uint64_t reads_ = 0;          // Receive/ReceiveFrom/Accept calls, to see a handler read
+    uint64_t generation_ = 0;     // sockets closed so far
     int zeroReadLogging_ = 0;
     // A connect by host name: the pending look-up, the port, and the addresses it found.
     platform::HostLookupId lookup_ = 0;

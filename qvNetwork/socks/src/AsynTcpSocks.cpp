@@ -141,6 +141,7 @@ bool CAsynTcpSocks::SendNegotiation(const std::string& message) {
 
 bool CAsynTcpSocks::Negotiate(const char* data, int length) {
     const std::weak_ptr<void> alive = LifeToken();
+    const uint64_t generation = GetSocketGeneration();
     negotiation_.Feed(data, static_cast<size_t>(length));
     for (;;) {
         socks::CSocksNegotiation::SStep step = negotiation_.Next();
@@ -163,13 +164,13 @@ bool CAsynTcpSocks::Negotiate(const char* data, int length) {
                 const std::string rest = negotiation_.TakeRemainder();
                 connected_ = true;
                 OnConnected();
-                if (alive.expired() || GetSocketHandle() == INVALID_SOCKET) {
+                if (alive.expired() || GetSocketGeneration() != generation) {
                     return false;
                 }
                 if (!rest.empty()) {
                     OnData(rest.data(), static_cast<int>(rest.size()));
                 }
-                return !alive.expired() && GetSocketHandle() != INVALID_SOCKET;
+                return !alive.expired() && GetSocketGeneration() == generation;
             }
         }
     }
@@ -181,6 +182,7 @@ void CAsynTcpSocks::OnReceive(int errorCode) {
         return;
     }
     const std::weak_ptr<void> alive = LifeToken();
+    const uint64_t generation = GetSocketGeneration();
     const int capacity = static_cast<int>(receiveBuffer_.size()) - 1;
     int error = 0;
     bool drained = false;
@@ -199,8 +201,8 @@ void CAsynTcpSocks::OnReceive(int errorCode) {
         } else {
             OnData(receiveBuffer_.data(), got);
         }
-        if (alive.expired() || GetSocketHandle() == INVALID_SOCKET) {
-            return;
+        if (alive.expired() || GetSocketGeneration() != generation) {
+            return;  // the owner closed the socket (perhaps connecting anew) or went away
         }
     }
     if (!drained || error == WSAEWOULDBLOCK) {

@@ -76,8 +76,9 @@ int CAsynTcpSocks2::Connect(int localPort) {
     socks::ApplyLinkOptions(*this);
     proxy_ = GetSocksProxy();
     const std::weak_ptr<void> alive = LifeToken();
+    const uint64_t generation = GetSocketGeneration();
     Notify([](ISocksNotify* l) { l->OnSocksStage(socks::SOCKS_STAGE_NONE, 0); });
-    if (alive.expired() || GetSocketHandle() == INVALID_SOCKET) {
+    if (alive.expired() || GetSocketGeneration() != generation) {
         return 0;  // a listener closed the connection meanwhile
     }
     if (CAsyncSocketEx::Connect(proxy_.Host.c_str(), static_cast<unsigned>(proxy_.Port))) {
