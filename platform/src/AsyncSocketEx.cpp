@@ -329,15 +329,15 @@ bool CAsyncSocketEx::Connect(const sockaddr* address, socklen_t length) {
     if (::connect(fd_, address, length) == 0) {
         if (IsStream()) {
             // Made at once (possible on loopback): FD_CONNECT still reports it, as on Windows.
-            state_ = EState::Connecting;
-            UpdateWatch();
+            return WatchConnecting();
         }
         return true;
     }
     const int err = errno;
     if (err == EINPROGRESS && IsStream()) {
-        state_ = EState::Connecting;
-        UpdateWatch();
+        if (!WatchConnecting()) {
+            return false;
+        }
         return Fail(WSAEWOULDBLOCK);
     }
     if (IsStream() && IsConnectOutcome(err)) {
@@ -348,6 +348,16 @@ bool CAsyncSocketEx::Connect(const sockaddr* address, socklen_t length) {
         return Fail(WSAEWOULDBLOCK);
     }
     return Fail(SocketErrorFromErrno(err));
+}
+
+bool CAsyncSocketEx::WatchConnecting() {
+    state_ = EState::Connecting;
+    UpdateWatch();
+    if (watch_ == 0) {
+        state_ = EState::Idle;  // no event could ever end the attempt
+        return Fail(WSAENOBUFS);
+    }
+    return true;
 }
 
 bool CAsyncSocketEx::Connect(const char* host, unsigned port) {

@@ -135,6 +135,8 @@ private:
     void OnWatchRead();
     void OnWatchWrite();
     void OnWatchError();
+    // Enters the connecting state; false (WSAENOBUFS) when the loop cannot watch the socket.
+    bool WatchConnecting();
     void FinishConnect();
     void DispatchRead();
     // Hands an event to the helper window's procedure now (or, when deferred, by a posted message).
