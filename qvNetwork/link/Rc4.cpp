@@ -31,24 +31,25 @@ CRc4Key::~CRc4Key() {
 }
 
 void CRc4Key::Apply(const void* src, void* dst, size_t length) const {
-    // Each call works on its own copy of the schedule. 32-bit entries let the compiler keep the
-    // index arithmetic in full registers; eight keystream bytes are gathered into one word and
-    // XORed at once.
-    uint32_t s[256];
-    for (int k = 0; k < 256; ++k) {
-        s[k] = state_[k];
-    }
+    // Each call works on its own copy of the schedule. The entry S[i + 1] of the next step is
+    // loaded before S[i] is stored (after S[j] is, so a j of i + 1 is seen), which takes the
+    // load off the store's path; eight keystream bytes are gathered into one word and XORed at
+    // once.
+    uint8_t s[256];
+    std::memcpy(s, state_, sizeof s);
     const auto* in = static_cast<const uint8_t*>(src);
     auto* out = static_cast<uint8_t*>(dst);
     uint32_t i = 0;
     uint32_t j = 0;
+    uint32_t next_si = s[1];
     auto next = [&]() -> uint64_t {
         i = (i + 1) & 0xFF;
-        const uint32_t a = s[i];
+        const uint32_t a = next_si;
         j = (j + a) & 0xFF;
         const uint32_t b = s[j];
-        s[i] = b;
-        s[j] = a;
+        s[j] = static_cast<uint8_t>(a);
+        next_si = s[(i + 1) & 0xFF];
+        s[i] = static_cast<uint8_t>(b);
         return s[(a + b) & 0xFF];
     };
     while (length >= 8) {

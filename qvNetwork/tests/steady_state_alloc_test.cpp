@@ -1,52 +1,16 @@
-// Once its buffers have grown to the frame sizes in use, receiving allocates nothing: counted
-// by replacing the global allocation functions of this test executable.
+// Once its buffers have grown to the frame sizes in use, receiving and sending allocate nothing
+// (counted by the allocation counter linked into this test program).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "FrameStream.h"
 #include "GzipMaker.h"
 #include "link/FrameSplitter.h"
 #include "link/PayloadDecoder.h"
 #include "link/SendQueue.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-    return operator new(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -94,11 +58,11 @@ TEST(SteadyStateAllocTest, ReceivingAndSendingSimilarFramesAllocatesNothing) {
         round();
     }
     const size_t deliveredWarm = delivered;
-    const long before = g_allocations.load();
+    const long before = qvNetTest::AllocationCount();
     for (int k = 0; k < 100; ++k) {
         round();
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(qvNetTest::AllocationCount() - before, 0);
     EXPECT_EQ(delivered - deliveredWarm, 100 * (deliveredWarm / 3));
 }
 
