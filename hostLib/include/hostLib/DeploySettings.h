@@ -1,0 +1,64 @@
+// The deployment settings: secrets and server addresses that belong to a deployment, never to the
+// source code. They live in config/deploy.json, which must be a regular file of the running user
+// that neither group nor others may read or write (mode 0600); a more open file is refused, as a
+// private key would be.
+//
+// {
+//   "rc4_key": "...", "client_token": "...", "admin_access_key": "...",
+//   "mail": {"host": "...", "port": 465, "user": "...", "password": "...", "from": "...", "to":
+//   "..."}, "update_server": {"host": "...", "port": 0}, "public_ip_server": {"host": "...",
+//   "port": 6700}, "update_public_key": "...", "wire_encoding": "GBK"
+// }
+//
+// Missing keys keep the defaults below; a key of the wrong type is an error.
+#pragma once
+
+#include <json/json.h>
+
+#include <string>
+
+namespace hostLib {
+
+struct SServerSetting {
+    std::string Host;
+    int Port = 0;
+};
+
+struct SMailSetting {
+    std::string Host;
+    int Port = 0;
+    std::string User;
+    std::string Password;
+    std::string From;
+    std::string To;
+};
+
+struct SDeploySettings {
+    std::string Rc4Key;          // key of the RC4-flagged frames
+    std::string ClientToken;     // client token of the authentication
+    std::string AdminAccessKey;  // access key of the administration server
+    SMailSetting Mail;           // the problem-report mail account
+    SServerSetting UpdateServer;
+    SServerSetting PublicIpServer{"", 6700};
+    std::string UpdatePublicKey;  // public key that signs updates
+    std::string WireEncoding = "GBK";
+    Json::Value Document;  // the whole file, for settings read elsewhere
+};
+
+enum EDeployStatus : int {
+    DEPLOY_OK = 0,
+    DEPLOY_MISSING = 1,   // no file
+    DEPLOY_TOO_OPEN = 2,  // not a regular file of this user with mode 0600 or stricter
+    DEPLOY_INVALID = 3,   // unreadable, not JSON, or a value of the wrong type
+};
+
+// qvEngine::CDir().ConfigDir + "/deploy.json".
+std::string DeploySettingsPath();
+
+// Reads the settings from path (DeploySettingsPath() when empty). On any status but DEPLOY_OK the
+// settings keep their defaults and error says why (it never quotes a value).
+EDeployStatus LoadDeploySettings(SDeploySettings& settings,
+                                 std::string* error = nullptr,
+                                 const std::string& path = std::string());
+
+}  // namespace hostLib

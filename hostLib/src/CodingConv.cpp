@@ -1,0 +1,209 @@
+#include "hostLib/CodingConv.h"
+
+#include <iconv.h>
+
+#include <strings.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace hostLib {
+
+namespace {
+
+constexpr char kUtf8Replacement[] = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at p (at most n bytes available), or 0 when invalid.
+size_t Utf8SequenceLength(const unsigned char* p, size_t n) {
+    if (n == 0) {
+        return 0;
+    }
+    const unsigned char c = p[0];
+    size_t len = 0;
+    unsigned minimum = 0;
+    unsigned code = 0;
+    if (c < 0x80) {
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        len = 2, minimum = 0x80, code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, minimum = 0x800, code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, minimum = 0x10000, code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (n < len) {
+        return 0;
+    }
+    for (size_t i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    return len;
+}
+
+bool IsUtf8Name(const std::string& coding) {
+    return strcasecmp(coding.c_str(), "UTF-8") == 0 || strcasecmp(coding.c_str(), "UTF8") == 0;
+}
+
+// Converts with iconv, replacing what cannot be converted. skip() tells how many input bytes an
+// unconvertible spot covers; replacement is written in its place.
+template <typename SkipFn>
+bool Convert(const char* to,
+             const char* from,
+             const std::string& in,
+             std::string& out,
+             const char* replacement,
+             SkipFn skip) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    std::string result;
+    result.reserve(in.size() * 3 / 2 + 16);
+    std::vector<char> buf(4096);
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    while (inLeft > 0) {
+        char* outPtr = buf.data();
+        size_t outLeft = buf.size();
+        size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        result.append(buf.data(), buf.size() - outLeft);
+        if (r != static_cast<size_t>(-1)) {
+            continue;
+        }
+        if (errno == E2BIG) {
+            continue;  // the buffer was emptied into result; go on
+        }
+        // EILSEQ or EINVAL (a truncated character at the end): replace and step over it.
+        size_t n = skip(reinterpret_cast<const unsigned char*>(inPtr), inLeft);
+        n = n == 0 ? 1 : std::min(n, inLeft);
+        result += replacement;
+        inPtr += n;
+        inLeft -= n;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    }
+    iconv_close(cd);
+    out.swap(result);
+    return true;
+}
+
+// A UTF-8 source: step over a whole valid character that the target lacks, or one invalid byte.
+size_t SkipUtf8(const unsigned char* p, size_t n) {
+    return Utf8SequenceLength(p, n);
+}
+// Any other source: step over one byte.
+size_t SkipOneByte(const unsigned char*, size_t) {
+    return 1;
+}
+
+bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool CCodingConv::FromUTF8(const std::string& coding, const std::string& utf8, std::string& out) {
+    const char* replacement = IsUtf8Name(coding) ? kUtf8Replacement : "?";
+    return Convert(coding.c_str(), "UTF-8", utf8, out, replacement, SkipUtf8);
+}
+
+bool CCodingConv::ToUTF8(const std::string& coding, const std::string& text, std::string& out) {
+    if (IsUtf8Name(coding)) {
+        return Convert("UTF-8", "UTF-8", text, out, kUtf8Replacement, SkipUtf8);
+    }
+    return Convert("UTF-8", coding.c_str(), text, out, kUtf8Replacement, SkipOneByte);
+}
+
+std::string CCodingConv::GBKToUTF8(const std::string& gbk) {
+    std::string out;
+    ToUTF8("GBK", gbk, out);
+    return out;
+}
+
+std::string CCodingConv::UTF8ToGBK(const std::string& utf8) {
+    std::string out;
+    FromUTF8("GBK", utf8, out);
+    return out;
+}
+
+std::string CCodingConv::GB2312_2_UTF8(const std::string& gbk) {
+    return GBKToUTF8(gbk);
+}
+
+size_t CCodingConv::GB2312_2_UTF8(const char* gbk, char* out, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::string utf8 = GBKToUTF8(gbk ? std::string(gbk) : std::string());
+    size_t take = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    while (take < utf8.size()) {
+        size_t len = Utf8SequenceLength(p + take, utf8.size() - take);
+        len = len == 0 ? 1 : len;
+        if (take + len > size - 1) {
+            break;
+        }
+        take += len;
+    }
+    std::memcpy(out, utf8.data(), take);
+    out[take] = '\0';
+    return take;
+}
+
+std::string CCodingConv::UrlEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        if (IsUnreserved(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string CCodingConv::UrlDecode(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = HexValue(text[i + 1]);
+            const int lo = HexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace hostLib

@@ -1,0 +1,110 @@
+#include "hostLib/Command.h"
+
+#include "hostLib/CodingConv.h"
+#include "hostLib/CommandLinks.h"
+#include "hostLib/CommandMgr.h"
+#include "hostLib/HostLog.h"
+#include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
+#include "qvEngine/session/FeedbackParam.h"
+
+namespace hostLib {
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
+
+ICommandOwner::~ICommandOwner() = default;
+
+int64_t ICommand::market_req_id = 1;
+
+ICommand::ICommand(int flag) : guid_(new TDGUID(0)), flag_(flag) {}
+
+ICommand::~ICommand() = default;
+
+void ICommand::GetCmdPath(unsigned& msgType, unsigned& link) {
+    msgType = kDefaultMsgType;
+    link = CMD_LINK_TRADE;
+}
+
+int ICommand::GetCmdStatus() {
+    return status_;
+}
+
+void ICommand::Serialize(Json::Value& header) {
+    const SCmdHeader facts = CurrentHeader();
+    header = Json::Value(Json::arrayValue);
+    header.append(facts.InvestorId);
+    header.append(facts.SessionId);
+    header.append(facts.SessionKey);
+}
+
+Json::Value ICommand::StandardRequest(int code, const Json::Value& body) {
+    Json::Value request(Json::arrayValue);
+    request.append(code);
+    request.append(GuidValue(GetGUID()));
+    Json::Value header;
+    Serialize(header);
+    request.append(header);
+    request.append(body);
+    return request;
+}
+
+void ICommand::NoteRequest(const Json::Value& request) {
+    code_ = JsonRead::Int(JsonRead::At(request, 0), 0);
+    const Json::Value& id = JsonRead::At(request, 1);
+    sent_identifier_ = id.isString() && id.asString() == GetIdText();
+    status_ = CMD_STATUS_BUILT;
+}
+
+void ICommand::SetRequest(const Json::Value& request) {
+    request_ = JsonText::Write(request);
+    NoteRequest(request);
+}
+
+void ICommand::SetRequestText(const std::string& text) {
+    request_ = text;
+    Json::Value parsed;
+    JsonText::Parse(text, &parsed);
+    NoteRequest(parsed);
+}
+
+ECMDRetCode ICommand::SendOut() {
+    unsigned msgType = 0;
+    unsigned link = 0;
+    GetCmdPath(msgType, link);
+    ECMDRetCode result = CMD_RET_DISCONNECTED;
+    std::string wire;
+    if (request_.empty()) {
+        LogError("[Command] [无请求可发送 " + GetDescription() + "]");
+    } else if (!CCodingConv::FromUTF8(WireEncoding(), request_, wire)) {
+        LogError("[Command] [未知的编码 " + WireEncoding() + "]");
+    } else if (SendOnLink(link, wire, msgType) == 1) {
+        result = CMD_RET_SENT;
+    }
+    status_ = result == CMD_RET_SENT ? CMD_STATUS_SENT : CMD_STATUS_NOT_SENT;
+    if (CommandMgr* mgr = CommandMgr::Instance()) {
+        // Last use of this object: dropping a command that was not sent may release its last
+        // reference (a sender that holds none must not touch it afterwards).
+        if (result == CMD_RET_SENT) {
+            mgr->OnSent(this, link);
+        } else {
+            mgr->OnNotSent(this);
+        }
+    }
+    return result;
+}
+
+void ICommand::OnTimeout() {
+    qvEngine::RefPtr<FeedbackParam> param = new FeedbackParam(code_, 1, kCommandTimeoutText);
+    Notify<qvEngine::IFeedbackObserver>(
+        [&](qvEngine::IFeedbackObserver& o) { o.Update(param.get()); });
+    qvEngine::SBasicFeedback feedback;
+    feedback.code = code_;
+    feedback.result = 1;
+    feedback.text = kCommandTimeoutText;
+    Notify<qvEngine::IBasicFeedbackObserver>(
+        [&](qvEngine::IBasicFeedbackObserver& o) { o.Update(feedback); });
+}
+
+}  // namespace hostLib

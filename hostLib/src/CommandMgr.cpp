@@ -1,0 +1,353 @@
+#include "hostLib/CommandMgr.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+#include "hostLib/CodingConv.h"
+#include "hostLib/CommandLinks.h"
+#include "hostLib/HostLog.h"
+#include "hostLib/ParallelCommand.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
+
+namespace hostLib {
+
+namespace JsonRead = qvEngine::JsonRead;
+namespace JsonText = qvEngine::JsonText;
+
+CommandMgr* CommandMgr::me_ = nullptr;
+
+namespace {
+
+bool EntryServesLink(EFeedbackEntry entry, unsigned link) {
+    switch (entry) {
+        case FEEDBACK_AUTHEN:
+            return link == CMD_LINK_AUTH || link == CMD_LINK_MARKET_AUTH;
+        case FEEDBACK_CMD:
+            return link == CMD_LINK_TRADE || link == CMD_LINK_QUERY;
+        case FEEDBACK_MARKET:
+            return link == CMD_LINK_MARKET;
+        case FEEDBACK_MARKET_DOWN:
+            return link == CMD_LINK_MARKET_DOWN;
+    }
+    return false;
+}
+
+// The identifier an element carries: a string holding a valid identifier text.
+bool IdentifierOf(const Json::Value& element, uint64_t& id) {
+    return element.isString() && TDGUID::Parse(element.asString(), id);
+}
+
+// A push code: an integral number (booleans are not codes).
+bool CodeOf(const Json::Value& element, int64_t& code) {
+    if (element.isBool() || !JsonRead::IsInteger(element)) {
+        return false;
+    }
+    constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
+    code = JsonRead::Int64(element, kNone);
+    return code != kNone;
+}
+
+unsigned SafeDispatch(EFeedbackEntry entry, QVBuffer buffer) {
+    CommandMgr* mgr = CommandMgr::Instance();
+    if (!mgr) {
+        LogError("[Command] [无命令管理器, 数据被丢弃]");
+        return 0;
+    }
+    return mgr->Dispatch(entry, buffer.data, buffer.length);
+}
+
+}  // namespace
+
+CommandMgr::CommandMgr(ICommandClock* clock) : clock_(clock ? clock : &DefaultCommandClock()) {
+    me_ = this;
+}
+
+CommandMgr::~CommandMgr() {
+    if (me_ == this) {
+        me_ = nullptr;
+    }
+    if (timer_id_ != 0) {
+        clock_->StopTimer(timer_id_);
+    }
+    // Nobody is told: the manager goes at shut-down. Owners are forgotten first, so that releasing
+    // a command or a parallel command calls back into nothing.
+    std::map<uint64_t, Pending> pending;
+    pending.swap(pending_);
+    for (auto& entry : pending) {
+        entry.second.command->owner_ = nullptr;
+    }
+    std::vector<qvEngine::RefPtr<CParallelCommand>> running;
+    running.swap(running_);
+    std::vector<Processor> processors;
+    processors.swap(processors_);
+}
+
+CommandMgr* CommandMgr::Instance() {
+    return me_;
+}
+
+int CommandMgr::PushCommand(ICommand* command) {
+    if (!command || pending_.count(command->GetId())) {
+        return 0;
+    }
+    Pending entry;
+    entry.command = command;
+    entry.order = next_order_++;
+    entry.deadline = clock_->NowMs() + timeout_ms_;
+    pending_.emplace(command->GetId(), std::move(entry));
+    ArmTimer();
+    return 1;
+}
+
+int CommandMgr::StopCommand(RawPtr<TDGUID> id) {
+    return id ? Withdraw(id->Value()) : 0;
+}
+
+int CommandMgr::StopCommand(const std::string& id) {
+    uint64_t value = 0;
+    return TDGUID::Parse(id, value) ? Withdraw(value) : 0;
+}
+
+int CommandMgr::Withdraw(uint64_t id) {
+    auto it = pending_.find(id);
+    if (it == pending_.end()) {
+        return 0;
+    }
+    qvEngine::RefPtr<ICommand> command = std::move(it->second.command);
+    pending_.erase(it);
+    command->status_ = CMD_STATUS_STOPPED;
+    End(std::move(command), CMD_END_STOPPED);
+    DisarmTimerWhenIdle();
+    return 1;
+}
+
+int CommandMgr::Reg4Processor(OperandRegion region, ICommand* processor) {
+    if (!processor || region.first > region.last) {
+        return 0;
+    }
+    processors_.push_back({region, processor});
+    return 1;
+}
+
+unsigned CommandMgr::ProcessAuthenFeedBack(QVBuffer buffer) {
+    return SafeDispatch(FEEDBACK_AUTHEN, buffer);
+}
+unsigned CommandMgr::ProcessCmdFeedBack(QVBuffer buffer) {
+    return SafeDispatch(FEEDBACK_CMD, buffer);
+}
+unsigned CommandMgr::ProcessMarketFeedBack(QVBuffer buffer) {
+    return SafeDispatch(FEEDBACK_MARKET, buffer);
+}
+unsigned CommandMgr::ProcessMarketDownFeedBack(QVBuffer buffer) {
+    return SafeDispatch(FEEDBACK_MARKET_DOWN, buffer);
+}
+
+unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length) {
+    try {
+        if (!data || length <= 0) {
+            LogError("[Command] [丢弃空数据]");
+            return 0;
+        }
+        // A payload written as a C string may end in NUL bytes; they are no part of the JSON text.
+        size_t size = static_cast<size_t>(length);
+        while (size > 0 && data[size - 1] == '\0') {
+            --size;
+        }
+        std::string utf8;
+        if (!CCodingConv::ToUTF8(WireEncoding(), std::string(data, size), utf8)) {
+            LogError("[Command] [未知的编码 " + WireEncoding() + "]");
+            return 0;
+        }
+        Json::Value answer;
+        std::string why;
+        if (!JsonText::Parse(utf8, &answer, &why)) {
+            LogError("[Command] [丢弃无法解析的数据 长度:" + std::to_string(length) + "]");
+            return 0;
+        }
+        if (!answer.isArray() || answer.empty()) {
+            LogError("[Command] [丢弃非数组数据 长度:" + std::to_string(length) + "]");
+            return 0;
+        }
+        uint64_t id = 0;
+        if (IdentifierOf(JsonRead::At(answer, 1), id) && pending_.count(id)) {
+            return Deliver(id, answer) ? 1 : 0;
+        }
+        if (IdentifierOf(JsonRead::At(answer, 0), id) && pending_.count(id)) {
+            return Deliver(id, answer) ? 1 : 0;
+        }
+        int64_t code = 0;
+        if (CodeOf(JsonRead::At(answer, 0), code) && DeliverToProcessors(code, answer)) {
+            return 1;
+        }
+        if (uint64_t oldest = OldestWithoutIdentifier(entry); oldest != 0) {
+            return Deliver(oldest, answer) ? 1 : 0;
+        }
+        LogError("[Command] [丢弃无人接收的数据 代码:" + std::to_string(code) + "]");
+    } catch (const std::exception& e) {
+        LogError(std::string("[Command] [处理数据出错: ") + e.what() + "]");
+    } catch (...) {
+        LogError("[Command] [处理数据出错]");
+    }
+    return 0;
+}
+
+bool CommandMgr::Deliver(uint64_t id, Json::Value& answer) {
+    auto it = pending_.find(id);
+    if (it == pending_.end()) {
+        return false;
+    }
+    qvEngine::RefPtr<ICommand> command = it->second.command;
+    int result = 2;
+    try {
+        result = command->ProcessFeedback(answer);
+    } catch (...) {
+        // An answer the command could not read ends it, as a finished answer would.
+        LogError("[Command] [应答处理出错 " + command->GetDescription() + "]");
+        result = 2;
+    }
+    // The handler may have withdrawn the command, or pushed others.
+    it = pending_.find(id);
+    if (it == pending_.end() || it->second.command != command) {
+        return true;
+    }
+    if (result == 1) {
+        it->second.deadline = clock_->NowMs() + timeout_ms_;
+        command->status_ = CMD_STATUS_PAGING;
+        return true;
+    }
+    pending_.erase(it);
+    command->status_ = CMD_STATUS_FINISHED;
+    End(std::move(command), CMD_END_ANSWERED);
+    DisarmTimerWhenIdle();
+    return true;
+}
+
+bool CommandMgr::DeliverToProcessors(int64_t code, const Json::Value& answer) {
+    // A snapshot: a processor may register others while it runs.
+    std::vector<qvEngine::RefPtr<ICommand>> targets;
+    for (const Processor& p : processors_) {
+        if (code >= p.region.first && code <= p.region.last) {
+            targets.push_back(p.command);
+        }
+    }
+    for (const qvEngine::RefPtr<ICommand>& processor : targets) {
+        Json::Value copy = answer;
+        try {
+            processor->ProcessFeedback(copy);
+        } catch (...) {
+            LogError("[Command] [推送处理出错 代码:" + std::to_string(code) + "]");
+        }
+    }
+    return !targets.empty();
+}
+
+uint64_t CommandMgr::OldestWithoutIdentifier(EFeedbackEntry entry) const {
+    uint64_t best = 0;
+    uint64_t bestOrder = 0;
+    for (const auto& [id, p] : pending_) {
+        if (p.sent && !p.command->SentIdentifier() && EntryServesLink(entry, p.link) &&
+            (best == 0 || p.order < bestOrder)) {
+            best = id;
+            bestOrder = p.order;
+        }
+    }
+    return best;
+}
+
+void CommandMgr::OnSent(ICommand* command, unsigned link) {
+    auto it = pending_.find(command->GetId());
+    if (it != pending_.end() && it->second.command == command) {
+        it->second.sent = true;
+        it->second.link = link;
+    }
+}
+
+void CommandMgr::OnNotSent(ICommand* command) {
+    auto it = pending_.find(command->GetId());
+    if (it == pending_.end() || it->second.command != command) {
+        return;
+    }
+    qvEngine::RefPtr<ICommand> dropped = std::move(it->second.command);
+    pending_.erase(it);
+    dropped->owner_ = nullptr;  // its sender learns of it from SendOut's result
+    DisarmTimerWhenIdle();
+}
+
+void CommandMgr::KeepRunning(CParallelCommand* group) {
+    if (group && std::find(running_.begin(), running_.end(), group) == running_.end()) {
+        running_.push_back(group);
+    }
+}
+
+void CommandMgr::StopRunning(CParallelCommand* group) {
+    auto it = std::find(running_.begin(), running_.end(), group);
+    if (it != running_.end()) {
+        qvEngine::RefPtr<CParallelCommand> released = std::move(*it);
+        running_.erase(it);
+    }
+}
+
+void CommandMgr::End(qvEngine::RefPtr<ICommand> command, ECmdEnd how) {
+    ICommandOwner* owner = std::exchange(command->owner_, nullptr);
+    if (owner) {
+        owner->OnCommandEnded(command.get(), how);
+    }
+}
+
+void CommandMgr::SetTimeout(unsigned ms) {
+    timeout_ms_ = ms == 0 ? 1 : ms;
+    if (timer_id_ != 0) {
+        clock_->StopTimer(timer_id_);
+        timer_id_ = 0;
+    }
+    if (!pending_.empty()) {
+        ArmTimer();
+    }
+}
+
+void CommandMgr::ArmTimer() {
+    if (timer_id_ != 0) {
+        return;
+    }
+    // Checked a few times per time-out, at most once a second and at least every 10 ms.
+    const unsigned period = std::clamp(timeout_ms_ / 4, 10u, 1000u);
+    timer_id_ = clock_->StartTimer(period, [this] { CheckTimeouts(); });
+}
+
+void CommandMgr::DisarmTimerWhenIdle() {
+    if (pending_.empty() && timer_id_ != 0) {
+        clock_->StopTimer(timer_id_);
+        timer_id_ = 0;
+    }
+}
+
+void CommandMgr::CheckTimeouts() {
+    const uint64_t now = clock_->NowMs();
+    std::vector<uint64_t> expired;
+    for (const auto& [id, p] : pending_) {
+        if (p.deadline <= now) {
+            expired.push_back(id);
+        }
+    }
+    for (uint64_t id : expired) {
+        auto it = pending_.find(id);
+        if (it == pending_.end()) {
+            continue;  // ended by an earlier time-out's handlers
+        }
+        qvEngine::RefPtr<ICommand> command = std::move(it->second.command);
+        pending_.erase(it);
+        command->status_ = CMD_STATUS_TIMED_OUT;
+        LogError("[Command] [请求超时 " + command->GetDescription() + "]");
+        try {
+            command->OnTimeout();
+        } catch (...) {
+            LogError("[Command] [超时处理出错]");
+        }
+        End(std::move(command), CMD_END_TIMED_OUT);
+    }
+    DisarmTimerWhenIdle();
+}
+
+}  // namespace hostLib

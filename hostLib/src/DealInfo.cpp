@@ -1,0 +1,3 @@
+#include "hostLib/DealInfo.h"
+
+SDealInfo::~SDealInfo() = default;

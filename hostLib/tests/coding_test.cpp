@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hostLib/CodingConv.h"
+
+namespace {
+
+using hostLib::CCodingConv;
+
+TEST(CodingConvTest, GbkAndUtf8RoundTrip) {
+    const std::string texts[] = {"",
+                                 "plain ASCII 123",
+                                 "期货交易系统",
+                                 "[Network] [连接建立 交易服务器]",
+                                 "混合 text 与 数字 42",
+                                 "普通客户端"};
+    for (const std::string& utf8 : texts) {
+        const std::string gbk = CCodingConv::UTF8ToGBK(utf8);
+        EXPECT_EQ(CCodingConv::GBKToUTF8(gbk), utf8) << utf8;
+        EXPECT_EQ(CCodingConv::GB2312_2_UTF8(gbk), utf8);
+    }
+    // Known bytes: "期货" in GBK.
+    EXPECT_EQ(CCodingConv::UTF8ToGBK("期货"), "\xC6\xDA\xBB\xF5");
+}
+
+TEST(CodingConvTest, InvalidBytesAreReplacedNotFatal) {
+    struct Case {
+        std::string input;
+        bool fromGbk;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a\xFF"
+         "b",
+         true,
+         "a\xEF\xBF\xBD"
+         "b"},                                 // not a GBK lead byte
+        {"ok\xC6", true, "ok\xEF\xBF\xBD"},    // GBK character cut at the end
+        {"a\xC3(b", false, "a?(b"},            // broken UTF-8 sequence
+        {"\xED\xA0\x80x", false, "???x"},      // a UTF-16 surrogate written as UTF-8
+        {"x\xF0\x9F\x98\x80y", false, "x?y"},  // a whole character GBK cannot hold
+    };
+    for (const Case& c : cases) {
+        const std::string out =
+            c.fromGbk ? CCodingConv::GBKToUTF8(c.input) : CCodingConv::UTF8ToGBK(c.input);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST(CodingConvTest, FixedBufferNeverCutsACharacter) {
+    const std::string gbk = CCodingConv::UTF8ToGBK("期货期货");  // 12 bytes in UTF-8
+    char buf[8];
+    EXPECT_EQ(CCodingConv::GB2312_2_UTF8(gbk.c_str(), buf, sizeof(buf)), 6u);
+    EXPECT_STREQ(buf, "期货");
+    char one[1];
+    EXPECT_EQ(CCodingConv::GB2312_2_UTF8(gbk.c_str(), one, 1), 0u);
+    EXPECT_EQ(one[0], '\0');
+}
+
+TEST(CodingConvTest, UnknownCodingIsAFailure) {
+    std::string out = "kept";
+    EXPECT_FALSE(CCodingConv::FromUTF8("NO-SUCH-CODING", "x", out));
+    EXPECT_EQ(out, "kept");
+}
+
+TEST(CodingConvTest, UrlCodingRoundTripsEveryByte) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    const std::string encoded = CCodingConv::UrlEncode(all);
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        const char c = encoded[i];
+        const bool unreserved = std::isalnum(static_cast<unsigned char>(c)) || c == '-' ||
+                                c == '.' || c == '_' || c == '~' || c == '%';
+        ASSERT_TRUE(unreserved) << "byte " << static_cast<int>(static_cast<unsigned char>(c))
+                                << " left as is";
+    }
+    EXPECT_EQ(encoded.size(), 66u + 190u * 3u);  // 66 unreserved bytes, 190 escaped
+    EXPECT_EQ(CCodingConv::UrlDecode(encoded), all);
+    EXPECT_EQ(CCodingConv::UrlEncode(" /中"), "%20%2F%E4%B8%AD");
+}
+
+TEST(CodingConvTest, UrlDecodeKeepsWhatIsNoEscape) {
+    EXPECT_EQ(CCodingConv::UrlDecode("a%2fb%2Fc"), "a/b/c");
+    EXPECT_EQ(CCodingConv::UrlDecode("100%"), "100%");
+    EXPECT_EQ(CCodingConv::UrlDecode("%G1%4"), "%G1%4");
+    EXPECT_EQ(CCodingConv::UrlDecode("a+b"), "a+b");
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "TestSupport.h"
+#include "hostLib/CodingConv.h"
+#include "hostLib/CommandMgr.h"
+#include "qvEngine/MessageMgr.h"
+#include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/session/FeedbackParam.h"
+
+namespace JsonRead = qvEngine::JsonRead;
+
+namespace {
+
+using namespace hostLib;
+using namespace hostLib::test;
+using qvEngine::RefPtr;
+
+// A query-like command: answers [code, id, [status, data]]; 10003 pages keep it.
+class QueryCmd : public ICommand {
+public:
+    QueryCmd(int code, int* destroyed = nullptr, unsigned link = CMD_LINK_TRADE)
+        : code_(code), destroyed_(destroyed), link_(link) {}
+    ~QueryCmd() override {
+        if (destroyed_) {
+            ++*destroyed_;
+        }
+    }
+
+    int ProcessFeedback(Json::Value& answer) override {
+        answers.push_back(answer);
+        if (throw_on_answer) {
+            throw std::runtime_error("bad answer");
+        }
+        const int status = JsonRead::Int(JsonRead::At(JsonRead::At(answer, 2), 0), 0);
+        if (status == 10003) {
+            return 1;
+        }
+        RefPtr<FeedbackParam> result = new FeedbackParam(
+            code_, status == 10000 ? 0 : 1,
+            status == 10000 ? "" : JsonRead::String(JsonRead::At(JsonRead::At(answer, 2), 1)));
+        Notify<qvEngine::IFeedbackObserver>(
+            [&](qvEngine::IFeedbackObserver& o) { o.Update(result.get()); });
+        return 2;
+    }
+    void BuildRequest() override {
+        Json::Value body(Json::objectValue);
+        body["name"] = "期货";
+        SetRequest(StandardRequest(code_, body));
+    }
+    std::string GetDescription() override { return "查询..."; }
+    void GetCmdPath(unsigned& msgType, unsigned& link) override {
+        msgType = 103;
+        link = link_;
+    }
+
+    std::vector<Json::Value> answers;
+    bool throw_on_answer = false;
+
+private:
+    int code_;
+    int* destroyed_;
+    unsigned link_;
+};
+
+// A request that carries no identifier (element 1 is a request number).
+class NumberedCmd : public QueryCmd {
+public:
+    using QueryCmd::QueryCmd;
+    void BuildRequest() override {
+        Json::Value request(Json::arrayValue);
+        request.append(50001);
+        request.append(static_cast<Json::Int64>(ICommand::market_req_id++));
+        SetRequest(request);
+    }
+};
+
+class FeedbackRecorder : public qvEngine::IFeedbackObserver,
+                         public qvEngine::IBasicFeedbackObserver {
+public:
+    void Update(FeedbackParam* param) override {
+        results.push_back({param->Code, param->Error, param->Text});
+    }
+    void Update(qvEngine::SBasicFeedback& f) override {
+        basic.push_back({f.code, f.result, f.text});
+    }
+    using qvEngine::IFeedbackObserver::Update;
+
+    struct Result {
+        int code;
+        int error;
+        std::string text;
+    };
+    std::vector<Result> results;
+    std::vector<Result> basic;
+};
+
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mgr = std::make_unique<CommandMgr>(&clock);
+        mgr->SetTimeout(1000);
+    }
+
+    // Sends a fresh command the way the nodes do; the test keeps a reference.
+    RefPtr<QueryCmd> Send(int code, unsigned link = CMD_LINK_TRADE) {
+        RefPtr<QueryCmd> cmd = new QueryCmd(code, &destroyed, link);
+        mgr->PushCommand(cmd.get());
+        cmd->addObserver(&recorder);
+        cmd->BuildRequest();
+        EXPECT_EQ(cmd->SendOut(), CMD_RET_SENT);
+        return cmd;
+    }
+    unsigned Feed(unsigned (*entry)(QVBuffer), const std::string& utf8) {
+        const std::string wire = Wire(utf8);
+        return entry({wire.data(), static_cast<int>(wire.size())});
+    }
+    std::string Answer(const ICommand& cmd,
+                       int code,
+                       int status,
+                       const std::string& data = "\"\"") {
+        return "[" + std::to_string(code) + ",\"" + cmd.GetIdText() + "\",[" +
+               std::to_string(status) + "," + data + "]]";
+    }
+
+    FakeClock clock;
+    FakeLinks links;
+    LogCatcher log;
+    std::unique_ptr<CommandMgr> mgr;
+    FeedbackRecorder recorder;
+    int destroyed = 0;
+};
+
+TEST_F(CommandTest, RequestGoesOutCompactSortedAndInGbk) {
+    RefPtr<QueryCmd> cmd = Send(2012);
+    ASSERT_EQ(links.sent.size(), 1u);
+    const SentFrame& frame = links.sent[0];
+    EXPECT_EQ(frame.link, CMD_LINK_TRADE);
+    EXPECT_EQ(frame.msgType, 103);
+    EXPECT_EQ(frame.payload,
+              Wire("[2012,\"" + cmd->GetIdText() + "\",[42,7,\"sk\"],{\"name\":\"期货\"}]"));
+    EXPECT_EQ(cmd->GetCmdCode(), 2012);
+    EXPECT_TRUE(cmd->SentIdentifier());
+    EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_SENT);
+    EXPECT_TRUE(mgr->IsPending(cmd->GetId()));
+}
+
+TEST_F(CommandTest, AnswerReachesItsCommandWhichIsThenReleased) {
+    RefPtr<QueryCmd> cmd = Send(2012);
+    const uint64_t id = cmd->GetId();
+    ICommand* raw = cmd.get();
+    cmd.reset();  // the manager's reference keeps it
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, Answer(*raw, 2012, 10001, "\"资金不足\"")), 1u);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(mgr->IsPending(id));
+    ASSERT_EQ(recorder.results.size(), 1u);
+    EXPECT_EQ(recorder.results[0].error, 1);
+    EXPECT_EQ(recorder.results[0].text, "资金不足");  // came back as UTF-8
+}
+
+TEST_F(CommandTest, PagesKeepTheCommandUntilTheLastAndRenewItsTime) {
+    RefPtr<QueryCmd> cmd = Send(2195);
+    clock.Advance(800);
+    Feed(CommandMgr::ProcessCmdFeedBack, Answer(*cmd, 2195, 10003, "[1]"));
+    EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_PAGING);
+    clock.Advance(800);  // 1600 ms after the push, 800 after the page: still waiting
+    EXPECT_TRUE(mgr->IsPending(cmd->GetId()));
+    Feed(CommandMgr::ProcessCmdFeedBack, Answer(*cmd, 2195, 10000, "[2]"));
+    EXPECT_EQ(cmd->answers.size(), 2u);
+    EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_FINISHED);
+    EXPECT_EQ(mgr->PendingCount(), 0u);
+    EXPECT_EQ(clock.TimerCount(), 0u);  // no timer while nothing waits
+}
+
+TEST_F(CommandTest, UnansweredCommandTimesOutAndItsObserversHear) {
+    RefPtr<QueryCmd> cmd = Send(2013);
+    clock.Advance(999);
+    EXPECT_TRUE(mgr->IsPending(cmd->GetId()));
+    clock.Advance(300);
+    EXPECT_FALSE(mgr->IsPending(cmd->GetId()));
+    EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_TIMED_OUT);
+    ASSERT_EQ(recorder.results.size(), 1u);
+    EXPECT_EQ(recorder.results[0].code, 2013);
+    EXPECT_EQ(recorder.results[0].error, 1);
+    EXPECT_EQ(recorder.results[0].text, kCommandTimeoutText);
+    ASSERT_EQ(recorder.basic.size(), 1u);
+    EXPECT_GE(log.Errors(), 1u);
+    // A late answer finds nobody.
+    EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, Answer(*cmd, 2013, 10000)), 0u);
+    EXPECT_TRUE(cmd->answers.empty());
+}
+
+TEST_F(CommandTest, WithdrawnCommandGetsNoAnswer) {
+    RefPtr<QueryCmd> byGuid = Send(2001);
+    RefPtr<QueryCmd> byText = Send(2002);
+    EXPECT_EQ(mgr->StopCommand(byGuid->GetGUID()), 1);
+    EXPECT_EQ(mgr->StopCommand(byText->GetIdText()), 1);
+    EXPECT_EQ(mgr->StopCommand(byText->GetIdText()), 0);
+    EXPECT_EQ(mgr->StopCommand("not a number"), 0);
+    EXPECT_EQ(byGuid->GetCmdStatus(), CMD_STATUS_STOPPED);
+    const size_t errorsBefore = log.Errors();
+    EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, Answer(*byGuid, 2001, 10000)), 0u);
+    EXPECT_TRUE(byGuid->answers.empty());
+    EXPECT_GT(log.Errors(), errorsBefore);  // dropped with a log line
+}
+
+TEST_F(CommandTest, CommandThatWasNotSentIsDroppedByTheManager) {
+    links.down[CMD_LINK_TRADE] = true;
+    RefPtr<QueryCmd> cmd = new QueryCmd(2001, &destroyed);
+    mgr->PushCommand(cmd.get());
+    cmd->BuildRequest();
+    EXPECT_EQ(cmd->SendOut(), CMD_RET_DISCONNECTED);
+    EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_NOT_SENT);
+    EXPECT_EQ(mgr->PendingCount(), 0u);
+    EXPECT_EQ(mgr->StopCommand(cmd->GetGUID()), 0);  // the sender's withdrawal finds nothing
+    cmd.reset();
+    EXPECT_EQ(destroyed, 1);
+
+    // Without any sender for the link, nothing is sent either.
+    SetLinkSender(CMD_LINK_MARKET, nullptr);
+    RefPtr<QueryCmd> market = new QueryCmd(1, nullptr, CMD_LINK_MARKET);
+    market->BuildRequest();
+    EXPECT_EQ(market->SendOut(), CMD_RET_DISCONNECTED);
+}
+
+TEST_F(CommandTest, TrailingNulBytesOfAPayloadAreIgnored) {
+    RefPtr<QueryCmd> cmd = Send(2012);
+    const std::string wire = Wire(Answer(*cmd, 2012, 10000)) + std::string(2, '\0');
+    EXPECT_EQ(CommandMgr::ProcessCmdFeedBack({wire.data(), static_cast<int>(wire.size())}), 1u);
+    EXPECT_EQ(cmd->answers.size(), 1u);
+}
+
+TEST_F(CommandTest, AnswerCarryingTheIdentifierFirstReachesItsCommand) {
+    RefPtr<QueryCmd> cmd = Send(0, CMD_LINK_MARKET);
+    EXPECT_EQ(Feed(CommandMgr::ProcessMarketFeedBack, "[\"" + cmd->GetIdText() + "\",[10000,[]]]"),
+              1u);
+    EXPECT_EQ(cmd->answers.size(), 1u);
+}
+
+TEST_F(CommandTest, AnswerWithoutIdentifierGoesToTheOldestSuchCommandOfItsLinks) {
+    RefPtr<QueryCmd> first = new NumberedCmd(50001, nullptr, CMD_LINK_MARKET_DOWN);
+    RefPtr<QueryCmd> second = new NumberedCmd(50001, nullptr, CMD_LINK_MARKET_DOWN);
+    RefPtr<QueryCmd> elsewhere = new NumberedCmd(50001, nullptr, CMD_LINK_MARKET);
+    for (auto* c : {elsewhere.get(), first.get(), second.get()}) {
+        mgr->PushCommand(c);
+        c->BuildRequest();
+        c->SendOut();
+    }
+    EXPECT_FALSE(first->SentIdentifier());
+    Feed(CommandMgr::ProcessMarketDownFeedBack, "[1,5000,[10003]]");
+    Feed(CommandMgr::ProcessMarketDownFeedBack, "[0,0,[10000]]");
+    EXPECT_EQ(first->answers.size(), 2u);
+    EXPECT_TRUE(second->answers.empty());
+    EXPECT_TRUE(elsewhere->answers.empty());
+    Feed(CommandMgr::ProcessMarketDownFeedBack, "[0,0,[10000]]");
+    EXPECT_EQ(second->answers.size(), 1u);
+}
+
+TEST_F(CommandTest, PushesReachEveryProcessorWhoseRangeHoldsTheCode) {
+    RefPtr<QueryCmd> trader = new QueryCmd(0);
+    RefPtr<QueryCmd> market = new QueryCmd(0);
+    RefPtr<QueryCmd> script = new QueryCmd(0);
+    EXPECT_EQ(mgr->Reg4Processor({10002, 10002}, trader.get()), 1);
+    EXPECT_EQ(mgr->Reg4Processor({10002, 10002}, market.get()), 1);
+    EXPECT_EQ(mgr->Reg4Processor({10002, 10006}, script.get()), 1);
+    EXPECT_EQ(mgr->Reg4Processor({5, 4}, trader.get()), 0);
+    EXPECT_EQ(mgr->Reg4Processor({1, 2}, nullptr), 0);
+
+    std::vector<std::string> order;
+    for (auto* p : {trader.get(), market.get(), script.get()}) {
+        p->addObserver(&recorder);
+    }
+    EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, "[10002,0,[10000,{\"k\":1}]]"), 1u);
+    EXPECT_EQ(trader->answers.size(), 1u);
+    EXPECT_EQ(market->answers.size(), 1u);
+    EXPECT_EQ(script->answers.size(), 1u);
+    Feed(CommandMgr::ProcessMarketFeedBack, "[10005,0,[10000]]");
+    EXPECT_EQ(trader->answers.size(), 1u);
+    EXPECT_EQ(script->answers.size(), 2u);
+    // Registration order, and processors stay registered after answering 2.
+    Feed(CommandMgr::ProcessCmdFeedBack, "[10002,0,[10000]]");
+    EXPECT_EQ(trader->answers.size(), 2u);
+    EXPECT_EQ(mgr->PendingCount(), 0u);
+}
+
+TEST_F(CommandTest, ProcessorsSeePushesInRegistrationOrder) {
+    std::vector<int> seen;
+    class Tagged : public ICommand {
+    public:
+        Tagged(std::vector<int>& seen, int tag) : seen_(seen), tag_(tag) {}
+        int ProcessFeedback(Json::Value& answer) override {
+            seen_.push_back(tag_);
+            answer = Json::Value("changed");  // must not leak into the next processor's copy
+            return 2;
+        }
+        void BuildRequest() override {}
+        std::string GetDescription() override { return ""; }
+
+    private:
+        std::vector<int>& seen_;
+        int tag_;
+    };
+    RefPtr<Tagged> a = new Tagged(seen, 1);
+    RefPtr<Tagged> b = new Tagged(seen, 2);
+    mgr->Reg4Processor({3000, 3003}, b.get());
+    mgr->Reg4Processor({3003, 3003}, a.get());
+    Feed(CommandMgr::ProcessCmdFeedBack, "[3003,\"x\",{}]");
+    EXPECT_EQ(seen, (std::vector<int>{2, 1}));
+}
+
+TEST_F(CommandTest, IdentifierBeatsProcessorRanges) {
+    RefPtr<QueryCmd> processor = new QueryCmd(0);
+    mgr->Reg4Processor({1000, 3000}, processor.get());
+    RefPtr<QueryCmd> cmd = Send(2012);
+    Feed(CommandMgr::ProcessCmdFeedBack, Answer(*cmd, 2012, 10000));
+    EXPECT_EQ(cmd->answers.size(), 1u);
+    EXPECT_TRUE(processor->answers.empty());
+}
+
+TEST_F(CommandTest, MalformedPayloadsAreLoggedAndDroppedAtEveryEntryPoint) {
+    RefPtr<QueryCmd> cmd = Send(2012);
+    const std::string deep = std::string(500, '[') + std::string(500, ']');
+    const std::string payloads[] = {"not json",
+                                    "[2012,\"",
+                                    "{\"a\":1}",
+                                    "[]",
+                                    "17",
+                                    "[1,2]x",
+                                    deep,
+                                    std::string("\xFF\xFE\x00\x01", 4),
+                                    "[\"" + cmd->GetIdText()};
+    unsigned (*entries[])(QVBuffer) = {
+        CommandMgr::ProcessAuthenFeedBack, CommandMgr::ProcessCmdFeedBack,
+        CommandMgr::ProcessMarketFeedBack, CommandMgr::ProcessMarketDownFeedBack};
+    for (auto entry : entries) {
+        for (const std::string& payload : payloads) {
+            const size_t before = log.Errors();
+            EXPECT_EQ(entry({payload.data(), static_cast<int>(payload.size())}), 0u);
+            EXPECT_EQ(log.Errors(), before + 1) << payload.substr(0, 12);
+        }
+        EXPECT_EQ(entry({nullptr, 10}), 0u);
+        EXPECT_EQ(entry({"x", -5}), 0u);
+    }
+    EXPECT_TRUE(cmd->answers.empty());
+    EXPECT_TRUE(mgr->IsPending(cmd->GetId()));
+}
+
+TEST_F(CommandTest, HandlerThatThrowsEndsItsCommandWithoutEscaping) {
+    RefPtr<QueryCmd> cmd = Send(2012);
+    cmd->throw_on_answer = true;
+    EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, Answer(*cmd, 2012, 10000)), 1u);
+    EXPECT_FALSE(mgr->IsPending(cmd->GetId()));
+    EXPECT_GE(log.Errors(), 1u);
+}
+
+TEST_F(CommandTest, EntryPointsWithoutManagerDropPayloads) {
+    mgr.reset();
+    EXPECT_EQ(CommandMgr::Instance(), nullptr);
+    const std::string payload = "[1,\"1\",[10000]]";
+    EXPECT_EQ(CommandMgr::ProcessCmdFeedBack({payload.data(), static_cast<int>(payload.size())}),
+              0u);
+}
+
+TEST_F(CommandTest, DestroyingTheManagerReleasesHeldCommands) {
+    Send(1).reset();
+    Send(2).reset();
+    RefPtr<QueryCmd> processor = new QueryCmd(0, &destroyed);
+    mgr->Reg4Processor({1, 1}, processor.get());
+    processor.reset();
+    EXPECT_EQ(destroyed, 0);
+    mgr.reset();
+    EXPECT_EQ(destroyed, 3);
+}
+
+TEST_F(CommandTest, WireCodingIsASetting) {
+    SetWireEncoding("UTF-8");
+    RefPtr<QueryCmd> cmd = Send(2012);
+    EXPECT_NE(links.sent.back().payload.find("期货"), std::string::npos);
+    const std::string answer = Answer(*cmd, 2012, 10001, "\"错误\"");
+    CommandMgr::ProcessCmdFeedBack({answer.data(), static_cast<int>(answer.size())});
+    ASSERT_EQ(recorder.results.size(), 1u);
+    EXPECT_EQ(recorder.results[0].text, "错误");
+}
+
+}  // namespace
+
+namespace {
+
+// The default clock: the main loop's timers end an unanswered command.
+TEST(CommandLoopTest, MainLoopTimersEndUnansweredCommands) {
+    FakeLinks links;
+    LogCatcher log;
+    CommandMgr mgr;
+    mgr.SetTimeout(40);
+    RefPtr<QueryCmd> cmd = new QueryCmd(2012);
+    FeedbackRecorder recorder;
+    cmd->addObserver(&recorder);
+    mgr.PushCommand(cmd.get());
+    cmd->BuildRequest();
+    ASSERT_EQ(cmd->SendOut(), CMD_RET_SENT);
+    const bool ended = qvEngine::MessageMgr::Instance()->Loop().RunUntil(
+        [&] { return !mgr.IsPending(cmd->GetId()); }, std::chrono::milliseconds(5000));
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(recorder.results.size(), 1u);
+    EXPECT_EQ(recorder.results[0].text, kCommandTimeoutText);
+}
+
+}  // namespace
