@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TestBytes.h"
 #include "link/GzipReader.h"
 
 namespace {
@@ -27,23 +28,9 @@ std::string JsonText(size_t size) {
     return text;
 }
 
-std::string Gzip(const std::string& data) {
-    z_stream s{};
-    deflateInit2(&s, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&s, data.size()) + 32, '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    s.avail_in = static_cast<uInt>(data.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = static_cast<uInt>(out.size());
-    deflate(&s, Z_FINISH);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
 void BM_GzipOurs(benchmark::State& state) {
     const std::string plain = JsonText(static_cast<size_t>(state.range(0)));
-    const std::string member = Gzip(plain);
+    const std::string member = qvNetTest::GzipMember(plain);
     qvNet::CGzipReader reader;
     reader.ResetOutput(2048);
     for (auto _ : state) {
@@ -59,7 +46,7 @@ BENCHMARK(BM_GzipOurs)->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024);
 
 void BM_GzipZlib(benchmark::State& state) {
     const std::string plain = JsonText(static_cast<size_t>(state.range(0)));
-    const std::string member = Gzip(plain);
+    const std::string member = qvNetTest::GzipMember(plain);
     std::string out(plain.size() + 1, '\0');
     z_stream s{};
     inflateInit2(&s, 16 + MAX_WBITS);

@@ -3,22 +3,12 @@
 
 #include <string>
 
+#include "TestBytes.h"
 #include "link/FrameHeader.h"
 #include "link/SendQueue.h"
 #include "link/SocketErrorText.h"
 
 namespace {
-
-std::string Hex(const char* data, size_t size) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (size_t k = 0; k < size; ++k) {
-        const auto c = static_cast<unsigned char>(data[k]);
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 TEST(FrameBytesTest, FixedPayloadUnderEachFlagCombination) {
     // Key "Key" enciphers "Plaintext" to the published bbf316e8d940af0ad3. The link never
@@ -58,7 +48,8 @@ TEST(FrameBytesTest, FixedPayloadUnderEachFlagCombination) {
         qvNet::CSendQueue queue;
         ASSERT_EQ(queue.Push(plain.data(), plain.size(), 0x0102, c.flags, &key),
                   qvNet::CSendQueue::EPush::kQueued);
-        EXPECT_EQ(Hex(queue.Pending(), queue.PendingSize()), c.hex) << "flags " << c.flags;
+        EXPECT_EQ(qvNetTest::Hex({queue.Pending(), queue.PendingSize()}), c.hex)
+            << "flags " << c.flags;
         EXPECT_EQ(plain, "Plaintext");  // the caller's bytes stay as they were
     }
 }
@@ -66,7 +57,7 @@ TEST(FrameBytesTest, FixedPayloadUnderEachFlagCombination) {
 TEST(FrameBytesTest, HeaderReadsBackAndTotalLengthIsBigEndian) {
     char bytes[12];
     qvNet::WriteFrameHeader(bytes, 0x01020304, 0xA1B2, 0xC3D4);
-    EXPECT_EQ(Hex(bytes, 12),
+    EXPECT_EQ(qvNetTest::Hex({bytes, 12}),
               "0102030c"
               "04030201"
               "b2a1"

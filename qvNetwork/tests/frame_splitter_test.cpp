@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FrameStream.h"
-#include "GzipMaker.h"
+#include "TestBytes.h"
 #include "link/FrameSplitter.h"
 
 namespace {

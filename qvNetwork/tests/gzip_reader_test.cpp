@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "GzipMaker.h"
+#include "TestBytes.h"
 #include "link/GzipReader.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "GzipMaker.h"
+#include "TestBytes.h"
 #include "link/PayloadDecoder.h"
 
 namespace {

@@ -3,21 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "TestBytes.h"
 #include "link/Rc4.h"
 
 namespace {
 
 using qvNet::CRc4Key;
-
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using qvNetTest::Hex;
 
 std::string Apply(const CRc4Key& key, const std::string& in) {
     std::string out(in.size(), '\0');

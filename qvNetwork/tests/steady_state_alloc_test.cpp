@@ -7,7 +7,7 @@
 
 #include "AllocationCounter.h"
 #include "FrameStream.h"
-#include "GzipMaker.h"
+#include "TestBytes.h"
 #include "link/FrameSplitter.h"
 #include "link/PayloadDecoder.h"
 #include "link/SendQueue.h"

@@ -17,15 +17,6 @@ inline std::shared_ptr<const qvNet::CRc4Key> DummyKey() {
     return std::make_shared<const qvNet::CRc4Key>(kDummyRc4Key);
 }
 
-// The simulators' pattern payload: byte k is k mod 251.
-inline std::string PatternPayload(size_t size) {
-    std::string s(size, '\0');
-    for (size_t k = 0; k < size; ++k) {
-        s[k] = static_cast<char>(k % 251);
-    }
-    return s;
-}
-
 struct SFramedLinkProbe {
     std::unique_ptr<CAsynNet> Link;
     std::vector<std::string> Events;

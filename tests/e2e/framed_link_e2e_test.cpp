@@ -3,7 +3,6 @@
 // in both directions; the trade heartbeat; and what the link does at each failure.
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "LoopWait.h"
 #include "SimProcess.h"
 #include "SocksTestLinks.h"
+#include "TestBytes.h"
 #include "platform/SocketError.h"
 #include "qvEngine/Log.h"
 
@@ -46,27 +46,7 @@ bool ConnectProbe(SFramedLinkProbe& probe, int port) {
 std::string Sha256Hex(const std::string& data) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : digest) {
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
-    return out;
-}
-
-std::string Gzip(const std::string& data) {
-    z_stream s{};
-    deflateInit2(&s, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&s, data.size()) + 32, '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    s.avail_in = static_cast<uInt>(data.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = static_cast<uInt>(out.size());
-    deflate(&s, Z_FINISH);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
+    return qvNetTest::Hex({reinterpret_cast<const char*>(digest), sizeof digest});
 }
 
 struct SPush {
@@ -88,7 +68,7 @@ void ExpectPushedPayloads(const SFramedLinkProbe& probe, const std::vector<SPush
     ASSERT_EQ(probe.Payloads.size(), pushes.size());
     for (size_t k = 0; k < pushes.size(); ++k) {
         ASSERT_EQ(probe.Payloads[k].size(), pushes[k].Size) << "frame " << k;
-        EXPECT_TRUE(probe.Payloads[k] == PatternPayload(pushes[k].Size))
+        EXPECT_TRUE(probe.Payloads[k] == qvNetTest::Pattern(pushes[k].Size))
             << "frame " << k << " flags " << pushes[k].Flags;
     }
     EXPECT_TRUE(probe.EveryPayloadEndedWithZero);
@@ -157,12 +137,13 @@ TEST(FramedLinkE2eTest, SentFramesArriveWholeAndEchoBack) {
     std::vector<SSent> sent;
     for (int flags : kAllFlags) {
         for (size_t size : {1u, 11u, 12u, 13u, 4096u, 65536u, 1u << 20, 8u << 20}) {
-            const std::string plain = PatternPayload(size);
+            const std::string plain = qvNetTest::Pattern(size);
             sent.push_back({plain, flags, plain});
         }
     }
     const std::string json = "[3003,\"42\",{\"text\":\"委托已成交\"}]";
-    sent.push_back({Gzip(json), FRAME_GZIP, json});  // a payload the caller compressed itself
+    sent.push_back(
+        {qvNetTest::GzipMember(json), FRAME_GZIP, json});  // a payload the caller compressed itself
 
     SFramedLinkProbe probe;
     ASSERT_EQ(probe.Link->Connect("127.0.0.1", sim->Port()), 1);
@@ -343,7 +324,7 @@ TEST(FramedLinkE2eTest, ACallbackThatClosesOrDeletesTheLinkStopsDelivery) {
         ASSERT_TRUE(ConnectProbe(probe, sim->Port()));
         ASSERT_TRUE(RunLoopUntil([&] { return !probe.Payloads.empty(); }));
         EXPECT_FALSE(RunLoopUntil([&] { return probe.Payloads.size() > 1; }, 300ms));
-        EXPECT_EQ(probe.Payloads, (Strings{PatternPayload(10)}));
+        EXPECT_EQ(probe.Payloads, (Strings{qvNetTest::Pattern(10)}));
     }
 }
 
@@ -358,7 +339,7 @@ TEST(FramedLinkE2eTest, FramesGoThroughTheSocksProxy) {
     SFramedLinkProbe probe;
     ASSERT_TRUE(ConnectProbe(probe, sim->Port()));
     EXPECT_EQ(probe.Events, (Strings{"connected"}));  // no direct-connection event via a proxy
-    const std::string payload = PatternPayload(70000);
+    const std::string payload = qvNetTest::Pattern(70000);
     ASSERT_EQ(probe.Send(payload, FRAME_GZIP | FRAME_RC4), 1);
     ASSERT_TRUE(RunLoopUntil([&] { return !probe.Payloads.empty() || probe.Ended(); }, 20s));
     ASSERT_EQ(probe.Payloads.size(), 1u);

@@ -1,5 +1,5 @@
-// Builds gzip members byte by byte for the tests, so that every header field can be set or
-// damaged on purpose.
+// Byte helpers of the link's tests and benchmarks: gzip members built byte by byte (so that every
+// header field can be set or damaged on purpose), the pattern payload, hexadecimal text.
 #pragma once
 
 #include <zlib.h>
@@ -82,6 +82,17 @@ inline std::string Pattern(size_t size) {
         s[k] = static_cast<char>(k % 251);
     }
     return s;
+}
+
+inline std::string Hex(std::string_view bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        out += digits[u >> 4];
+        out += digits[u & 15];
+    }
+    return out;
 }
 
 }  // namespace qvNetTest
