@@ -236,6 +236,25 @@ TEST(FramedLinkE2eTest, DamagedGzipIsDroppedWithALogLineAndTheLinkGoesOn) {
     EXPECT_NE(text.find("gzip数据错误"), std::string::npos);
 }
 
+TEST(FramedLinkE2eTest, WhatTheLinkCannotFrameOrReadIsRefusedAndTheLinkGoesOn) {
+    std::unique_ptr<CSimProcess> sim = StartSim("frame_echo.py", {"--push", "64:2", "--no-echo"});
+    ASSERT_TRUE(sim);
+    SFramedLinkProbe probe(nullptr);  // no RC4 key
+    ASSERT_TRUE(ConnectProbe(probe, sim->Port()));
+    // The pushed RC4 frame cannot be read: dropped, not delivered as ciphertext.
+    EXPECT_FALSE(RunLoopUntil([&] { return !probe.Payloads.empty() || probe.Ended(); }, 300ms));
+
+    EXPECT_EQ(probe.Send("secret", FRAME_RC4), 0);  // never sent in clear instead
+    const std::string overCap(size_t{qvNet::kMaxFramePayload} + 1, 'x');
+    EXPECT_EQ(probe.Send(overCap, 0), 0);
+    ASSERT_EQ(probe.Send("plain", 0), 1);
+    ASSERT_TRUE(RunLoopUntil([&] { return !sim->Records("frame").empty(); }));
+    EXPECT_FALSE(RunLoopUntil([&] { return sim->Records("frame").size() > 1; }, 300ms));
+    EXPECT_EQ(sim->Records("frame")[0]["payload_hex"].asString(), qvNetTest::Hex("plain"));
+    EXPECT_EQ(probe.Status().State, LINKSTATE_CONNECTED);
+    EXPECT_EQ(probe.Events, (Strings{"event 0 0", "connected"}));
+}
+
 TEST(FramedLinkE2eTest, PeerCloseAndResetReachTheOwnerWithTheirCodes) {
     // The socket reports the peer's end either as a read of nothing (a receive failure with
     // code 0, then closed) or as its close event alone; both end in the closed callback.
