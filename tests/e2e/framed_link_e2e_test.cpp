@@ -14,7 +14,7 @@
 #include "FramedLinkProbe.h"
 #include "LoopWait.h"
 #include "SimProcess.h"
-#include "SocksTestLinks.h"
+#include "SocksTestSupport.h"
 #include "TestBytes.h"
 #include "platform/SocketError.h"
 #include "qvEngine/Log.h"
