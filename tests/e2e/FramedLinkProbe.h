@@ -2,6 +2,7 @@
 // "connected", "closed 0", "heartbeat"), every payload kept with whether a zero byte followed it.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,21 +54,12 @@ struct SFramedLinkProbe {
     SFramedLinkProbe& operator=(const SFramedLinkProbe&) = delete;
 
     bool Has(const std::string& event) const {
-        for (const std::string& e : Events) {
-            if (e == event) {
-                return true;
-            }
-        }
-        return false;
+        return std::ranges::find(Events, event) != Events.end();
     }
     bool Connected() const { return Has("connected"); }
     bool Ended() const {
-        for (const std::string& e : Events) {
-            if (e.rfind("closed", 0) == 0) {
-                return true;
-            }
-        }
-        return false;
+        return std::ranges::any_of(Events,
+                                   [](const std::string& e) { return e.starts_with("closed"); });
     }
     SLinkStatus Status() const {
         SLinkStatus status;
