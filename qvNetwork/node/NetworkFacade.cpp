@@ -1,6 +1,7 @@
 #include "NetworkFacade.h"
 
 #include "LinkReports.h"
+#include "NetLinkAdapter.h"
 #include "TestConnect.h"
 #include "TradeHeartbeat.h"
 #include "hostLib/CommandLinks.h"
@@ -10,6 +11,7 @@
 #include "platform/TickCount.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageMgr.h"
+#include "socks/SocksProxy.h"
 
 using namespace qvNet;
 
@@ -67,6 +69,24 @@ void NetworkFacade::Init() {
 
 void NetworkFacade::Release() {
     RemoveCommandRoutes();
+}
+
+std::unique_ptr<INetLink> NetworkFacade::MakeLink(EServerKind) {
+    return std::make_unique<CNetLink>(rc4Key_);
+}
+
+std::unique_ptr<qvEngine::IRealMarketNet> NetworkFacade::MakeRealMarketLink(int) {
+    return nullptr;  // the real-time market links are not part of this build yet
+}
+
+void NetworkFacade::ApplyRc4Key(const std::string& key) {
+    auto schedule = std::make_shared<const CRc4Key>(key);
+    if (schedule->IsValid()) {
+        rc4Key_ = std::move(schedule);
+    } else {
+        rc4Key_.reset();
+        Log("RC4密钥未配置");
+    }
 }
 
 // --- Framed links, shared steps ----------------------------------------------------------------
@@ -429,24 +449,21 @@ void NetworkFacade::SendText(unsigned msg, const std::string& text) {
 // --- Proxy and probes --------------------------------------------------------------------------
 
 int NetworkFacade::SetProxy(const std::string& host, int port, int enabled) {
+    SSocksProxy proxy = GetSocksProxy();
     uint32_t address = 0;
-    if (host.empty() || platform::ResolveHostNow(host, &address) != 0) {
-        proxy_.Host.clear();
-        proxy_.Port = 0;
-        proxy_.Enabled = 0;
-    } else {
-        proxy_.Host = host;
-        proxy_.Port = port;
-        proxy_.Enabled = enabled;
-    }
-    PublishProxy();
-    return proxy_.Enabled == 1 ? 1 : 0;
+    const bool usable = !host.empty() && platform::ResolveHostNow(host, &address) == 0;
+    proxy.Host = usable ? host : std::string();
+    proxy.Port = usable ? port : 0;
+    proxy.Enabled = usable && enabled != 0;
+    SetSocksProxy(proxy);
+    return usable && enabled == 1 ? 1 : 0;
 }
 
 void NetworkFacade::SetProxyUser(const std::string& user, const std::string& password) {
-    proxy_.User = user;
-    proxy_.Password = password;
-    PublishProxy();
+    SSocksProxy proxy = GetSocksProxy();
+    proxy.User = user;
+    proxy.Password = password;
+    SetSocksProxy(proxy);
 }
 
 int NetworkFacade::TestConnect(const std::string& host, int port) {

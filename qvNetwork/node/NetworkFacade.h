@@ -9,10 +9,10 @@
 #include "LinkKinds.h"
 #include "LinkUserSet.h"
 #include "NetLink.h"
-#include "ProxySettings.h"
 #include "PublicIpQuery.h"
 #include "RealMarketNet.h"
 #include "hostLib/DeploySettings.h"
+#include "link/Rc4.h"
 #include "qvEngine/nodes/qvNetwork.h"
 
 class NetworkFacade : public qvNetwork {
@@ -126,8 +126,6 @@ private:
     // OnData and OnClosed from the caller, the connection reported by the node.
     void SetCallerCallbacks(qvNet::EServerKind kind, SLinkCallbacks callbacks);
     void OnQueryClosed(int error);
-    // Hands the proxy settings to the sockets that connect from now on.
-    void PublishProxy();
     // The key of the RC4-flagged frames, from the deployment settings.
     void ApplyRc4Key(const std::string& key);
     void InstallCommandRoutes();
@@ -143,7 +141,7 @@ private:
     int realMarketPort_ = 0;
 
     qvNet::CLinkUserSet queryUsers_;
-    qvNet::SProxySettings proxy_;
+    std::shared_ptr<const qvNet::CRc4Key> rc4Key_;  // null while none is configured
     SKindLink links_[qvNet::SERVER_KIND_COUNT];
     hostLib::SServerSetting publicIpServer_;  // from the deployment settings
     qvNet::CPublicIpQuery publicIp_;
