@@ -430,8 +430,11 @@ protected:
         node_->Init();  // reads the settings again
         node_->GetMandatoryInfo()->PublicIP = "0.0.0.0";
         EXPECT_GT(node_->QueryPublicIP(), 0);
-        EXPECT_TRUE(RunLoopUntil([] { return node_->IsPublicIPDone() != 0; },
+        // The done flag stays set after the first query; this query has ended once the service
+        // saw the connection go (it holds it until the node closes it, the reset case aside).
+        EXPECT_TRUE(RunLoopUntil([&] { return !service->Records("close").empty(); },
                                  std::chrono::milliseconds(timeoutMs)));
+        EXPECT_EQ(node_->IsPublicIPDone(), 1);
         return node_->GetMandatoryInfo()->PublicIP;
     }
 };

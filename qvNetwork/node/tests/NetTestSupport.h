@@ -65,6 +65,7 @@ inline std::ostream& operator<<(std::ostream& out, const SPosted& p) {
 class LinkMessages : public qvEngine::MsgObserver {
 public:
     LinkMessages() {
+        qvEngine::MainLoop().RunReady();  // what earlier tests posted is not ours
         for (unsigned msg : {MSG_LINK_MARKET, MSG_LINK_TRADE, MSG_LINK_AUTH, MSG_LINK_MARKET_DOWN,
                              MSG_LINK_MARKET_SERVER, MSG_LINK_QUERY}) {
             qvEngine::MessageMgr::Instance()->Reg(this, msg);
