@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "LoopWait.h"
+#include "NetTestSupport.h"
 #include "SimProcess.h"
 #include "hostLib/Command.h"
 #include "hostLib/CommandLinks.h"
@@ -28,6 +28,8 @@
 using qvsim::CSimProcess;
 using qvsim::RunLoopUntil;
 using Strings = std::vector<std::string>;
+using nettest::EventLogCount;
+using nettest::LinkMessages;
 
 namespace {
 
@@ -56,51 +58,6 @@ void WriteDeploySettings(const std::string& publicIpHost, int publicIpPort) {
     ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     close(fd);
 }
-
-int EventLogCount(const std::string& text) {
-    std::ifstream in(qvEngine::CLog::instance()->Path(), std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-struct SMessage {
-    unsigned Msg;
-    uintptr_t WParam;
-    intptr_t LParam;
-    bool operator==(const SMessage& o) const {
-        return Msg == o.Msg && WParam == o.WParam && LParam == o.LParam;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const SMessage& m) {
-    return out << "{" << m.Msg << ", " << m.WParam << ", " << m.LParam << "}";
-}
-
-// The link messages the node posts.
-class LinkMessages : public qvEngine::MsgObserver {
-public:
-    LinkMessages() {
-        for (unsigned msg : {MSG_LINK_TRADE, MSG_LINK_AUTH, MSG_LINK_MARKET_DOWN,
-                             MSG_LINK_MARKET_SERVER, MSG_LINK_QUERY}) {
-            qvEngine::MessageMgr::Instance()->Reg(this, msg);
-        }
-    }
-    ~LinkMessages() override { qvEngine::MessageMgr::Instance()->UnReg(this); }
-    int OnMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override {
-        got.push_back({msg, wParam, lParam});
-        return 1;
-    }
-    bool Has(const SMessage& m) const { return std::find(got.begin(), got.end(), m) != got.end(); }
-    bool WaitFor(const SMessage& m, int timeoutMs = 5000) {
-        return RunLoopUntil([&] { return Has(m); }, std::chrono::milliseconds(timeoutMs));
-    }
-
-    std::vector<SMessage> got;
-};
 
 // A command whose answer is whatever comes back for its identifier: the echo of its request.
 class CEchoCmd : public hostLib::ICommand {

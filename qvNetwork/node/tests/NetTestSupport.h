@@ -2,6 +2,7 @@
 // network-check board, and the messages it posted.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,12 @@ inline std::string CheckBoardLine(int line) {
     return text;
 }
 
+// Runs the main loop until done() or the time is up.
+template <typename Done>
+bool RunUntil(Done done, int timeoutMs = 5000) {
+    return qvEngine::MainLoop().RunUntil(done, std::chrono::milliseconds(timeoutMs));
+}
+
 struct SPosted {
     unsigned Msg;
     uintptr_t WParam;
@@ -82,6 +89,12 @@ public:
         return 1;
     }
 
+    bool Has(const SPosted& m) const { return std::find(got.begin(), got.end(), m) != got.end(); }
+    // Runs the main loop until m was delivered.
+    bool WaitFor(const SPosted& m, int timeoutMs = 5000) {
+        return RunUntil([&] { return Has(m); }, timeoutMs);
+    }
+
     // Delivers what was posted so far and returns it, forgetting it.
     std::vector<SPosted> Take() {
         qvEngine::MainLoop().RunReady();
@@ -91,11 +104,5 @@ public:
     std::vector<SPosted> got;
     std::vector<std::string> texts;
 };
-
-// Runs the main loop until done() or the time is up.
-template <typename Done>
-bool RunUntil(Done done, int timeoutMs = 5000) {
-    return qvEngine::MainLoop().RunUntil(done, std::chrono::milliseconds(timeoutMs));
-}
 
 }  // namespace nettest
