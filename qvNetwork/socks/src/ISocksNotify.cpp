@@ -1,0 +1,3 @@
+#include "socks/ISocksNotify.h"
+
+ISocksNotify::~ISocksNotify() = default;

@@ -1,0 +1,15 @@
+// Waiting in end-to-end tests: the main loop runs until a condition holds, never a sleep.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace qvsim {
+
+// Runs the main loop until done() holds or timeout passes; returns done()'s last value. A 10 ms
+// timer runs meanwhile, so a condition that changes outside the loop (a simulator's record file)
+// is seen as well.
+bool RunLoopUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+}  // namespace qvsim

@@ -1,0 +1,72 @@
+// Starts one simulated server of tests/sim/ as a child process for an end-to-end test, reads the
+// ports from its READY line and ends it again.
+//
+//   std::string error;
+//   auto proxy = qvsim::CSimProcess::Start("socks5_proxy.py", {"--user", "u", "--password", "p"},
+//                                          &error);
+//   ASSERT_TRUE(proxy) << error;
+//   ... connect to 127.0.0.1:proxy->Port() ...
+//   EXPECT_EQ(proxy->Records("auth").size(), 1u);
+//
+// The simulator runs with --watch-stdin (it ends when its stdin closes, so it never outlives a
+// crashed test for long) and --record into a private temporary folder, removed by Stop().
+// Started without a shell (posix_spawnp of python3 with an argument vector).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+namespace qvsim {
+
+class CSimProcess {
+public:
+    // Starts tests/sim/<script> with args and waits up to timeout for its READY line. Null on
+    // failure, with the reason (and the simulator's stderr) in *error.
+    static std::unique_ptr<CSimProcess> Start(
+        const std::string& script,
+        const std::vector<std::string>& args,
+        std::string* error,
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+
+    // Stops the simulator.
+    ~CSimProcess();
+    CSimProcess(const CSimProcess&) = delete;
+    CSimProcess& operator=(const CSimProcess&) = delete;
+
+    // The ports of the READY line, in its order.
+    const std::vector<int>& Ports() const { return ports_; }
+    int Port(size_t index = 0) const { return index < ports_.size() ? ports_[index] : 0; }
+
+    // The record file's entries, all of them or those whose "event" is event.
+    std::vector<Json::Value> Records(const std::string& event = "") const;
+    // What the simulator wrote to stderr so far.
+    std::string Stderr() const;
+
+    // Closes the simulator's stdin, waits up to 5 s for it to end, then kills it; removes its
+    // folder. Safe to repeat.
+    void Stop();
+    bool Running() const { return pid_ > 0; }
+
+private:
+    CSimProcess() = default;
+    bool ReadReady(std::chrono::milliseconds timeout, std::string* error);
+
+    pid_t pid_ = -1;
+    int stdin_ = -1;   // write end of the child's stdin
+    int stdout_ = -1;  // read end of the child's stdout
+    std::string folder_;
+    std::string recordPath_;
+    std::string stderrPath_;
+    std::vector<int> ports_;
+};
+
+// The folder of the simulators.
+std::string SimFolder();
+
+}  // namespace qvsim
