@@ -1,0 +1,235 @@
+#include "link/AsynNet.h"
+
+#include <climits>
+
+#include "link/SocketErrorText.h"
+#include "platform/SocketError.h"
+#include "platform/TickCount.h"
+#include "qvEngine/Log.h"
+
+namespace {
+
+constexpr size_t kReassemblyStart = 1024;
+constexpr size_t kPayloadStart = 1024;
+constexpr size_t kInflateStart = 2048;
+
+}  // namespace
+
+CAsynNet::CAsynNet(std::shared_ptr<const qvNet::CRc4Key> key) : tick_(platform::GetTickCount()) {
+    decoder_.SetKey(std::move(key));
+    decoder_.ResetPayloadBuffer(kPayloadStart);
+}
+
+CAsynNet::~CAsynNet() = default;
+
+void CAsynNet::SetRc4Key(std::shared_ptr<const qvNet::CRc4Key> key) {
+    decoder_.SetKey(std::move(key));
+}
+
+void CAsynNet::Event(int event, int error) {
+    if (onEvent_) {
+        onEvent_(event, error);
+    }
+}
+
+int CAsynNet::Connect(const std::string& host, int port) {
+    state_ = LINKSTATE_CLOSED;
+    sendQueue_.Clear();
+    host_ = host;
+    port_ = port;
+    const int started = CAsynTcpSocks::Connect(host, port);
+    if (started == 1 && state_ == LINKSTATE_CLOSED) {
+        state_ = LINKSTATE_CONNECTING;
+    }
+    return started;
+}
+
+int CAsynNet::Close() {
+    sendQueue_.Clear();
+    DropReceived(0);
+    const bool wasOpen = state_ != LINKSTATE_CLOSED;
+    state_ = LINKSTATE_CLOSED;
+    CAsynTcpSocks::Close();
+    if (wasOpen) {
+        Event(LINKEV_CLOSED, 0);
+    }
+    return 1;
+}
+
+void CAsynNet::GetStatus(SLinkStatus* out) {
+    if (out == nullptr) {
+        return;
+    }
+    out->State = state_;
+    out->Tick = tick_;
+    out->LatencyMs = latencyMs_;
+    out->Reserved = 0;
+}
+
+int CAsynNet::Send(const char* data, int length, int flags, int msgType) {
+    if (state_ == LINKSTATE_CLOSED) {
+        // Nothing is kept for a later connection: the caller learns now that it was not sent.
+        Event(LINKEV_SEND_FAILED, platform::GetLastSocketError());
+        return 0;
+    }
+    if (data != nullptr && length > 0) {
+        const auto pushed =
+            sendQueue_.Push(data, static_cast<size_t>(length), static_cast<uint16_t>(msgType),
+                            static_cast<uint16_t>(flags), decoder_.Key().get());
+        if (pushed != qvNet::CSendQueue::EPush::kQueued) {
+            qvEngine::CLog::instance()->Report(
+                "[Network] [发送失败 %s:%d 消息类型:%d 长度:%d %s]", host_.c_str(), port_, msgType,
+                length, pushed == qvNet::CSendQueue::EPush::kNoKey ? "无RC4密钥" : "数据过大");
+            return 0;
+        }
+    } else if (length < 0) {
+        return 0;
+    }
+    if (state_ == LINKSTATE_CONNECTING) {
+        return 1;  // the queue goes out once the connection is made
+    }
+    return Flush() == EFlush::kFailed ? 0 : 1;
+}
+
+CAsynNet::EFlush CAsynNet::Flush() {
+    while (!sendQueue_.Empty()) {
+        const size_t pending = sendQueue_.PendingSize();
+        const int chunk = pending > INT_MAX ? INT_MAX : static_cast<int>(pending);
+        const int sent = CAsyncSocketEx::Send(sendQueue_.Pending(), chunk);
+        if (sent == SOCKET_ERROR) {
+            const int error = platform::GetLastSocketError();
+            if (error == WSAEWOULDBLOCK) {
+                return EFlush::kBlocked;  // the next send-ready event goes on
+            }
+            if (state_ == LINKSTATE_CONNECTED) {
+                CAsynTcpSocks::Close();
+                const auto life = LifeToken();
+                Event(LINKEV_SEND_FAILED, error);
+                if (!life.expired()) {
+                    HandleClosed(error);
+                }
+            }
+            return EFlush::kFailed;
+        }
+        if (sendQueue_.Consume(static_cast<size_t>(sent)) > 0) {
+            tick_ = platform::GetTickCount();  // a heartbeat left whole: the round trip starts
+        }
+    }
+    return EFlush::kEmpty;
+}
+
+void CAsynNet::OnSend(int errorCode) {
+    if (errorCode != 0) {
+        Event(LINKEV_SEND_FAILED, errorCode);
+        return;
+    }
+    Flush();
+}
+
+void CAsynNet::OnConnected() {
+    AsyncSelect(FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+    state_ = LINKSTATE_CONNECTED;
+    const auto life = LifeToken();
+    if (Flush() == EFlush::kFailed || life.expired() || state_ != LINKSTATE_CONNECTED) {
+        return;  // the queue could not be written: the link is closed already
+    }
+    if (onConnected_) {
+        onConnected_();
+    }
+}
+
+void CAsynNet::OnClosed(int error) {
+    HandleClosed(error);
+}
+
+void CAsynNet::HandleClosed(int error) {
+    state_ = LINKSTATE_CLOSED;
+    sendQueue_.Clear();
+    DropReceived(0);
+    if (onClosed_) {
+        onClosed_(error);
+    }
+}
+
+void CAsynNet::OnSocksEvent(int, int) {}
+
+void CAsynNet::OnLinkEvent(int event, int error) {
+    Event(event, error);
+}
+
+void CAsynNet::OpenBuffers() {
+    DropReceived(kReassemblyStart);
+    if (delivering_ == 0) {
+        decoder_.ResetInflateBuffer(kInflateStart);
+    }
+}
+
+void CAsynNet::FreeBuffers() {
+    DropReceived(0);
+    // A payload being delivered may live in the inflate buffer: it is kept until the callback
+    // that reads it has returned.
+    if (delivering_ == 0) {
+        decoder_.ResetInflateBuffer(0);
+    }
+}
+
+void CAsynNet::DropReceived(size_t capacity) {
+    ++receiveGeneration_;
+    splitter_.Reset(capacity);
+}
+
+void CAsynNet::OnData(const char* data, int length) {
+    if (length <= 0) {
+        return;
+    }
+    const auto life = LifeToken();
+    const auto result =
+        splitter_.Feed(data, static_cast<size_t>(length),
+                       [this, &life](const SNetFrameHeader& header, const char* payload) {
+                           return DeliverFrame(header, payload, life);
+                       });
+    if (result == qvNet::CFrameSplitter::EFeed::kOk ||
+        result == qvNet::CFrameSplitter::EFeed::kStopped) {
+        return;
+    }
+    // A frame over the cap (or no memory for one): the stream cannot be followed any further.
+    qvEngine::CLog::instance()->Report("[Network] [接收出错 %s:%d 数据帧超过上限]", host_.c_str(),
+                                       port_);
+    CAsynTcpSocks::Close();
+    Event(LINKEV_RECV_FAILED, WSAEMSGSIZE);
+    if (!life.expired()) {
+        HandleClosed(WSAEMSGSIZE);
+    }
+}
+
+bool CAsynNet::DeliverFrame(const SNetFrameHeader& header,
+                            const char* payload,
+                            const std::weak_ptr<void>& life) {
+    const uint64_t generation = receiveGeneration_;
+    if (header.MsgType == FRAME_HEARTBEAT_ACK) {
+        const unsigned now = platform::GetTickCount();
+        latencyMs_ = static_cast<int>(now - tick_);
+        tick_ = now;
+        if (onHeartbeatAnswer_) {
+            onHeartbeatAnswer_();
+        }
+    } else {
+        const auto decoded = decoder_.Decode(header.Flags, payload, header.DataLen);
+        if (decoded != qvNet::CPayloadDecoder::EResult::kOk) {
+            // Never a part of a payload: a command must not act on half an answer.
+            qvEngine::CLog::instance()->Report(
+                "[Network] [丢弃数据帧 %s:%d 消息类型:%d 长度:%u %s]", host_.c_str(), port_,
+                header.MsgType, header.DataLen, qvNet::PayloadErrorText(decoded));
+            return true;
+        }
+        if (onData_) {
+            ++delivering_;
+            onData_(QVBuffer{decoder_.Data(), static_cast<int>(decoder_.Size())});
+            if (life.expired()) {
+                return false;
+            }
+            --delivering_;
+        }
+    }
+    return !life.expired() && receiveGeneration_ == generation;
+}

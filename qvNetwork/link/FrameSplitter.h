@@ -1,0 +1,96 @@
+// Cuts a received byte stream back into frames.
+//
+// Every chunk is appended to one buffer that is kept and only grows; frames are taken from a
+// read offset, so handing out a frame never moves the bytes behind it. The unread rest (a partial
+// frame) is moved to the front only when a new chunk would not fit behind it.
+//
+// Re-entrance: the visitor may run a nested event loop in which the same link receives more
+// bytes. A Feed made while another Feed of the same splitter is visiting only appends; the outer
+// Feed delivers those frames too, in order, once its visitor returns.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "link/FrameHeader.h"
+#include "link/GrowBuffer.h"
+
+namespace qvNet {
+
+class CFrameSplitter {
+public:
+    enum class EFeed {
+        kOk,        // every whole frame was visited; a partial one waits for more bytes
+        kStopped,   // a visitor returned false
+        kTooLarge,  // a frame announced more than the cap; everything held was dropped
+        kNoMemory,  // the buffer could not grow; everything held was dropped
+    };
+
+    explicit CFrameSplitter(uint32_t maxPayload = kMaxFramePayload) : maxPayload_(maxPayload) {}
+
+    // Drops every held byte and starts with a buffer of `capacity` bytes (0: none until the first
+    // chunk). Allowed from inside a visitor, which must then return false.
+    bool Reset(size_t capacity);
+
+    size_t Held() const { return end_ - begin_; }
+    size_t Capacity() const { return buffer_.Capacity(); }
+    uint32_t MaxPayload() const { return maxPayload_; }
+
+    // Appends the chunk, then calls visit(const SNetFrameHeader&, const char* payload) -> bool for
+    // each whole frame in order. The payload pointer is valid only until the visitor does
+    // something that may feed or reset this splitter, so a visitor copies it first. A visitor
+    // returns false only when the splitter was reset or destroyed meanwhile: Feed then returns
+    // kStopped at once without touching the splitter again.
+    template <class Visitor>
+    EFeed Feed(const char* data, size_t length, Visitor&& visit) {
+        if (!Append(data, length)) {
+            return EFeed::kNoMemory;
+        }
+        if (visiting_) {
+            return EFeed::kOk;
+        }
+        visiting_ = true;
+        for (;;) {
+            const size_t held = end_ - begin_;
+            if (held < kFrameHeaderSize) {
+                break;
+            }
+            const char* frame = buffer_.Data() + begin_;
+            const uint32_t dataLen = ReadFrameDataLen(frame);
+            if (dataLen > maxPayload_) {
+                Drop();
+                return EFeed::kTooLarge;
+            }
+            const size_t frameLen = kFrameHeaderSize + dataLen;
+            if (held < frameLen) {
+                if (!MakeRoomForFrame(frameLen)) {
+                    Drop();
+                    return EFeed::kNoMemory;
+                }
+                break;
+            }
+            begin_ += frameLen;
+            if (!visit(ReadFrameHeader(frame), frame + kFrameHeaderSize)) {
+                return EFeed::kStopped;
+            }
+        }
+        visiting_ = false;
+        return EFeed::kOk;
+    }
+
+private:
+    bool Append(const char* data, size_t length);
+    // Room for a whole frame of frameLen bytes from the read offset on, so that its remaining
+    // bytes are copied once and never moved again.
+    bool MakeRoomForFrame(size_t frameLen);
+    void Compact();
+    void Drop();
+
+    CGrowBuffer buffer_;
+    size_t begin_ = 0;  // read offset: first byte not yet handed out
+    size_t end_ = 0;    // bytes written
+    bool visiting_ = false;
+    const uint32_t maxPayload_;
+};
+
+}  // namespace qvNet

@@ -1,0 +1,65 @@
+#include "link/PayloadDecoder.h"
+
+#include <cstring>
+
+namespace qvNet {
+
+CPayloadDecoder::EResult CPayloadDecoder::Decode(uint16_t flags,
+                                                 const char* payload,
+                                                 size_t length) {
+    data_ = nullptr;
+    size_ = 0;
+    const bool rc4 = (flags & FRAME_RC4) != 0;
+    if (rc4 && !(key_ && key_->IsValid())) {
+        return EResult::kNoKey;
+    }
+    if (flags & FRAME_GZIP) {
+        switch (gzip_.Decode(payload, length)) {
+            case CGzipReader::EResult::kDecoded:
+                data_ = gzip_.Data();
+                size_ = gzip_.Size();
+                if (rc4) {
+                    key_->Apply(data_, data_, size_);
+                }
+                return EResult::kOk;
+            case CGzipReader::EResult::kNotGzip:
+                break;  // taken as it came
+            case CGzipReader::EResult::kDataError:
+                return EResult::kGzipError;
+            case CGzipReader::EResult::kTooLarge:
+                return EResult::kGzipTooLarge;
+        }
+    }
+    // Copied (or deciphered on the way) into the link's own buffer: the source is the reassembly
+    // buffer, which later bytes of the same link may move while the callback still reads.
+    if (!payload_.Reserve(length + 1, 0)) {
+        return EResult::kNoMemory;
+    }
+    data_ = payload_.Data();
+    if (rc4) {
+        key_->Apply(payload, data_, length);
+    } else if (length > 0) {
+        std::memcpy(data_, payload, length);
+    }
+    data_[length] = 0;
+    size_ = length;
+    return EResult::kOk;
+}
+
+const char* PayloadErrorText(CPayloadDecoder::EResult result) {
+    switch (result) {
+        case CPayloadDecoder::EResult::kOk:
+            return "ok";
+        case CPayloadDecoder::EResult::kGzipError:
+            return "gzip数据错误";
+        case CPayloadDecoder::EResult::kGzipTooLarge:
+            return "解压后超过上限";
+        case CPayloadDecoder::EResult::kNoKey:
+            return "无RC4密钥";
+        case CPayloadDecoder::EResult::kNoMemory:
+            return "内存不足";
+    }
+    return "";
+}
+
+}  // namespace qvNet

@@ -1,0 +1,53 @@
+// Turns a received frame's payload into what the data callback gets: gzip undone first, then RC4,
+// always followed by one zero byte that the length does not count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "link/FrameHeader.h"
+#include "link/GrowBuffer.h"
+#include "link/GzipReader.h"
+#include "link/Rc4.h"
+
+namespace qvNet {
+
+class CPayloadDecoder {
+public:
+    enum class EResult {
+        kOk,
+        kGzipError,     // damaged gzip data: the frame is dropped
+        kGzipTooLarge,  // the gzip output would pass the cap: the frame is dropped
+        kNoKey,         // FRAME_RC4 without a valid key: the frame cannot be read
+        kNoMemory,
+    };
+
+    explicit CPayloadDecoder(size_t maxOutput = kMaxFramePayload) : gzip_(maxOutput) {}
+
+    // The key shared by every link of the module (null: RC4 frames cannot be read).
+    void SetKey(std::shared_ptr<const CRc4Key> key) { key_ = std::move(key); }
+    const std::shared_ptr<const CRc4Key>& Key() const { return key_; }
+
+    bool ResetPayloadBuffer(size_t capacity) { return payload_.Reset(capacity); }
+    bool ResetInflateBuffer(size_t capacity) { return gzip_.ResetOutput(capacity); }
+
+    // The source bytes are only read. On kOk, Data() and Size() hold the plain payload until the
+    // next Decode or reset.
+    EResult Decode(uint16_t flags, const char* payload, size_t length);
+
+    char* Data() const { return data_; }
+    size_t Size() const { return size_; }
+
+private:
+    std::shared_ptr<const CRc4Key> key_;
+    CGzipReader gzip_;
+    CGrowBuffer payload_;
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Why a frame was dropped, for the link's log line.
+const char* PayloadErrorText(CPayloadDecoder::EResult result);
+
+}  // namespace qvNet

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FrameStream.h"
+#include "TestBytes.h"
+#include "link/FrameSplitter.h"
+
+namespace {
+
+using qvNet::CFrameSplitter;
+using qvNetTest::Frame;
+using qvNetTest::SSeenFrame;
+using EFeed = CFrameSplitter::EFeed;
+
+struct SCollector {
+    std::vector<SSeenFrame> frames;
+    EFeed Feed(CFrameSplitter& splitter, const std::string& chunk) {
+        return splitter.Feed(chunk.data(), chunk.size(),
+                             [this](const SNetFrameHeader& h, const char* payload) {
+                                 frames.push_back({h.MsgType, h.Flags, {payload, h.DataLen}});
+                                 return true;
+                             });
+    }
+};
+
+// Frames of 0, 1 and a few thousand bytes, one whose TotalLen disagrees with DataLen.
+struct SStream {
+    std::string bytes;
+    std::vector<SSeenFrame> frames;
+};
+
+SStream MixedStream() {
+    SStream s;
+    auto add = [&](uint16_t type, uint16_t flags, const std::string& payload) {
+        s.bytes += Frame(type, flags, payload);
+        s.frames.push_back({type, flags, payload});
+    };
+    add(7, 0, "[1,\"a\"]");
+    add(4, 0, "");
+    std::string lying = Frame(9, 2, "xyz");
+    lying[3] = 99;  // TotalLen says 99: only DataLen cuts
+    s.bytes += lying;
+    s.frames.push_back({9, 2, "xyz"});
+    add(0xFFFF, 0xFFFF, qvNetTest::Pattern(3000));
+    add(1, 1, "z");
+    return s;
+}
+
+TEST(FrameSplitterTest, EveryCutOfTheStreamGivesTheSameFramesInOrder) {
+    const SStream stream = MixedStream();
+    for (size_t cut = 0; cut <= stream.bytes.size(); ++cut) {
+        CFrameSplitter splitter;
+        SCollector seen;
+        ASSERT_EQ(seen.Feed(splitter, stream.bytes.substr(0, cut)), EFeed::kOk);
+        ASSERT_EQ(seen.Feed(splitter, stream.bytes.substr(cut)), EFeed::kOk);
+        ASSERT_EQ(seen.frames, stream.frames) << "cut at " << cut;
+        ASSERT_EQ(splitter.Held(), 0u);
+    }
+}
+
+TEST(FrameSplitterTest, ChunksOfEverySmallSizeAndManyStreamsInOneChunk) {
+    const SStream stream = MixedStream();
+    for (size_t step = 1; step <= 40; ++step) {
+        CFrameSplitter splitter;
+        ASSERT_TRUE(splitter.Reset(1024));
+        SCollector seen;
+        for (size_t pos = 0; pos < stream.bytes.size(); pos += step) {
+            ASSERT_EQ(seen.Feed(splitter, stream.bytes.substr(pos, step)), EFeed::kOk);
+        }
+        ASSERT_EQ(seen.frames, stream.frames) << "step " << step;
+    }
+    std::string merged;
+    std::vector<SSeenFrame> expected;
+    for (int k = 0; k < 50; ++k) {
+        merged += stream.bytes;
+        expected.insert(expected.end(), stream.frames.begin(), stream.frames.end());
+    }
+    CFrameSplitter splitter;
+    SCollector seen;
+    ASSERT_EQ(seen.Feed(splitter, merged), EFeed::kOk);
+    EXPECT_EQ(seen.frames, expected);
+}
+
+TEST(FrameSplitterTest, AnAnnouncedFrameIsMadeRoomForAtOnce) {
+    const std::string big = Frame(5, 0, std::string(200000, 'b'));
+    CFrameSplitter splitter;
+    ASSERT_TRUE(splitter.Reset(1024));
+    SCollector seen;
+    ASSERT_EQ(seen.Feed(splitter, big.substr(0, 20)), EFeed::kOk);
+    const size_t capacity = splitter.Capacity();
+    EXPECT_GE(capacity, big.size());
+    for (size_t pos = 20; pos < big.size(); pos += 1000) {
+        ASSERT_EQ(seen.Feed(splitter, big.substr(pos, 1000)), EFeed::kOk);
+    }
+    EXPECT_EQ(splitter.Capacity(), capacity);
+    ASSERT_EQ(seen.frames.size(), 1u);
+    EXPECT_EQ(seen.frames[0].Payload.size(), 200000u);
+}
+
+TEST(FrameSplitterTest, AFrameOverTheCapFailsAsSoonAsItsHeaderIsWhole) {
+    CFrameSplitter splitter(100);
+    SCollector seen;
+    const std::string atCap = Frame(1, 0, std::string(100, 'c'));
+    ASSERT_EQ(seen.Feed(splitter, atCap), EFeed::kOk);
+    ASSERT_EQ(seen.frames.size(), 1u);
+
+    const std::string overCap = Frame(2, 0, std::string(101, 'c'));
+    EXPECT_EQ(seen.Feed(splitter, overCap.substr(0, 11)), EFeed::kOk);
+    EXPECT_EQ(seen.Feed(splitter, overCap.substr(11, 1)), EFeed::kTooLarge);
+    EXPECT_EQ(splitter.Held(), 0u);
+    EXPECT_EQ(seen.frames.size(), 1u);
+    // A header announcing nearly 4 GiB is refused before any memory is reserved for it.
+    std::string huge(12, '\0');
+    qvNet::WriteFrameHeader(huge.data(), 0xFFFFFFF0u, 3, 0);
+    CFrameSplitter full;
+    EXPECT_EQ(seen.Feed(full, huge), EFeed::kTooLarge);
+    EXPECT_LT(full.Capacity(), 1024u * 1024);
+}
+
+TEST(FrameSplitterTest, BytesFedFromInsideAVisitorAreDeliveredAfterItInOrder) {
+    CFrameSplitter splitter;
+    const std::string first = Frame(1, 0, "one") + Frame(2, 0, "two");
+    const std::string nested = Frame(3, 0, "three") + Frame(4, 0, "fo");
+    std::vector<std::string> seen;
+    bool fed = false;
+    std::function<bool(const SNetFrameHeader&, const char*)> visit = [&](const SNetFrameHeader& h,
+                                                                         const char* payload) {
+        seen.emplace_back(payload, h.DataLen);
+        if (!fed) {
+            fed = true;
+            // A nested event loop receiving more bytes of the same link.
+            EXPECT_EQ(splitter.Feed(nested.data(), nested.size(), visit), EFeed::kOk);
+            EXPECT_EQ(seen.size(), 1u);
+        }
+        return true;
+    };
+    ASSERT_EQ(splitter.Feed(first.data(), first.size(), visit), EFeed::kOk);
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "two", "three", "fo"}));
+}
+
+TEST(FrameSplitterTest, AVisitorThatResetsTheSplitterStopsTheChunk) {
+    CFrameSplitter splitter;
+    const std::string stream = Frame(1, 0, "a") + Frame(2, 0, "b") + Frame(3, 0, "c");
+    int visits = 0;
+    auto resetting = [&](const SNetFrameHeader&, const char*) {
+        ++visits;
+        splitter.Reset(1024);  // the link reconnected from its callback
+        return false;
+    };
+    EXPECT_EQ(splitter.Feed(stream.data(), stream.size(), resetting), EFeed::kStopped);
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(splitter.Held(), 0u);
+    // The splitter is usable again at once.
+    SCollector seen;
+    EXPECT_EQ(seen.Feed(splitter, Frame(8, 0, "next")), EFeed::kOk);
+    EXPECT_EQ(seen.frames, (std::vector<SSeenFrame>{{8, 0, "next"}}));
+}
+
+}  // namespace
