@@ -11,10 +11,6 @@
 
 namespace qvNet {
 
-// Flags of a frame.
-constexpr int FRAME_GZIP = 1;
-constexpr int FRAME_RC4 = 2;
-
 class INetLink {
 public:
     INetLink() = default;

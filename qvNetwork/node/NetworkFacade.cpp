@@ -4,6 +4,7 @@
 #include "NetLinkAdapter.h"
 #include "TestConnect.h"
 #include "TradeHeartbeat.h"
+#include "link/FrameHeader.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
 #include "hostLib/DeploySettings.h"

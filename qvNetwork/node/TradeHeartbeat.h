@@ -5,13 +5,10 @@
 
 #include <string>
 
+#include "link/FrameHeader.h"
 #include "qvEngine/MandatoryInfo.h"
 
 namespace qvNet {
-
-// Message type of the heartbeat and of its answer.
-constexpr int FRAME_HEARTBEAT = 3;
-constexpr int FRAME_HEARTBEAT_ACK = 4;
 
 std::string BuildTradeHeartbeat(const SMandatoryInfo& info);
 
