@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "CallLog.h"
+#include "FakeNetworkNode.h"
 #include "qvEngine/ByteOrder.h"
 #include "qvEngine/ProgramFolder.h"
 #include "qvEngine/Prompt.h"
 #include "qvEngine/ServerList.h"
-#include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
 
@@ -149,17 +149,9 @@ TEST_F(RegistryTest, UnloadOfUnknownNameChangesNothing) {
     EXPECT_EQ(core_.UnLoadqvModule("never-loaded"), 0);
 }
 
-class FakeNetwork : public qvNetwork {
-public:
-    void Init() override {}
-    void Release() override {}
-    SServerList* GetServerList() override { return &list; }
-    SServerList list;
-};
-
 TEST_F(RegistryTest, ServerListQueriesReadTheNetworkNode) {
     EXPECT_EQ(Network_HasMarketServer(), 0);  // no network node
-    FakeNetwork network;
+    FakeNetworkNode network;
     core_.AddNode(NODE_NETWORK, &network);
     EXPECT_EQ(Network_HasMarketServer(), 0);
     EXPECT_EQ(Network_HasMarketDownServer(), 0);

@@ -1,0 +1,7 @@
+#include "NetLink.h"
+
+namespace qvNet {
+
+INetLink::~INetLink() = default;
+
+}  // namespace qvNet

@@ -1,0 +1,44 @@
+// The framed link the node drives in production: a CAsynNet behind the node's link interface.
+#pragma once
+
+#include <memory>
+
+#include "NetLink.h"
+#include "link/AsynNet.h"
+#include "link/Rc4.h"
+
+namespace qvNet {
+
+class CNetLink : public INetLink {
+public:
+    explicit CNetLink(std::shared_ptr<const CRc4Key> key) : link_(std::move(key)) {}
+
+    int Connect(const std::string& host, int port) override { return link_.Connect(host, port); }
+    int Close() override { return link_.Close(); }
+    int Send(const char* data, int length, int flags, int msgType) override {
+        return link_.Send(data, length, flags, msgType);
+    }
+    void GetStatus(SLinkStatus* out) override { link_.GetStatus(out); }
+    void SetZeroReadLogging(int flag) override { link_.SetZeroReadLogging(flag); }
+
+    void SetDataCallback(NetDataCallback callback) override {
+        link_.SetDataCallback(callback != nullptr ? CAsynNet::DataHandler(callback) : nullptr);
+    }
+    void SetClosedCallback(std::function<void(int)> callback) override {
+        link_.SetClosedCallback(std::move(callback));
+    }
+    void SetConnectedCallback(std::function<void()> callback) override {
+        link_.SetConnectedCallback(std::move(callback));
+    }
+    void SetHeartbeatAnswerCallback(std::function<void()> callback) override {
+        link_.SetHeartbeatAnswerCallback(std::move(callback));
+    }
+    void SetEventCallback(std::function<void(int, int)> callback) override {
+        link_.SetEventCallback(std::move(callback));
+    }
+
+private:
+    CAsynNet link_;
+};
+
+}  // namespace qvNet
