@@ -34,7 +34,7 @@ std::string ClientToken() {
 
 void ApplySession(const clientbase::SPassedSession& session,
                   const qvEngine::SAuthenInput& input,
-                  NetworkNode* network) {
+                  qvNetwork* network) {
     if (network != nullptr) {
         SMandatoryInfo* facts = network->GetMandatoryInfo();
         facts->Authenticated = 1;
@@ -77,9 +77,11 @@ void CAuthenCmd::BuildRequest() {
         return;
     }
     ClientBaseFacade* node = ClientBaseFacade::Registered();
-    NetworkNode* network = ClientBaseFacade::Network();
-    qvEngine::RefPtr<SMandatoryInfo> facts =
-        network != nullptr ? network->GetMandatoryInfo() : new SMandatoryInfo;
+    qvNetwork* network = ClientBaseFacade::Network();
+    // The network node keeps its record; without one the facts are those of a fresh record.
+    qvEngine::RefPtr<SMandatoryInfo> fresh;
+    const SMandatoryInfo* facts =
+        network != nullptr ? network->GetMandatoryInfo() : (fresh = new SMandatoryInfo).get();
 
     Json::Value identity(Json::arrayValue);
     identity.append(Input.UserName);
@@ -121,7 +123,7 @@ void CAuthenCmd::GetCmdPath(unsigned& msgType, unsigned& link) {
 }
 
 int CAuthenCmd::ProcessFeedback(Json::Value& answer) {
-    NetworkNode* network = ClientBaseFacade::Network();
+    qvNetwork* network = ClientBaseFacade::Network();
     // Every answer, a refusal too, ends the servers of an earlier log-in.
     if (network != nullptr) {
         network->GetServerList()->Clear();

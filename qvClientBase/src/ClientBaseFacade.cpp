@@ -36,8 +36,8 @@ ClientBaseFacade* ClientBaseFacade::Registered() {
     return qvGetNode<ClientBaseFacade>(NODE_CLIENT_BASE);
 }
 
-NetworkNode* ClientBaseFacade::Network() {
-    return qvGetNode<NetworkNode>(NODE_NETWORK);
+qvNetwork* ClientBaseFacade::Network() {
+    return qvGetNode<qvNetwork>(NODE_NETWORK);
 }
 
 // Every module that sends a server command needs the manager, hence this node starts second.
@@ -89,7 +89,7 @@ void ClientBaseFacade::AddAuthenUser(IPnPNetUser* user) {
         return;
     }
     AuthenUsers.emplace(user->bridge(), user->bridge());
-    NetworkNode* network = Network();
+    qvNetwork* network = Network();
     if (network == nullptr) {
         return;
     }
@@ -105,9 +105,8 @@ void ClientBaseFacade::FillTerminalFacts(SMandatoryInfo* facts) {
     if (facts->Authenticated != 0) {
         return;
     }
-    RefPtr<SMandatoryInfo> fresh = new SMandatoryInfo;
     facts->InvestorId = 0;
-    facts->Password = fresh->Password;
+    facts->Password = kMandatoryPasswordPlaceholder;
     std::string text;
     if (GetMACAddress(text)) {
         facts->MacAddress = text;
@@ -120,7 +119,7 @@ void ClientBaseFacade::FillTerminalFacts(SMandatoryInfo* facts) {
     }
 }
 
-void ClientBaseFacade::ConnectAuthLinkWhenClosed(NetworkNode* network) {
+void ClientBaseFacade::ConnectAuthLinkWhenClosed(qvNetwork* network) {
     const ClientLoginInfo* settings = GetClientLoginInfo();
     const auto entry = settings->Servers.find(kAuthServerEntry);
     SLinkStatus status;
@@ -154,7 +153,7 @@ void ClientBaseFacade::RemoveAuthenUser(IPnPNetUser* user) {
     if (!PruneAuthenUsers()) {
         return;
     }
-    if (NetworkNode* network = Network()) {
+    if (qvNetwork* network = Network()) {
         network->CloseAuthServer();
     }
 }
@@ -169,7 +168,7 @@ size_t ClientBaseFacade::AuthenUserCount() const {
 
 void ClientBaseFacade::OnAuthClosed(int error) {
     qvEngine::CLog::instance()->Report("[Network] [连接关闭 认证服务器 错误代码:%d]", error);
-    if (NetworkNode* network = Network()) {
+    if (qvNetwork* network = Network()) {
         network->Post(MSG_LINK_AUTH, LINK_CLOSED, error);
     }
     // The waiting commands are not told: each ends by its answer time-out.
@@ -231,7 +230,7 @@ int ClientBaseFacade::GetLoginState() {
 }
 
 int ClientBaseFacade::ConnectTradeServer(const std::string& host, int port) {
-    NetworkNode* network = Network();
+    qvNetwork* network = Network();
     if (network == nullptr) {
         return 0;
     }

@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
-#include "NetworkAccess.h"
 #include "qvEngine/RefObj.h"
 #include "qvEngine/SafObj.h"
 #include "qvEngine/nodes/qvClientBase.h"
+#include "qvEngine/nodes/qvNetwork.h"
 
 class ClientBaseFacade : public qvClientBase {
 public:
@@ -19,8 +19,8 @@ public:
 
     // The node registered as type 2, or null.
     static ClientBaseFacade* Registered();
-    // The network node as the operations this node calls, or null when none is registered.
-    static NetworkNode* Network();
+    // The network node, or null when none is registered.
+    static qvNetwork* Network();
 
     void Init() override;
     void Release() override;
@@ -62,7 +62,7 @@ private:
                    qvEngine::IAuthenObserver* observer);
     // The terminal facts go into the network node's record once per run, before any log-in.
     void FillTerminalFacts(SMandatoryInfo* facts);
-    void ConnectAuthLinkWhenClosed(NetworkNode* network);
+    void ConnectAuthLinkWhenClosed(qvNetwork* network);
     // Drops entries whose users are gone; true when no live user is left.
     bool PruneAuthenUsers();
 

@@ -1,16 +1,16 @@
-// A network node for the client-base tests: it records what the node asks of it and hands the
-// authentication link's data callback to the test, which plays the server.
+// A network node for the client-base tests: it records what the node asks of the authentication
+// and trade links and hands the authentication link's data callback to the test, which plays the
+// server. The other operations are those of the core library's test node.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "NetworkAccess.h"
+#include "FakeNetworkNode.h"
 #include "hostLib/CodingConv.h"
-#include "qvEngine/RefObj.h"
 
-class FakeNetwork : public NetworkNode {
+class FakeNetwork : public FakeNetworkNode {
 public:
     struct SPosted {
         unsigned Msg;
@@ -18,23 +18,18 @@ public:
         intptr_t LParam;
     };
 
-    FakeNetwork() : facts_(new SMandatoryInfo) {}
-
-    void Init() override {}
-    void Release() override {}
-
     int ConnectAuthServer(const std::string& host, int port) override {
         auth_connects.emplace_back(host, port);
         auth_callbacks = SLinkCallbacks();
         if (refuse_connect) {
             return 0;
         }
-        auth_state = clientbase_net::LINKSTATE_CONNECTING;
+        auth_state = LINKSTATE_CONNECTING;
         return 1;
     }
     int CloseAuthServer() override {
         ++auth_closes;
-        auth_state = clientbase_net::LINKSTATE_CLOSED;
+        auth_state = LINKSTATE_CLOSED;
         return 1;
     }
     SLinkStatus* GetAuthStatus(SLinkStatus* status) override {
@@ -50,8 +45,6 @@ public:
     void Post(unsigned msg, uintptr_t wParam, intptr_t lParam) override {
         posted.push_back({msg, wParam, lParam});
     }
-    SMandatoryInfo* GetMandatoryInfo() override { return facts_.get(); }
-    SServerList* GetServerList() override { return &servers_; }
 
     // Hands a UTF-8 JSON text to the authentication link's data callback, in the wire coding.
     unsigned Answer(const std::string& utf8) {
@@ -64,13 +57,9 @@ public:
     std::vector<std::pair<std::string, int>> auth_connects;
     std::vector<std::pair<std::string, int>> trade_connects;
     int auth_closes = 0;
-    int auth_state = clientbase_net::LINKSTATE_CLOSED;
+    int auth_state = LINKSTATE_CLOSED;
     bool refuse_connect = false;
     SLinkCallbacks auth_callbacks;
     NetDataCallback trade_data = nullptr;
     std::vector<SPosted> posted;
-
-private:
-    qvEngine::RefPtr<SMandatoryInfo> facts_;
-    SServerList servers_;
 };

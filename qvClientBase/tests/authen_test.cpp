@@ -119,7 +119,7 @@ TEST_F(AuthenTest, PassedAnswerSetsTheSessionTheServersAndTheClock) {
     // The command is finished: dropped by the manager, it left the link's users, closing it.
     EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
     EXPECT_EQ(node_->AuthenUserCount(), 0u);
-    EXPECT_EQ(network_->auth_state, clientbase_net::LINKSTATE_CLOSED);
+    EXPECT_EQ(network_->auth_state, LINKSTATE_CLOSED);
 }
 
 TEST_F(AuthenTest, RefusalsReachTheObserverAndEmptyTheServerLists) {
@@ -214,7 +214,7 @@ TEST_F(AuthenTest, AnUnansweredRequestFailsAtTheTimeOut) {
     EXPECT_EQ(observer.got[0]->Result, AUTHEN_REFUSED);
     EXPECT_EQ(observer.got[0]->Text, kNoAnswerText);
     EXPECT_EQ(node_->AuthenUserCount(), 0u);
-    EXPECT_EQ(network_->auth_state, clientbase_net::LINKSTATE_CLOSED);
+    EXPECT_EQ(network_->auth_state, LINKSTATE_CLOSED);
 }
 
 TEST_F(AuthenTest, AnObserverGoneBeforeTheAnswerIsSkipped) {

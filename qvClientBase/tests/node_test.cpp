@@ -91,7 +91,7 @@ TEST_F(NodeFixture, ALinkClosedByThePeerForgetsItsUsers) {
     User a, b;
     node_->AddAuthenUser(&a);
     node_->AddAuthenUser(&b);
-    network_->auth_state = clientbase_net::LINKSTATE_CLOSED;
+    network_->auth_state = LINKSTATE_CLOSED;
     network_->auth_callbacks.OnClosed(10054);
     EXPECT_EQ(node_->AuthenUserCount(), 0u);
     ASSERT_EQ(network_->posted.size(), 1u);
@@ -111,7 +111,7 @@ TEST_F(NodeFixture, TerminalFactsAreFilledOnceAndNeverAfterAPassedAuthentication
     User a;
     node_->AddAuthenUser(&a);
     EXPECT_EQ(facts->InvestorId, 0);
-    EXPECT_EQ(facts->Password, clientbase_net::kMandatoryPasswordPlaceholder);
+    EXPECT_EQ(facts->Password, kMandatoryPasswordPlaceholder);
     EXPECT_FALSE(facts->MacAddress.empty());
     EXPECT_FALSE(facts->LocalIP.empty());
 

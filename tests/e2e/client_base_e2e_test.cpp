@@ -1,0 +1,423 @@
+// The client-base node as the trading library meets it: the time, network and client-base plug-ins
+// loaded through the registry, the authentication sent through the network node's framed link (RC4
+// on) to the simulated authentication server, and its answer applied: session values, server
+// lists, the server clock, the trade link. Refusals, the forced retry, an unreachable server and
+// malformed answers end in a result the observer hears, never in a hang.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LoopWait.h"
+#include "SimProcess.h"
+#include "hostLib/CommandMgr.h"
+#include "hostLib/DeploySettings.h"
+#include "hostLib/LocalDB.h"
+#include "qvEngine/Log.h"
+#include "qvEngine/MessageMgr.h"
+#include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/json/JsonText.h"
+#include "qvEngine/nodes/qvClientBase.h"
+#include "qvEngine/nodes/qvNetwork.h"
+#include "qvEngine/nodes/qvTime.h"
+#include "qvEngine/qvCore.h"
+#include "qvEngine/session/AuthenInfo.h"
+
+using qvsim::CSimProcess;
+using qvsim::RunLoopUntil;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Dummy secrets of the real ones' shapes.
+constexpr char kRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
+constexpr char kToken[] = "E2eDummyClientToken000000000000000000000";
+// 2024-03-05 12:34:50 at UTC+8.
+constexpr unsigned kServerTime = 1709613290;
+// The node's failure texts for answers that never came or could not be read.
+constexpr char kNoAnswer[] = "认证服务器没有应答";
+constexpr char kNotSent[] = "无法连接认证服务器";
+constexpr char kMalformed[] = "认证服务器的应答无效";
+// How long a command waits for its answer in these tests.
+constexpr unsigned kAnswerTimeoutMs = 1500;
+
+std::unique_ptr<CSimProcess> StartSim(const std::string& script, const Strings& args) {
+    std::string error;
+    std::unique_ptr<CSimProcess> sim = CSimProcess::Start(script, args, &error);
+    EXPECT_TRUE(sim) << error;
+    return sim;
+}
+
+void WriteDeploySettings() {
+    Json::Value settings(Json::objectValue);
+    settings["rc4_key"] = kRc4Key;
+    settings["client_token"] = kToken;
+    const std::string path = hostLib::DeploySettingsPath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::remove(path);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    const std::string text = qvEngine::JsonText::Write(settings);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+}
+
+std::string EventLog() {
+    std::ifstream in(qvEngine::CLog::instance()->Path(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A loopback port on which nothing listens.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), size);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class AuthenRecorder : public qvEngine::IAuthenObserver {
+public:
+    void Update(SAuthenInfo* info) override { got.emplace_back(info); }
+    std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
+};
+
+// The link messages posted on the main loop.
+class LinkMessages : public qvEngine::MsgObserver {
+public:
+    LinkMessages() {
+        qvEngine::MessageMgr::Instance()->Reg(this, MSG_LINK_AUTH);
+        qvEngine::MessageMgr::Instance()->Reg(this, MSG_LINK_TRADE);
+    }
+    ~LinkMessages() override { qvEngine::MessageMgr::Instance()->UnReg(this); }
+    int OnMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override {
+        got.push_back({msg, wParam, lParam});
+        return 1;
+    }
+    bool Has(unsigned msg, uintptr_t wParam) const {
+        return std::any_of(got.begin(), got.end(),
+                           [&](const SMessage& m) { return m.Msg == msg && m.WParam == wParam; });
+    }
+    bool WaitFor(unsigned msg, uintptr_t wParam) {
+        return RunLoopUntil([&] { return Has(msg, wParam); });
+    }
+
+    struct SMessage {
+        unsigned Msg;
+        uintptr_t WParam;
+        intptr_t LParam;
+    };
+    std::vector<SMessage> got;
+};
+
+qvEngine::SAuthenInput Investor(const std::string& user,
+                                const std::string& password,
+                                int force = 0) {
+    qvEngine::SAuthenInput input;
+    input.Client(user, password, qvEngine::MODE_SIMULATED, force);
+    return input;
+}
+
+// The three plug-ins, loaded and started once for the suite in the trading library's order.
+class ClientBaseE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WriteDeploySettings();
+        scratch_ = std::filesystem::temp_directory_path() / "clientbase-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(scratch_.data()), nullptr);
+        hostLib::CLocalDB::SetStorePath(scratch_ + "/local.db");
+        core_ = new qvCore;
+        for (const char* module : kModules) {
+            ASSERT_EQ(core_->LoadqvModule(module), 1) << module;
+        }
+        node_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
+        network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
+        clock_ = qvGetNode<qvTime>(NODE_TIME);
+        ASSERT_TRUE(node_ && network_ && clock_);
+        core_->InitNodes();
+        ASSERT_NE(hostLib::CommandMgr::Instance(), nullptr);  // made by the client-base node
+        hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
+        node_->SetClientMode(0);
+        node_->SetLoginState(LOGIN_IDLE);
+    }
+    static void TearDownTestSuite() {
+        if (core_ != nullptr) {
+            core_->ReleaseNodes();
+            for (auto module = std::rbegin(kModules); module != std::rend(kModules); ++module) {
+                core_->UnLoadqvModule(*module);
+            }
+        }
+        delete core_;
+        core_ = nullptr;
+        hostLib::CLocalDB::Close();
+        hostLib::CLocalDB::SetStorePath("");
+        std::filesystem::remove_all(scratch_);
+    }
+    void SetUp() override { ASSERT_NE(node_, nullptr); }
+    void TearDown() override {
+        if (network_ != nullptr) {
+            network_->CloseTradeServer();
+            network_->CloseAuthServer();
+        }
+    }
+
+    // Points the log-in settings' authentication entry at port.
+    static void UseAuthServer(int port) {
+        qvEngine::ClientLoginInfo* settings = node_->GetClientLoginInfo();
+        settings->Line = 1;
+        auto& entry = settings->Servers["Trade"];
+        entry.CtcHost = "127.0.0.1";
+        entry.CtcPort = port;
+        entry.CncHost = "127.0.0.1";
+        entry.CncPort = ClosedPort();  // the other line is not used
+    }
+
+    // One authentication against the server at port; the observer's first result.
+    static qvEngine::RefPtr<SAuthenInfo> LogIn(const qvEngine::SAuthenInput& input) {
+        AuthenRecorder observer;
+        node_->Authenticate(input, &observer);
+        const bool heard = RunLoopUntil([&] { return !observer.got.empty(); },
+                                        std::chrono::milliseconds(kAnswerTimeoutMs + 5000));
+        EXPECT_TRUE(heard);
+        return heard ? observer.got[0] : qvEngine::RefPtr<SAuthenInfo>();
+    }
+
+    static bool WaitAuthClosed() {
+        return RunLoopUntil([] {
+            SLinkStatus status;
+            return network_->GetAuthStatus(&status)->State == LINKSTATE_CLOSED;
+        });
+    }
+
+    static constexpr const char* kModules[] = {"libqvTime.so", "libqvNetwork.so",
+                                               "libqvClientBase.so"};
+    static std::string scratch_;
+    static qvCore* core_;
+    static qvClientBase* node_;
+    static qvNetwork* network_;
+    static qvTime* clock_;
+};
+
+std::string ClientBaseE2E::scratch_;
+qvCore* ClientBaseE2E::core_ = nullptr;
+qvClientBase* ClientBaseE2E::node_ = nullptr;
+qvNetwork* ClientBaseE2E::network_ = nullptr;
+qvTime* ClientBaseE2E::clock_ = nullptr;
+
+TEST_F(ClientBaseE2E, PassedLogInSetsTheSessionTheServersTheClockAndOpensTheTradeLink) {
+    const std::string session = "sk-e2e-0001";
+    auto gateway = StartSim("trade_gateway.py", {"--rc4-key", kRc4Key, "--investor-id", "880001",
+                                                 "--session-key", session});
+    ASSERT_TRUE(gateway);
+    const std::string gatewayAddr = "127.0.0.1:" + std::to_string(gateway->Port());
+    auto auth = StartSim("auth_server.py", {"--rc4-key",
+                                            kRc4Key,
+                                            "--token",
+                                            kToken,
+                                            "--session-id",
+                                            "31",
+                                            "--investor-id",
+                                            "880001",
+                                            "--session-key",
+                                            session,
+                                            "--trade-server",
+                                            gatewayAddr,
+                                            "--query-server",
+                                            "127.0.0.2:7002",
+                                            "--market-server",
+                                            "127.0.0.3:7003",
+                                            "--market-server",
+                                            "127.0.0.4:7004",
+                                            "--market-down-server",
+                                            "127.0.0.5:7005",
+                                            "--server-time",
+                                            std::to_string(kServerTime)});
+    ASSERT_TRUE(auth);
+    UseAuthServer(auth->Port());
+
+    node_->SetLoginState(LOGIN_BUSY);
+    const std::string password = "e2e-password-0001";
+    const qvEngine::RefPtr<SAuthenInfo> info = LogIn(Investor("测试用户", password));
+    ASSERT_TRUE(info) << auth->Stderr();
+    EXPECT_EQ(info->Result, AUTHEN_PASSED);
+    EXPECT_EQ(info->Text, "验证通过");
+    EXPECT_EQ(info->UserName, "测试用户");
+    node_->SetLoginState(LOGIN_DONE);
+    EXPECT_EQ(node_->GetLoginState(), LOGIN_DONE);
+
+    // The session values, as the network node keeps them for headers and heartbeats.
+    const SMandatoryInfo* facts = network_->GetMandatoryInfo();
+    EXPECT_EQ(facts->Authenticated, 1);
+    EXPECT_EQ(facts->SessionId, 31);
+    EXPECT_EQ(facts->InvestorId, 880001);
+    EXPECT_EQ(facts->SessionKey, session);
+    EXPECT_EQ(facts->UserName, "测试用户");
+    EXPECT_EQ(facts->LoginKind, qvEngine::MODE_SIMULATED);
+
+    const SServerList* servers = network_->GetServerList();
+    EXPECT_EQ(servers->Trade, (std::set<SServerAddr>{{"127.0.0.1", gateway->Port()}}));
+    EXPECT_EQ(servers->Query, (std::set<SServerAddr>{{"127.0.0.2", 7002}}));
+    EXPECT_EQ(servers->Market, (std::set<SServerAddr>{{"127.0.0.3", 7003}, {"127.0.0.4", 7004}}));
+    EXPECT_EQ(servers->MarketDown, (std::set<SServerAddr>{{"127.0.0.5", 7005}}));
+
+    // The server clock runs from the answer's time, and the logs now carry it.
+    EXPECT_EQ(clock_->GetBaseTime(), kServerTime);
+    qvEngine::CLog::instance()->Report("[E2E    ] [服务器时间标记]");
+    const std::string log = EventLog();
+    const size_t marker = log.rfind("[E2E    ] [服务器时间标记]");
+    ASSERT_NE(marker, std::string::npos);
+    const size_t lineStart = log.rfind('\n', marker) + 1;
+    EXPECT_EQ(log.compare(lineStart, 7, "12:34:5"), 0) << log.substr(lineStart, marker - lineStart);
+
+    // What the server read: the user, the deployment's token, RC4-flagged frames on the
+    // authentication route; the password and the token stay out of the log.
+    const std::vector<Json::Value> frames = auth->Records("frame");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]["type"].asInt(), 105);
+    EXPECT_EQ(frames[0]["flags"].asInt(), 2);
+    EXPECT_EQ(frames[0]["errors"].size(), 0u) << frames[0].toStyledString();
+    const Json::Value& request = frames[0]["request"];
+    EXPECT_EQ(request["user"].asString(), "测试用户");
+    EXPECT_EQ(request["password"].asString(), password);
+    EXPECT_TRUE(request["token_ok"].asBool());
+    EXPECT_EQ(request["line"].asString(), "ctc");
+    EXPECT_EQ(request["role"].asString(), "investor");
+    EXPECT_EQ(request["version"].asString(), "2.0.2.0");  // this program carries no version
+    EXPECT_EQ(request["mode"].asInt(), 1);
+    EXPECT_EQ(log.find(password), std::string::npos);
+    EXPECT_EQ(log.find(kToken), std::string::npos);
+
+    // The command is done: the last user of the authentication link is gone, and the link closed.
+    EXPECT_TRUE(WaitAuthClosed());
+
+    // The trade link, as the trading library opens it after a passed authentication; the
+    // gateway's heartbeat check shows the session values travel on it.
+    LinkMessages messages;
+    const SServerAddr& trade = *servers->Trade.begin();
+    ASSERT_EQ(node_->ConnectTradeServer(trade.Host, trade.Port), 1);
+    ASSERT_TRUE(messages.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway->Stderr();
+    messages.got.clear();
+    network_->SendTradeHeartbeat();
+    ASSERT_TRUE(messages.WaitFor(MSG_LINK_TRADE, LINK_STATE));
+    const std::vector<Json::Value> beats = gateway->Records("frame");
+    ASSERT_EQ(beats.size(), 1u);
+    EXPECT_TRUE(beats[0]["heartbeat"]["ok"].asBool()) << beats[0].toStyledString();
+}
+
+TEST_F(ClientBaseE2E, RefusalsAndTheForcedRetryReachTheObserverWithTheServersText) {
+    struct SCase {
+        Strings Args;
+        int Result;
+        const char* Text;
+    };
+    const SCase cases[] = {
+        {{"--answer", "refuse", "--refuse-text", "用户名或密码错误"},
+         AUTHEN_REFUSED,
+         "拒绝登录:用户名或密码错误"},
+        {{"--answer", "retry", "--refuse-text", "该帐号已在别处登录"},
+         AUTHEN_FORCE_OFFER,
+         "拒绝登录:该帐号已在别处登录"},
+        {{"--token", "another-token-of-another-client-0000000"},
+         AUTHEN_REFUSED,
+         "拒绝登录:客户端令牌无效"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Strings args = {"--rc4-key", kRc4Key};
+        if (std::find(c.Args.begin(), c.Args.end(), "--token") == c.Args.end()) {
+            args.insert(args.end(), {"--token", kToken});
+        }
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        auto auth = StartSim("auth_server.py", args);
+        ASSERT_TRUE(auth);
+        UseAuthServer(auth->Port());
+        network_->GetServerList()->Trade.insert({"127.0.0.9", 9});  // an earlier log-in's
+
+        const qvEngine::RefPtr<SAuthenInfo> info = LogIn(Investor("测试用户", "pw"));
+        ASSERT_TRUE(info) << auth->Stderr();
+        EXPECT_EQ(info->Result, c.Result);
+        EXPECT_EQ(info->Text, c.Text);
+        EXPECT_TRUE(info->UserName.empty());
+        EXPECT_TRUE(network_->GetServerList()->Trade.empty());
+
+        // Offered a forced retry, the user logs in again with Force 1 and passes.
+        if (c.Result == AUTHEN_FORCE_OFFER) {
+            const qvEngine::RefPtr<SAuthenInfo> again = LogIn(Investor("测试用户", "pw", 1));
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->Result, AUTHEN_PASSED);
+            const std::vector<Json::Value> frames = auth->Records("frame");
+            ASSERT_EQ(frames.size(), 2u);
+            EXPECT_EQ(frames[1]["request"]["force"].asInt(), 1);
+        }
+        EXPECT_TRUE(WaitAuthClosed());
+    }
+}
+
+TEST_F(ClientBaseE2E, AnUnreachableServerEndsInAFailure) {
+    UseAuthServer(ClosedPort());
+    LinkMessages messages;
+    const qvEngine::RefPtr<SAuthenInfo> info = LogIn(Investor("测试用户", "pw"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Result, AUTHEN_REFUSED);
+    EXPECT_TRUE(info->Text == kNoAnswer || info->Text == kNotSent) << info->Text;
+    EXPECT_TRUE(messages.Has(MSG_LINK_AUTH, LINK_ERROR));
+}
+
+TEST_F(ClientBaseE2E, MalformedAnswersEndInAFailure) {
+    struct SCase {
+        Strings Args;
+        const char* Text;
+    };
+    const SCase cases[] = {
+        {{"--answer", "not-json"}, kNoAnswer},  // dropped as unreadable: no answer arrives
+        {{"--garbage", "payload"}, kNoAnswer}, {{"--answer", "short"}, kMalformed},
+        {{"--answer", "no-time"}, kMalformed}, {{"--answer", "bad-types"}, kMalformed},
+        {{"--close-after", "0"}, kNoAnswer},  // the server closes instead of answering
+        {{"--reset-after", "0"}, kNoAnswer},
+    };
+    clock_->SetServerTime(1000);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+        Strings args = {"--rc4-key", kRc4Key, "--token", kToken};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        auto auth = StartSim("auth_server.py", args);
+        ASSERT_TRUE(auth);
+        UseAuthServer(auth->Port());
+        const qvEngine::RefPtr<SAuthenInfo> info = LogIn(Investor("测试用户", "pw"));
+        ASSERT_TRUE(info) << auth->Stderr();
+        EXPECT_EQ(info->Result, AUTHEN_REFUSED);
+        EXPECT_EQ(info->Text, c.Text);
+        EXPECT_EQ(clock_->GetBaseTime(), 1000u);
+        EXPECT_TRUE(network_->GetServerList()->Trade.empty());
+        EXPECT_TRUE(WaitAuthClosed());
+    }
+
+    // A list of nothing but bad addresses: the session stands, every address is dropped and
+    // logged, and the caller finds no trade server to go on with.
+    auto auth =
+        StartSim("auth_server.py", {"--rc4-key", kRc4Key, "--token", kToken, "--answer",
+                                    "bad-servers", "--server-time", std::to_string(kServerTime)});
+    ASSERT_TRUE(auth);
+    UseAuthServer(auth->Port());
+    const qvEngine::RefPtr<SAuthenInfo> info = LogIn(Investor("测试用户", "pw"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Result, AUTHEN_PASSED);
+    const SServerList* servers = network_->GetServerList();
+    EXPECT_TRUE(servers->Trade.empty() && servers->Query.empty() && servers->Market.empty() &&
+                servers->MarketDown.empty());
+    EXPECT_NE(EventLog().find("[忽略无效的服务器地址: trade.example.com:8001]"), std::string::npos);
+}
+
+}  // namespace
