@@ -3,7 +3,6 @@
 // on) to the simulated authentication server, and its answer applied: session values, server
 // lists, the server clock, the trade link. Refusals, the forced retry, an unreachable server and
 // malformed answers end in a result the observer hears, never in a hang.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,6 +17,7 @@
 
 #include "LoopWait.h"
 #include "SimProcess.h"
+#include "hostLib/AtomicFile.h"
 #include "hostLib/CommandMgr.h"
 #include "hostLib/DeploySettings.h"
 #include "hostLib/LocalDB.h"
@@ -60,14 +60,8 @@ void WriteDeploySettings() {
     Json::Value settings(Json::objectValue);
     settings["rc4_key"] = kRc4Key;
     settings["client_token"] = kToken;
-    const std::string path = hostLib::DeploySettingsPath();
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::filesystem::remove(path);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0) << path;
-    const std::string text = qvEngine::JsonText::Write(settings);
-    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
+    ASSERT_TRUE(hostLib::WriteFileAtomically(hostLib::DeploySettingsPath(),
+                                             qvEngine::JsonText::Write(settings), 0600));
 }
 
 std::string EventLog() {
