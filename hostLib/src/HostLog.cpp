@@ -1,14 +1,28 @@
 #include "hostLib/HostLog.h"
 
+#include <mutex>
+
 #include "qvEngine/Log.h"
 
 namespace hostLib {
 
 namespace {
 
+// Log lines come from any thread (the speed test logs too), while tests replace the sink: the sink
+// is read and replaced under a lock and called outside it.
+std::mutex& SinkMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 LogSink& Sink() {
     static LogSink sink;
     return sink;
+}
+
+LogSink CurrentSink() {
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    return Sink();
 }
 
 void DefaultLine(bool error, const std::string& text) {
@@ -21,8 +35,8 @@ void DefaultLine(bool error, const std::string& text) {
 }
 
 void Write(bool error, const std::string& text) {
-    if (Sink()) {
-        Sink()(error, text);
+    if (LogSink sink = CurrentSink()) {
+        sink(error, text);
     } else {
         DefaultLine(error, text);
     }
@@ -31,6 +45,7 @@ void Write(bool error, const std::string& text) {
 }  // namespace
 
 LogSink SetLogSink(LogSink sink) {
+    std::lock_guard<std::mutex> lock(SinkMutex());
     LogSink previous = std::move(Sink());
     Sink() = std::move(sink);
     return previous;

@@ -40,9 +40,11 @@ std::string ReadSmall(const std::string& path) {
 
 std::vector<std::string> SortedEntries(const std::string& folder) {
     std::vector<std::string> names;
+    // The error-code forms throughout: the range-for's increment would throw on a read error.
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        names.push_back(entry.path().filename().string());
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
