@@ -8,26 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "qvEngine/WriteAll.h"
+
 namespace hostLib {
-
-namespace {
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode) {
     std::error_code ec;
@@ -40,7 +23,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
     if (fd < 0) {
         return false;
     }
-    bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+    bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
+              qvEngine::WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(tmp.c_str(), path.c_str()) == 0) {
         return true;

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string>
 
+#include "qvEngine/WriteAll.h"
+
 namespace qvEngine {
 
-// Writes all of data, retrying short writes and interruptions. False on any other failure.
-bool WriteAll(int fd, const char* data, size_t size);
 // Creates folder and its missing parents. False when it does not exist afterwards.
 bool EnsureFolder(const std::string& folder);
 // Writes one time-stamped line "HH:MM:SS: " + marker + text + LF to fd with a single write().
