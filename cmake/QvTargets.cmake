@@ -18,9 +18,9 @@ function(qv_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     # Tests never write into the user's home: the application-data folder is a scratch folder of
-    # the build, one per test executable.
+    # the build, one per test executable. A loop-only call from another thread aborts a test.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-run/${name}")
+        "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-run/${name};QV_FATAL_WRONG_THREAD=1")
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${name} ${CMAKE_BINARY_DIR}/test-run/${name})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

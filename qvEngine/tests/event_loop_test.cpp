@@ -8,11 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "qvEngine/Check.h"
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/ManualLoopClock.h"
 
 using namespace std::chrono_literals;
 using qvEngine::EventLoop;
+using qvEngine::SetWrongThreadFatalForTesting;
 
 namespace {
 
@@ -241,6 +243,8 @@ TEST(EventLoopTest, FdTurnsReadableForEveryKindOfWork) {
 }
 
 TEST(EventLoopTest, CallsOffTheLoopThreadAreRefused) {
+    // The release behaviour: logged and refused.
+    SetWrongThreadFatalForTesting(false);
     EventLoop loop;
     Recorder sink;
     std::thread([&] {
@@ -254,7 +258,19 @@ TEST(EventLoopTest, CallsOffTheLoopThreadAreRefused) {
         close(fds[1]);
         loop.Post(&sink, 1, 0, 0);  // the one operation allowed
     }).join();
+    SetWrongThreadFatalForTesting(true);
     EXPECT_EQ(loop.RunReady(), 1);
+}
+
+TEST(EventLoopDeathTest, ACallOffTheLoopThreadAbortsInTestBuilds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SetWrongThreadFatalForTesting(true);
+    EXPECT_DEATH(
+        {
+            EventLoop loop;
+            std::thread([&] { loop.AddTimer(10ms, [] {}); }).join();
+        },
+        "called off the loop's thread");
 }
 
 // Watches on a socket pair: a and b are the two ends.

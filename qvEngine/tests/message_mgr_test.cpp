@@ -6,11 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "qvEngine/Check.h"
 #include "qvEngine/ManualLoopClock.h"
 #include "qvEngine/MessageMgr.h"
 
 using namespace std::chrono_literals;
 using qvEngine::MessageMgr;
+using qvEngine::SetWrongThreadFatalForTesting;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -230,6 +232,7 @@ TEST(MessageMgrMainTest, EverythingButPostIsRefusedOffTheMainThread) {
     Strings journal;
     Probe probe("p", journal);
     mgr->Reg(&probe, 42);
+    SetWrongThreadFatalForTesting(false);  // the release behaviour: logged and refused
     std::thread([&] {
         EXPECT_EQ(mgr->Reg(&probe, 43), 0u);
         EXPECT_EQ(mgr->StartTimer(&probe, 10), 0u);
@@ -237,6 +240,7 @@ TEST(MessageMgrMainTest, EverythingButPostIsRefusedOffTheMainThread) {
         mgr->Send(42, 0, 0);
         mgr->Post(42, 1, 0);
     }).join();
+    SetWrongThreadFatalForTesting(true);
     EXPECT_TRUE(journal.empty());  // Send was refused
     EXPECT_TRUE(mgr->Loop().RunUntil([&] { return !journal.empty(); }, 5000ms));
     EXPECT_EQ(journal, (Strings{"p:42"}));  // still registered: UnReg was refused

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "../NoDestructor.h"
+#include "qvEngine/NoDestructor.h"
 #include "FileWrite.h"
 #include "LogClock.h"
 #include "LogText.h"

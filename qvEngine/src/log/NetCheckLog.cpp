@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../NoDestructor.h"
+#include "qvEngine/NoDestructor.h"
 #include "FileWrite.h"
 #include "LogText.h"
 #include "qvEngine/Dir.h"

@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../NoDestructor.h"
+#include "qvEngine/NoDestructor.h"
 #include "TimerQueue.h"
-#include "WrongThread.h"
+#include "qvEngine/Check.h"
 
 namespace qvEngine {
 

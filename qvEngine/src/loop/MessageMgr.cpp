@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "../NoDestructor.h"
-#include "WrongThread.h"
+#include "qvEngine/NoDestructor.h"
+#include "qvEngine/Check.h"
 
 namespace qvEngine {
 
