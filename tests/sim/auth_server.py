@@ -35,6 +35,8 @@ def host_port(text):
 
 class AuthServer(simserver.JsonFrameServer):
     name = "auth_server"
+    # The password (element 2) and the client token (element 3) never reach the record.
+    secret_paths = {1001: ((2, 1), (3, 1)), 11: ()}
 
     @classmethod
     def add_arguments(cls, parser):
@@ -44,6 +46,7 @@ class AuthServer(simserver.JsonFrameServer):
         group.add_argument("--token-file", metavar="FILE", help="read the client token from FILE")
         group.add_argument("--user", help="user name that passes (default: any)")
         group.add_argument("--password", help="password that passes (default: any)")
+        group.add_argument("--password-file", metavar="FILE", help="read the password that passes from FILE")
         group.add_argument("--answer", default="pass",
                            choices=("pass", "refuse", "retry", "bad-status") + MALFORMED,
                            help="pass; refuse = [10001, text]; retry = [10001, code, text] unless force is 1; "
@@ -56,7 +59,8 @@ class AuthServer(simserver.JsonFrameServer):
         servers = parser.add_argument_group("session values of a passed answer")
         servers.add_argument("--session-id", type=int, default=1)
         servers.add_argument("--investor-id", type=int, default=1000)
-        servers.add_argument("--session-key", default="sim-session-key")
+        servers.add_argument("--session-key", help="session key of a passed answer (default sim-session-key)")
+        servers.add_argument("--session-key-file", metavar="FILE", help="read the session key from FILE")
         servers.add_argument("--trade-server", type=host_port, default="127.0.0.1:1", metavar="HOST:PORT")
         servers.add_argument("--query-server", type=host_port, default="127.0.0.1:1", metavar="HOST:PORT")
         servers.add_argument("--market-server", type=host_port, action="append", default=[], metavar="HOST:PORT",
@@ -70,6 +74,8 @@ class AuthServer(simserver.JsonFrameServer):
         self.token = simserver.read_secret(args.token, args.token_file)
         if not self.token:
             raise ValueError("--token or --token-file is required")
+        self.password = simserver.read_secret(args.password, args.password_file)
+        self.session_key = simserver.read_secret(args.session_key, args.session_key_file) or "sim-session-key"
         for text in (args.result, args.server_list):
             if text is not None:
                 json.loads(text)
@@ -89,12 +95,12 @@ class AuthServer(simserver.JsonFrameServer):
         if not (isinstance(ident, list) and len(ident) == 6 and all(isinstance(v, str) for v in ident)):
             errors.append("element 2 is not [user, password, mac, disk serial, local IP, public IP] as texts")
         else:
-            keys = ("user", "password", "mac", "disk_serial", "local_ip", "public_ip")
-            summary.update(zip(keys, ident))
+            keys = ("user", "mac", "disk_serial", "local_ip", "public_ip")
+            summary.update(zip(keys, ident[:1] + ident[2:]))
+            if self.password is not None:
+                summary["password_ok"] = ident[1] == self.password
         token_ok = False
         token = body[1] if isinstance(body, list) and len(body) > 1 else None
-        if isinstance(body, list) and len(body) > 1:
-            body[1] = "<redacted>"  # the record keeps no deployment secret, whatever the shape
         if not (isinstance(body, list) and len(body) == 7 and isinstance(token, str)
                 and all(isinstance(v, str) for v in body[:5])
                 and simserver.is_int(body[5]) and simserver.is_int(body[6])):
@@ -119,7 +125,7 @@ class AuthServer(simserver.JsonFrameServer):
         elif not token_ok:
             verdict = [self.FAILURE, "客户端令牌无效"]
         elif (self.args.user is not None and summary["user"] != self.args.user) or (
-                self.args.password is not None and summary["password"] != self.args.password):
+                self.password is not None and not summary["password_ok"]):
             verdict = [self.FAILURE, self.args.refuse_text]
         else:
             verdict = None
@@ -176,7 +182,7 @@ class AuthServer(simserver.JsonFrameServer):
             return [self.SUCCESS, str(args.session_id), str(args.investor_id), 12345, "not a list"]
         with self.sessions_lock:
             self.sessions += 1
-        return [self.SUCCESS, args.session_id, args.investor_id, args.session_key, servers]
+        return [self.SUCCESS, args.session_id, args.investor_id, self.session_key, servers]
 
     def server_list(self, now):
         args = self.args

@@ -24,11 +24,16 @@ class TradeGateway(simserver.JsonFrameServer):
         group = parser.add_argument_group("heartbeat")
         group.add_argument("--investor-id", type=int, help="investor id the heartbeat must carry")
         group.add_argument("--session-key", help="session key the heartbeat must carry")
+        group.add_argument("--session-key-file", metavar="FILE", help="read the session key from FILE")
         group.add_argument("--heartbeat-reply", choices=["echo", "empty", "none"], default="echo",
                            help="payload of the type 4 answer: the heartbeat's own bytes, nothing, "
                                 "or no answer at all")
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
+
+    def __init__(self, args):
+        super().__init__(args)
+        self.session_key = simserver.read_secret(args.session_key, args.session_key_file)
 
     def handle_special_frame(self, conn, frame, plain, entry):
         if frame.msg_type != frames.FRAME_HEARTBEAT:
@@ -62,10 +67,10 @@ class TradeGateway(simserver.JsonFrameServer):
         if not shape_ok:
             errors.append("heartbeat is not [3, [investor id, session key]]")
         else:
-            result["investor_id"], result["session_key"] = value[1]
+            result["investor_id"] = value[1][0]  # the session key is a secret: never recorded
             if self.args.investor_id is not None and value[1][0] != self.args.investor_id:
                 errors.append("investor id %r, expected %r" % (value[1][0], self.args.investor_id))
-            if self.args.session_key is not None and value[1][1] != self.args.session_key:
+            if self.session_key is not None and value[1][1] != self.session_key:
                 errors.append("wrong session key")
         result["ok"] = not errors
         return result
