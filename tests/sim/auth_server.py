@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Simulated authentication server: commands 1001 (authentication) and 11 (session check).
+"""Simulated authentication server: commands 1001 (authentication) and 11 (session check), and the
+account service of accounts.py (1004 registration, 2048 password change, 2042 profile, 2032 tag names,
+2052 contests, 2138 contest entry).
 
 Requests (JSON in the wire encoding, a trailing NUL tolerated):
   [1001, GUID, [user, password, mac, disk serial, local IP, public IP],
@@ -19,6 +21,7 @@ import re
 import threading
 import time
 
+import accounts
 import simserver
 
 MALFORMED = ("not-json", "short", "no-time", "bad-types", "bad-servers")
@@ -35,8 +38,9 @@ def host_port(text):
 
 class AuthServer(simserver.JsonFrameServer):
     name = "auth_server"
-    # The password (element 2) and the client token (element 3) never reach the record.
-    secret_paths = {1001: ((2, 1), (3, 1)), 11: ()}
+    # The password (element 2) and the client token (element 3) of a log-in never reach the
+    # record, nor the secrets of the account commands.
+    secret_paths = {1001: ((2, 1), (3, 1)), 11: (), **accounts.SECRET_PATHS}
 
     @classmethod
     def add_arguments(cls, parser):
@@ -68,6 +72,7 @@ class AuthServer(simserver.JsonFrameServer):
         servers.add_argument("--market-down-server", type=host_port, metavar="HOST:PORT")
         servers.add_argument("--server-list", metavar="JSON", help="send this L instead (the time included)")
         servers.add_argument("--server-time", type=int, help="server time in seconds (default: now)")
+        accounts.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
@@ -79,7 +84,9 @@ class AuthServer(simserver.JsonFrameServer):
         for text in (args.result, args.server_list):
             if text is not None:
                 json.loads(text)
+        self.accounts = accounts.AccountService(args)
         self.handlers = {1001: self.on_authenticate, 11: self.on_session_check}
+        self.handlers.update(self.accounts.handlers())
         self.sessions = 0
         self.sessions_lock = threading.Lock()
 
@@ -88,6 +95,7 @@ class AuthServer(simserver.JsonFrameServer):
     def on_authenticate(self, conn, frame, request, entry):
         errors = check_guid(request)
         summary = {}
+        password = None  # kept out of the record
         if len(request) != 4:
             errors.append("authentication request has %d elements, expected 4" % len(request))
         ident = request[2] if len(request) > 2 else None
@@ -97,8 +105,9 @@ class AuthServer(simserver.JsonFrameServer):
         else:
             keys = ("user", "mac", "disk_serial", "local_ip", "public_ip")
             summary.update(zip(keys, ident[:1] + ident[2:]))
+            password = ident[1]
             if self.password is not None:
-                summary["password_ok"] = ident[1] == self.password
+                summary["password_ok"] = password == self.password
         token_ok = False
         token = body[1] if isinstance(body, list) and len(body) > 1 else None
         if not (isinstance(body, list) and len(body) == 7 and isinstance(token, str)
@@ -127,9 +136,12 @@ class AuthServer(simserver.JsonFrameServer):
         elif (self.args.user is not None and summary["user"] != self.args.user) or (
                 self.password is not None and not summary["password_ok"]):
             verdict = [self.FAILURE, self.args.refuse_text]
+        elif self.accounts.check_login(summary["user"], password) is not None:
+            verdict = [self.FAILURE, self.args.refuse_text]
         else:
             verdict = None
-        result = self.result_for(request, verdict, force=summary.get("force", 0))
+        login = (summary["user"], password) if not errors else None
+        result = self.result_for(request, verdict, force=summary.get("force", 0), login=login)
         entry["answer"] = self.describe(result)
         self.log("1001 from connection %d: %s" % (conn.number, entry["answer"]))
         return result
@@ -154,8 +166,9 @@ class AuthServer(simserver.JsonFrameServer):
 
     # -- answers -----------------------------------------------------------------------------
 
-    def result_for(self, request, verdict, force):
-        """R for a request (or raw bytes for a malformed answer); verdict is a refusal or None."""
+    def result_for(self, request, verdict, force, login=None):
+        """R for a request (or raw bytes for a malformed answer); verdict is a refusal or None.
+        login: (user, password) of a log-in, which a passed answer opens a session for."""
         args = self.args
         if args.result is not None:
             return json.loads(args.result)
@@ -182,7 +195,12 @@ class AuthServer(simserver.JsonFrameServer):
             return [self.SUCCESS, str(args.session_id), str(args.investor_id), 12345, "not a list"]
         with self.sessions_lock:
             self.sessions += 1
-        return [self.SUCCESS, args.session_id, args.investor_id, self.session_key, servers]
+        investor_id = args.investor_id
+        if login is not None:
+            user, password = login
+            investor_id = self.accounts.investor_id(user, args.investor_id)
+            self.accounts.open_session(user, password, investor_id, args.session_id, self.session_key)
+        return [self.SUCCESS, args.session_id, investor_id, self.session_key, servers]
 
     def server_list(self, now):
         args = self.args

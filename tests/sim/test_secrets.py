@@ -69,18 +69,21 @@ class SecretsTest(unittest.TestCase):
             proxy.wait_records("auth")
             self.assert_kept_out(proxy, PASSWORD)
 
-    def test_command_records_hold_no_session_key(self):
+    def test_command_records_hold_no_session_key_nor_changed_passwords(self):
         codec = frames.Codec(KEY)
         command = json.dumps([2012, "6", [1000, 7, SESSION_KEY], {}]).encode("gbk")
+        change = json.dumps([2048, "8", [1000, 7, SESSION_KEY], [1000, PASSWORD, "New-" + PASSWORD]],
+                            ensure_ascii=False).encode("gbk")
         beat = json.dumps([3, [1000, SESSION_KEY]]).encode("gbk") + b"\n\x00"
         with SimProcess("trade_gateway.py", "--rc4-key", KEY, "--session-key", SESSION_KEY) as gateway:
             with connect(gateway.port) as sock:
-                sock.sendall(codec.frame(command, 101, 2) + codec.frame(beat, 3, 0))
-                read_frames(sock, 2, codec)
-            records = gateway.wait_records("frame", 2)
-            self.assert_kept_out(gateway, SESSION_KEY)
+                sock.sendall(codec.frame(command, 101, 2) + codec.frame(change, 101, 2) + codec.frame(beat, 3, 0))
+                read_frames(sock, 3, codec)
+            records = gateway.wait_records("frame", 3)
+            self.assert_kept_out(gateway, SESSION_KEY, PASSWORD)
         self.assertEqual(records[0]["json"][2], [1000, 7, "<redacted>"])
-        self.assertTrue(records[1]["heartbeat"]["ok"])
+        self.assertEqual(records[1]["json"][3], [1000, "<redacted>", "<redacted>"])
+        self.assertTrue(records[2]["heartbeat"]["ok"])
 
     def test_secret_files_are_private(self):
         with SimProcess("auth_server.py", "--token", TOKEN) as server:

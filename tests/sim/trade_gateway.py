@@ -4,19 +4,23 @@
 Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, session key]] as the
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
-Other frames are JSON commands: they are recorded, echoed with --echo, and otherwise answered
-[code, identifier, [10001, "未知命令"]].
+Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
+--account-server (account_relay.py).  Other frames are JSON commands: they are recorded, echoed with
+--echo, and otherwise answered [code, identifier, [10001, "未知命令"]].
 Prints "READY <port>".
 """
 
 import time
 
+import account_relay
+import accounts
 import frames
 import simserver
 
 
 class TradeGateway(simserver.JsonFrameServer):
     name = "trade_gateway"
+    secret_paths = accounts.SECRET_PATHS  # of the relayed account commands
 
     @classmethod
     def add_arguments(cls, parser):
@@ -30,10 +34,12 @@ class TradeGateway(simserver.JsonFrameServer):
                                 "or no answer at all")
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
+        account_relay.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
         self.session_key = simserver.read_secret(args.session_key, args.session_key_file)
+        self.handlers.update(account_relay.handlers(self))
 
     def handle_special_frame(self, conn, frame, plain, entry):
         if frame.msg_type != frames.FRAME_HEARTBEAT:
