@@ -28,6 +28,10 @@ struct SServerList {
     }
 };
 
+// Reads "a.b.c.d:port": four decimal numbers 0..255 and a port 1..65535, nothing else. The host
+// is written back as "%d.%d.%d.%d".
+bool ParseServerAddress(const std::string& text, SServerAddr* out);
+
 // 1 when the registered network node's list holds at least one market (market download) server;
 // 0 also when no network node is registered.
 int Network_HasMarketServer();
