@@ -13,7 +13,6 @@ SServerList* NetworkServerList() {
     return network ? network->GetServerList() : nullptr;
 }
 
-
 // Reads up to maxDigits decimal digits at text[pos]; false when there is none.
 bool ReadNumber(const std::string& text, size_t& pos, size_t maxDigits, long& value) {
     const size_t start = pos;

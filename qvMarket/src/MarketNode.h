@@ -64,8 +64,7 @@ public:
     void GetVarietyAndMonth(const std::string& instrument,
                             std::string& product,
                             int& month) override;
-    void GetTradingSigs(const std::string& variety,
-                        std::vector<qvEngine::SSigTime>& out) override;
+    void GetTradingSigs(const std::string& variety, std::vector<qvEngine::SSigTime>& out) override;
     void GetTradeSessions(const std::string& code,
                           std::vector<qvEngine::STradeSession>& out) override;
 
@@ -84,13 +83,17 @@ public:
 
     void QueryRecentMarkets(const std::set<std::string>& codes, int count) override;
     void QueryRecentMarket(const std::string& code, int count) override;
-    void QueryDayKLine(SKLineKey key, int fromDay, int toDay, qvEngine::IObserver* feedback) override;
+    void QueryDayKLine(SKLineKey key,
+                       int fromDay,
+                       int toDay,
+                       qvEngine::IObserver* feedback) override;
     int QueryAllDayKLine(SKLineKey key) override;
     void QueryMinKLine(SKLineKey key, int from, int to, qvEngine::IObserver* feedback) override;
     int QueryMinKLineByRange(SKLineKey key, const SMinKLineRange* range) override;
     void CreateKLineDatas() override;
     IKLineData* GetKLineData(SKLineKey key) override;
-    void DispatchKdata(std::vector<qvEngine::RefPtr<SKLineData>>* bars, SKLineResult result) override;
+    void DispatchKdata(std::vector<qvEngine::RefPtr<SKLineData>>* bars,
+                       SKLineResult result) override;
     int QueryDealMarketData(const std::string& code,
                             std::set<unsigned long> days,
                             std::set<std::string>& requested,

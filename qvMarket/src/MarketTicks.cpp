@@ -138,6 +138,7 @@ void qvMarketImpl::StoreDealMarketData(const std::string& code) {
     it->second.clear();
 }
 
-void qvMarketImpl::AddStoredDealDates(const std::string& code, const std::set<unsigned long>& days) {
+void qvMarketImpl::AddStoredDealDates(const std::string& code,
+                                      const std::set<unsigned long>& days) {
     stored_days_[code].insert(days.begin(), days.end());
 }

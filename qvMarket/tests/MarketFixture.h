@@ -62,7 +62,10 @@ protected:
     void TearDown() override;
 
     // The "Market" entry of the log-in settings.
-    void SetMarketEntry(const std::string& cncHost, int cncPort, const std::string& ctcHost, int ctcPort);
+    void SetMarketEntry(const std::string& cncHost,
+                        int cncPort,
+                        const std::string& ctcHost,
+                        int ctcPort);
     // The requests sent on a link so far, parsed.
     std::vector<Json::Value> Sent(unsigned link) const;
     // The request of a code on a link (null value when none was sent).

@@ -15,9 +15,12 @@ Json::Value Parse(const std::string& text) {
 
 TEST(ReferenceAnswers, TimeZoneTexts) {
     const std::pair<const char*, int> cases[] = {
-        {"GMT", 0},         {"GMT+8", -28800},    {"GMT-5", 18000},   {"GMT+0800", -28800},
-        {"GMT+530", -19800}, {"GMT-0530", 19800}, {"UTC+8", 0},       {"GMT+", 0},
-        {"GMT+x", 0},       {"GMT+99999999999999999999", -86400},     {"GMT-9999", 86400},
+        {"GMT", 0},          {"GMT+8", -28800},
+        {"GMT-5", 18000},    {"GMT+0800", -28800},
+        {"GMT+530", -19800}, {"GMT-0530", 19800},
+        {"UTC+8", 0},        {"GMT+", 0},
+        {"GMT+x", 0},        {"GMT+99999999999999999999", -86400},
+        {"GMT-9999", 86400},
     };
     for (const auto& [text, offset] : cases) {
         EXPECT_EQ(ParseTimeZone(text), offset) << text;
@@ -34,10 +37,10 @@ TEST(ReferenceAnswers, ExchangeNumbersMatchExactly) {
 }
 
 TEST(ReferenceAnswers, InstrumentFieldsFollowTheirJsonTypes) {
-    auto in = ReadInstrument(Parse(
-        R"({"code":"rb2410","id":7,"price_tick":0.2,"volume_multiple":"10","dec_in_price":1,)"
-        R"("exchange_id":"SHFE","product_code":"RB","currency":7,"is_trading":true,)"
-        R"("delivery_month":10,"open_time":"09:00","close_time":"15:00"})"));
+    auto in = ReadInstrument(
+        Parse(R"({"code":"rb2410","id":7,"price_tick":0.2,"volume_multiple":"10","dec_in_price":1,)"
+              R"("exchange_id":"SHFE","product_code":"RB","currency":7,"is_trading":true,)"
+              R"("delivery_month":10,"open_time":"09:00","close_time":"15:00"})"));
     EXPECT_EQ(in->code, "rb2410");
     EXPECT_EQ(in->id, 7);
     EXPECT_EQ(in->PriceTick, 0);  // not an integer: the getters fall back to the variety
@@ -56,7 +59,8 @@ TEST(ReferenceAnswers, InstrumentFieldsFollowTheirJsonTypes) {
 
 TEST(ReferenceAnswers, VarietyWithoutTextCodeIsKeyedByName) {
     VarietyMap map;
-    ASSERT_TRUE(ReadVarieties(Parse(R"([{"code":5,"name":"cl"},{"code":"AG"},{"code":"ag","id":9}])"), map));
+    ASSERT_TRUE(ReadVarieties(
+        Parse(R"([{"code":5,"name":"cl"},{"code":"AG"},{"code":"ag","id":9}])"), map));
     ASSERT_EQ(map.size(), 2u);
     EXPECT_EQ(map.count("cl"), 1u);
     EXPECT_EQ(map["ag"]->id, 9);  // a later variety of the same code replaces the earlier
@@ -72,9 +76,14 @@ TEST(ReferenceAnswers, MarketLogInServers) {
         size_t rejected;
     };
     const Case cases[] = {
-        {R"([5014,"1",[10000,["1.2.3.4:80","5.6.7.8:90"]]])", {{"1.2.3.4", 80}}, {{"5.6.7.8", 90}}, 0},
+        {R"([5014,"1",[10000,["1.2.3.4:80","5.6.7.8:90"]]])",
+         {{"1.2.3.4", 80}},
+         {{"5.6.7.8", 90}},
+         0},
         {R"([5014,"1",[10000,[["1.2.3.4:80","1.2.3.5:81",""],""]]])",
-         {{"1.2.3.4", 80}, {"1.2.3.5", 81}}, {}, 0},
+         {{"1.2.3.4", 80}, {"1.2.3.5", 81}},
+         {},
+         0},
         {R"([5014,"1",[10000,"x",["300.1.1.1:80","1.2.3.4:0"]]])", {}, {}, 2},
         {R"([5014,"1",[10000]])", {}, {}, 0},
     };
@@ -96,7 +105,8 @@ TEST(ReferenceAnswers, TradingSignalsAndDays) {
     EXPECT_TRUE(signals["x"].empty());
 
     std::map<std::string, int64_t> days;
-    ASSERT_TRUE(ReadTradingDays(Parse(R"([{"instrument_id":"rb2410","trading_day":1709596800}])"), days));
+    ASSERT_TRUE(
+        ReadTradingDays(Parse(R"([{"instrument_id":"rb2410","trading_day":1709596800}])"), days));
     EXPECT_EQ(days["rb2410"], 1709596800);
 }
 

@@ -38,7 +38,7 @@ protected:
              "product_class":2},
             {"code":"cl","exchange_id":"NYMEX","price_tick":1,"volume_multiple":1000,"dec_in_price":2},
             {"code":"sc","exchange_id":"INE","volume_multiple":1000}])"),
-                       varieties->Varieties);
+                      varieties->Varieties);
         node_.Update(varieties.get());
     }
 
@@ -65,8 +65,8 @@ TEST_F(GettersTest, InstrumentFirstThenVariety) {
     EXPECT_EQ(node_.GetMinPriceUnit("zz"), 0);
 
     const std::pair<const char*, int> units[] = {
-        {"ag2406", 15}, {"cl2405", 1000}, {"sc", 1000}, {"IF1709", 300}, {"iF2401", 300},
-        {"TF1709", 0},  {"i", 0},         {"", 0},
+        {"ag2406", 15},  {"cl2405", 1000}, {"sc", 1000}, {"IF1709", 300},
+        {"iF2401", 300}, {"TF1709", 0},    {"i", 0},     {"", 0},
     };
     for (const auto& [code, unit] : units) {
         EXPECT_EQ(node_.GetExchangeUnit(code), unit) << code;
@@ -86,12 +86,10 @@ TEST_F(GettersTest, ExchangeAndVarietyLookUps) {
     };
     const Case cases[] = {
         {"ag2406", 1, 1, "ag"},  // domestic without product code: the code less 4 characters
-        {"cl2405", 6, 0, "cl"},
-        {"m2409", 2, 1, ""},     // 5 characters: "m" is what is left
-        {"noexch", 0, 0, ""},    // neither an exchange nor a variety: no look-up loops
-        {"rb", 1, 1, ""},        // a variety code
-        {"sc", 6, 0, ""},
-        {"zz", 0, 0, ""},
+        {"cl2405", 6, 0, "cl"}, {"m2409", 2, 1, ""},  // 5 characters: "m" is what is left
+        {"noexch", 0, 0, ""},  // neither an exchange nor a variety: no look-up loops
+        {"rb", 1, 1, ""},      // a variety code
+        {"sc", 6, 0, ""},       {"zz", 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -141,7 +139,7 @@ TEST_F(GettersTest, LastPriceFromTheTickOfASubscribedInstrument) {
         {0, -1, 3004, 1, 3004},
         {0, 0, 3004, 5, 3000},
         {0, INT64_MAX, INT64_MAX - 2, 1, INT64_MAX - 1},  // no overflow in the midpoint
-        {0, -1, INT64_MIN, -1, INT64_MIN},               // no remainder by -1
+        {0, -1, INT64_MIN, -1, INT64_MIN},                // no remainder by -1
     };
     SInstrument* in = node_.GetInstrument("m2409");
     ASSERT_NE(in, nullptr);
@@ -165,8 +163,8 @@ TEST_F(GettersTest, TradeSessionsFromTheSignals) {
     // 21:00 (evening before) - 23:00, a repeated start, 09:00 - 10:15, an empty session, a stray
     // end, close 15:00, and a session after the close that is never reached.
     signals->Signals["ag"] = {{0, -10800}, {1, -3600}, {0, 30000}, {0, 32400}, {1, 36900},
-                              {0, 37800}, {1, 37800}, {1, 40000}, {4, 50000}, {0, 41400},
-                              {3, 54000}, {0, 55000}, {1, 56000}};
+                              {0, 37800},  {1, 37800}, {1, 40000}, {4, 50000}, {0, 41400},
+                              {3, 54000},  {0, 55000}, {1, 56000}};
     node_.Update(signals.get());
     std::vector<qvEngine::STradeSession> sessions;
     node_.GetTradeSessions("ag2406", sessions);

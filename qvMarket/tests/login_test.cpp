@@ -5,9 +5,9 @@
 #include "MarketFixture.h"
 #include "MarketInitial.h"
 #include "hostLib/CodingConv.h"
+#include "hostLib/CommandMgr.h"
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/json/JsonText.h"
-#include "hostLib/CommandMgr.h"
 
 namespace market::test {
 namespace {
@@ -46,10 +46,10 @@ constexpr const char kZones[] =
     R"([10000,[{"id":"SHFE","timezone":"GMT+8","name":"上期所","calendar_id":1},)"
     R"({"id":"NYMEX","timezone":"GMT-5","name":"NYMEX","calendar_id":2}]])";
 // 2024-03-05 00:00 UTC and 2024-03-06 00:00 UTC.
-constexpr const char kDays[] =
-    R"([10000,[{"instrument_id":"rb2410","trading_day":1709596800},)"
-    R"({"instrument_id":"cl2405","trading_day":1709683200}]])";
-// Day session 09:00-10:15, 10:30-11:30, night session 21:00 (the evening before)-23:00, close 15:00.
+constexpr const char kDays[] = R"([10000,[{"instrument_id":"rb2410","trading_day":1709596800},)"
+                               R"({"instrument_id":"cl2405","trading_day":1709683200}]])";
+// Day session 09:00-10:15, 10:30-11:30, night session 21:00 (the evening before)-23:00, close
+// 15:00.
 constexpr const char kSignals[] =
     R"([10000,[["rb",[[-10800,0],[-3600,1],[32400,0],[36900,1],[37800,0],[41400,1],[54000,3]]]]])";
 
@@ -95,8 +95,7 @@ TEST_F(LoginTest, PassedLogInFillsServerListsAndLoadsReferenceData) {
     EXPECT_EQ(network_->list.MarketDown, (std::set<SServerAddr>{{"127.0.0.3", 7103}}));
     EXPECT_FALSE(network_->auth_open);  // the market-authentication link is closed
 
-    AnswerReferenceQueries(
-        {{7008, kVarieties}, {7033, kZones}, {7311, kDays}, {7032, kSignals}});
+    AnswerReferenceQueries({{7008, kVarieties}, {7033, kZones}, {7311, kDays}, {7032, kSignals}});
     ASSERT_FALSE(loading_.got.empty());
     EXPECT_EQ(loading_.got.back().finished, 1);
     EXPECT_EQ(loading_.got.back().percent, 100);

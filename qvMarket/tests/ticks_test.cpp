@@ -1,5 +1,5 @@
-// Pending ticks and their observers, the K-data observers, the bracket splitter and the deal-history
-// books.
+// Pending ticks and their observers, the K-data observers, the bracket splitter and the
+// deal-history books.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -53,9 +53,12 @@ TEST_F(TicksTest, WhichTickBecomesTheLastOne) {
     };
     // Start: no tick. A recent tick older than a stored real-time tick does not replace it.
     const Case cases[] = {
-        {MARKET_INFO_RECENT, 100, 10, 10}, {MARKET_INFO_REALTIME, 50, 20, 20},
-        {MARKET_INFO_RECENT, 40, 30, 20},  {MARKET_INFO_RECENT, 50, 40, 40},
-        {MARKET_INFO_RECENT, 10, 50, 50},  {MARKET_INFO_REALTIME, 5, 60, 60},
+        {MARKET_INFO_RECENT, 100, 10, 10},
+        {MARKET_INFO_REALTIME, 50, 20, 20},
+        {MARKET_INFO_RECENT, 40, 30, 20},
+        {MARKET_INFO_RECENT, 50, 40, 40},
+        {MARKET_INFO_RECENT, 10, 50, 50},
+        {MARKET_INFO_REALTIME, 5, 60, 60},
         {0, 500, 70, 60},
     };
     for (const Case& c : cases) {
@@ -73,7 +76,9 @@ TEST_F(TicksTest, WhichTickBecomesTheLastOne) {
 
 class TickObserver : public qvEngine::IRealTimeMarketsObserver {
 public:
-    void Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) override { seen += ticks.size(); }
+    void Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) override {
+        seen += ticks.size();
+    }
     size_t seen = 0;
 };
 
@@ -140,13 +145,11 @@ TEST(BracketItems, TopLevelItemsWithinTheLength) {
         std::vector<int> offsets;
     };
     const Case cases[] = {
-        {"[a][b[c]]", 9, {0, 3}},
-        {"x[a]y[b]", 8, {1, 5}},
+        {"[a][b[c]]", 9, {0, 3}}, {"x[a]y[b]", 8, {1, 5}},
         {"[a][b[c]]", 8, {0, 5}},  // the second item ends past the length: its inner one counts
-        {"[[a]", 4, {1}},         // an unclosed item: its inner one counts
-        {"[a\0][b]", 7, {4}},     // a NUL ends the item it is in
-        {"]]][", 4, {}},
-        {"", 0, {}},
+        {"[[a]", 4, {1}},          // an unclosed item: its inner one counts
+        {"[a\0][b]", 7, {4}},      // a NUL ends the item it is in
+        {"]]][", 4, {}},          {"", 0, {}},
     };
     qvMarketImpl node;
     for (const Case& c : cases) {

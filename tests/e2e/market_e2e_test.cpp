@@ -89,11 +89,11 @@ protected:
                       {"--rc4-key-file", KeyFile(), "--token-file", TokenFile(), "--trade-server",
                        "127.0.0.1:" + std::to_string(gateway_->Port())})
                     .release();
-        market_auth_ = Start("market_auth.py", {"--token-file", TokenFile(), "--market-server",
-                                                "127.0.0.1:7101", "--market-server",
-                                                "127.0.0.2:7102", "--market-down-server",
-                                                "127.0.0.3:7103"})
-                           .release();
+        market_auth_ =
+            Start("market_auth.py",
+                  {"--token-file", TokenFile(), "--market-server", "127.0.0.1:7101",
+                   "--market-server", "127.0.0.2:7102", "--market-down-server", "127.0.0.3:7103"})
+                .release();
 
         core_ = new qvCore;
         for (const char* module : kModules) {
@@ -271,7 +271,8 @@ TEST_F(MarketE2E, FailedQueriesReachTheirObserversAndKeepTheStores) {
     // An account server whose instrument list fails, and a gateway whose varieties fail.
     auto auth = Start("auth_server.py", {"--rc4-key-file", KeyFile(), "--token-file", TokenFile(),
                                          "--reference-fail", "1005"});
-    auto gateway = Start("trade_gateway.py", {"--rc4-key-file", KeyFile(), "--reference-fail", "7008"});
+    auto gateway =
+        Start("trade_gateway.py", {"--rc4-key-file", KeyFile(), "--reference-fail", "7008"});
     ASSERT_TRUE(auth && gateway);
     network_->CloseAuthServer();
     UseServer("Trade", auth->Port());

@@ -10,7 +10,9 @@ struct SServerAddr {
     int Port = 0;
 
     // Ordered by host text byte by byte, then by port.
-    bool operator<(const SServerAddr& o) const { return std::tie(Host, Port) < std::tie(o.Host, o.Port); }
+    bool operator<(const SServerAddr& o) const {
+        return std::tie(Host, Port) < std::tie(o.Host, o.Port);
+    }
     bool operator==(const SServerAddr& o) const { return Host == o.Host && Port == o.Port; }
 };
 

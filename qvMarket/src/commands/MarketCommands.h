@@ -2,8 +2,8 @@
 //
 // Each is a hostLib command: the node creates it, attaches its observer, pushes it to the command
 // manager, builds the request and sends it. Requests are [code, identifier, header, {}] unless said
-// otherwise; the answer handler reads the answer (answers/ReferenceAnswers.h), hands a result record
-// to the observers of the matching kind and returns 2 (done).
+// otherwise; the answer handler reads the answer (answers/ReferenceAnswers.h), hands a result
+// record to the observers of the matching kind and returns 2 (done).
 #pragma once
 
 #include <string>

@@ -13,7 +13,9 @@ struct SKLineKey {
     int Kind = 0;
     std::string Code;
 
-    bool operator<(const SKLineKey& o) const { return std::tie(Kind, Code) < std::tie(o.Kind, o.Code); }
+    bool operator<(const SKLineKey& o) const {
+        return std::tie(Kind, Code) < std::tie(o.Kind, o.Code);
+    }
     bool operator==(const SKLineKey& o) const { return Kind == o.Kind && Code == o.Code; }
 };
 

@@ -55,8 +55,8 @@ public:
     virtual int LoginMarketServer(qvEngine::IObserver* loadingObserver) = 0;
     // 3 without a market server.
     virtual int QuerySubscribedInstruments(qvEngine::IObserver* feedback) = 0;
-    virtual int QueryInstruments(qvEngine::IObserver* feedback) = 0;  // 1005
-    virtual int QueryVarieties(qvEngine::IObserver* feedback) = 0;    // 7008
+    virtual int QueryInstruments(qvEngine::IObserver* feedback) = 0;        // 1005
+    virtual int QueryVarieties(qvEngine::IObserver* feedback) = 0;          // 7008
     virtual int QueryExchangeTimezones(qvEngine::IObserver* feedback) = 0;  // 7033
 
     // --- Stores and getters (8-30) -------------------------------------------------------------
@@ -174,7 +174,5 @@ public:
     virtual void UnSubscribeMinMarket() = 0;
     virtual int GetRealMarketSubscriptions(RealMarketCodes& out) = 0;
     // Pointers to the top-level "[...]" items of text[0, length), into text.
-    virtual void SplitBracketItems(const char* text,
-                                   int length,
-                                   std::list<const char*>& out) = 0;
+    virtual void SplitBracketItems(const char* text, int length, std::list<const char*>& out) = 0;
 };
