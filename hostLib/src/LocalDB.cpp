@@ -10,12 +10,12 @@
 #include "hostLib/HostLog.h"
 #include "hostLib/UserConfig.h"
 #include "qvEngine/Dir.h"
-#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonFields.h"
 #include "qvEngine/json/JsonText.h"
 
 namespace hostLib {
 
-namespace JsonRead = qvEngine::JsonRead;
+namespace JsonFields = qvEngine::JsonFields;
 namespace JsonText = qvEngine::JsonText;
 
 namespace {
@@ -174,31 +174,57 @@ bool PutSetting(const std::string& key, const std::string& value) {
         .Run();
 }
 
+// The proxy passwords, kept out of the database in a file of their own (mode 0600).
+struct SProxySecrets {
+    std::string Client;
+    std::string Admin;
+};
+
+}  // namespace
+}  // namespace hostLib
+
+template <>
+struct qvEngine::JsonFields::Table<hostLib::SProxySecrets> {
+    static constexpr auto kFields =
+        std::make_tuple(JsonFields::Field("client", &hostLib::SProxySecrets::Client),
+                        JsonFields::Field("admin", &hostLib::SProxySecrets::Admin));
+};
+
+namespace hostLib {
+namespace {
+
 std::string SecretPath() {
     return (std::filesystem::path(CLocalDB::StorePath()).parent_path() / "proxy.secret").string();
 }
 
-Json::Value ReadSecrets() {
+// The file's document: an object, empty when there is no readable file.
+Json::Value ReadSecretsDocument() {
     std::string text;
-    Json::Value secrets;
-    if (!ReadWholeFile(SecretPath(), text, 65536) || !JsonText::Parse(text, &secrets) ||
-        !secrets.isObject()) {
+    Json::Value document;
+    if (!ReadWholeFile(SecretPath(), text, 65536) || !JsonText::Parse(text, &document) ||
+        !document.isObject()) {
         return Json::Value(Json::objectValue);
     }
-    return secrets;
+    return document;
 }
 
-bool WriteProxyPassword(const char* kind, const std::string& password) {
-    Json::Value secrets = ReadSecrets();
-    const Json::Value& current = JsonRead::Member(secrets, kind);
-    if (current.isString() ? current.asString() == password : password.empty()) {
+bool WriteProxyPassword(std::string SProxySecrets::*secret, const std::string& password) {
+    Json::Value document = ReadSecretsDocument();
+    SProxySecrets secrets;
+    JsonFields::Read(document, secrets);
+    if (secrets.*secret == password) {
         return true;  // unchanged: no write
     }
-    secrets[kind] = password;
-    return WriteFileAtomically(SecretPath(), JsonText::Write(secrets), 0600);
+    secrets.*secret = password;
+    JsonFields::WriteInto(secrets, document);
+    std::string text;
+    return JsonText::Write(document, &text) == JsonText::EWrite::kOk &&
+           WriteFileAtomically(SecretPath(), text, 0600);
 }
 
-int LoadLoginInfo(const char* key, const char* secretKind, qvEngine::ClientLoginInfo& info) {
+int LoadLoginInfo(const char* key,
+                  std::string SProxySecrets::*secret,
+                  qvEngine::ClientLoginInfo& info) {
     if (!Db()) {
         return 0;
     }
@@ -208,7 +234,9 @@ int LoadLoginInfo(const char* key, const char* secretKind, qvEngine::ClientLogin
         return 0;
     }
     LoginInfoFromJson(stored, info);
-    info.Proxy.Password = JsonRead::String(JsonRead::Member(ReadSecrets(), secretKind));
+    SProxySecrets secrets;
+    JsonFields::Read(ReadSecretsDocument(), secrets);
+    info.Proxy.Password = secrets.*secret;
     std::string autoUpdate;
     if (GetSetting("auto_update", autoUpdate)) {
         info.AutoUpdate = autoUpdate == "1" ? 1 : 0;
@@ -216,15 +244,21 @@ int LoadLoginInfo(const char* key, const char* secretKind, qvEngine::ClientLogin
     return 1;
 }
 
-int SaveLoginInfo(const char* key, const char* secretKind, const qvEngine::ClientLoginInfo& info) {
+int SaveLoginInfo(const char* key,
+                  std::string SProxySecrets::*secret,
+                  const qvEngine::ClientLoginInfo& info) {
     if (!Db()) {
         return 0;
     }
-    if (!WriteProxyPassword(secretKind, info.Proxy.Password)) {
+    if (!WriteProxyPassword(secret, info.Proxy.Password)) {
         LogError("[LocalDB] [无法保存代理密码]");
         return 0;
     }
-    return PutSetting(key, JsonText::Write(LoginInfoToJson(info))) ? 1 : 0;
+    std::string text;
+    return JsonText::Write(LoginInfoToJson(info), &text) == JsonText::EWrite::kOk &&
+                   PutSetting(key, text)
+               ? 1
+               : 0;
 }
 
 }  // namespace
@@ -246,19 +280,19 @@ void CLocalDB::Close() {
 }
 
 int CLocalDB::GetClientLoginInfo(qvEngine::ClientLoginInfo& info) {
-    return LoadLoginInfo("client_login", "client", info);
+    return LoadLoginInfo("client_login", &SProxySecrets::Client, info);
 }
 
 int CLocalDB::StoreClientLoginInfo(qvEngine::ClientLoginInfo& info) {
-    return SaveLoginInfo("client_login", "client", info);
+    return SaveLoginInfo("client_login", &SProxySecrets::Client, info);
 }
 
 int CLocalDB::GetAdminClientLoginInfo(qvEngine::ClientLoginInfo& info) {
-    return LoadLoginInfo("admin_client_login", "admin", info);
+    return LoadLoginInfo("admin_client_login", &SProxySecrets::Admin, info);
 }
 
 int CLocalDB::StoreAdminClientLoginInfo(qvEngine::ClientLoginInfo& info) {
-    return SaveLoginInfo("admin_client_login", "admin", info);
+    return SaveLoginInfo("admin_client_login", &SProxySecrets::Admin, info);
 }
 
 int CLocalDB::StoreAutoUpdate(int autoUpdate) {

@@ -13,5 +13,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
 
 // Reads the whole file; false when it cannot be read or exceeds maxBytes.
 bool ReadWholeFile(const std::string& path, std::string& text, size_t maxBytes = 16 * 1024 * 1024);
+// The same from an open descriptor, read to its end (the caller keeps and closes it).
+bool ReadWholeDescriptor(int fd, std::string& text, size_t maxBytes);
 
 }  // namespace hostLib
