@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "qvEngine/PrivateFiles.h"
 #include "qvEngine/WriteAll.h"
 
 namespace hostLib {
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode) {
-    std::error_code ec;
     const std::filesystem::path target(path);
     if (target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path(), ec);
+        qvEngine::MakePrivateFolders(target.parent_path().string());
     }
     std::string tmp = path + ".tmpXXXXXX";
     int fd = mkstemp(tmp.data());

@@ -1,7 +1,9 @@
 #include "hostLib/LocalDB.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,6 +12,7 @@
 #include "hostLib/HostLog.h"
 #include "hostLib/UserConfig.h"
 #include "qvEngine/Dir.h"
+#include "qvEngine/PrivateFiles.h"
 #include "qvEngine/json/JsonFields.h"
 #include "qvEngine/json/JsonText.h"
 
@@ -137,8 +140,13 @@ sqlite3* Db() {
         return store.db;
     }
     const std::string path = CLocalDB::StorePath();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    qvEngine::MakePrivateFolders(std::filesystem::path(path).parent_path().string());
+    // The store is made private before SQLite opens it: SQLite would create it with the umask's
+    // mode, and its journals take the mode of the store.
+    const int created = qvEngine::OpenPrivateFile(path, O_RDWR | O_CREAT);
+    if (created >= 0) {
+        close(created);
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
@@ -147,7 +155,6 @@ sqlite3* Db() {
         sqlite3_close(db);
         return nullptr;
     }
-    chmod(path.c_str(), 0600);
     sqlite3_busy_timeout(db, 2000);
     if (!Exec(db, kSchema)) {
         sqlite3_close(db);

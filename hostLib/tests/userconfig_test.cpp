@@ -49,6 +49,10 @@ TEST_F(UserConfigTest, RuleAndHotInstrumentsSurviveARestart) {
     struct stat st {};
     ASSERT_EQ(stat(UsrCommonConfig::Instance()->FilePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const char* folder : {"/config", "/config/users"}) {  // made by the store
+        ASSERT_EQ(stat((scratch.path() + folder).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
     Restart();
 
     qvEngine::TradeRule reloaded;
