@@ -248,17 +248,34 @@ TEST_F(LogTest, ConcurrentWritersNeverInterleaveWithinALine) {
 }
 
 TEST_F(LogTest, SingletonsWriteIntoTheLogFolderUnderTheirPrefixes) {
+    // An earlier run of the same day left its files: the market log starts empty, the command and
+    // query logs go on after the earlier lines.
+    const std::string dir = qvEngine::CDir().LogDir;
+    fs::create_directories(dir);
+    for (const char* prefix : {"SUBMIT-", "SYNC_RATE-", "MARKET-"}) {
+        WriteFile(dir + "/" + prefix + "2024-03-05.log", "06:00:00: earlier run\n");
+    }
     // Created here first, on the fake clock (the event log may exist already from other tests).
     qvEngine::CSubmitLog::instance()->Report("submit");
     qvEngine::CSyncLog::instance()->Error("sync %d", 1);
     qvEngine::CMarketLog::instance()->Report("market");
-    const std::string dir = qvEngine::CDir().LogDir;
     EXPECT_EQ(qvEngine::CSubmitLog::instance()->Path(), dir + "/SUBMIT-2024-03-05.log");
-    EXPECT_EQ(ReadFile(dir + "/SYNC_RATE-2024-03-05.log"), "07:30:00: ERROR:sync 1\n");
+    EXPECT_EQ(ReadFile(dir + "/SUBMIT-2024-03-05.log"),
+              "06:00:00: earlier run\n07:30:00: submit\n");
+    EXPECT_EQ(ReadFile(dir + "/SYNC_RATE-2024-03-05.log"),
+              "06:00:00: earlier run\n07:30:00: ERROR:sync 1\n");
     EXPECT_EQ(ReadFile(dir + "/MARKET-2024-03-05.log"), "07:30:00: market\n");
+
+    // A market line keeps 1999 bytes of its text, in either form.
+    const std::string longText = std::string(1998, 'm') + "xyz";
+    qvEngine::CMarketLog::instance()->Report(longText);
+    qvEngine::CMarketLog::instance()->Report("%s", longText.c_str());
+    const std::string kept = "07:30:00: " + longText.substr(0, 1999) + "\n";
+    EXPECT_EQ(ReadFile(dir + "/MARKET-2024-03-05.log"), "07:30:00: market\n" + kept + kept);
+
     qvEngine::CMarketLog::instance()->Close();
     qvEngine::CMarketLog::instance()->Report("lost");
-    EXPECT_EQ(ReadFile(dir + "/MARKET-2024-03-05.log"), "07:30:00: market\n");
+    EXPECT_EQ(ReadFile(dir + "/MARKET-2024-03-05.log"), "07:30:00: market\n" + kept + kept);
 }
 
 TEST_F(LogTest, TheDefaultPromptAlsoWritesTheEventLog) {
