@@ -14,7 +14,8 @@ namespace qvEngine {
 
 [[noreturn]] void DcheckFailed(const char* condition, const char* file, int line);
 
-// Logs "<operation> called off the loop's thread; ignored"; aborts when wrong-thread calls are fatal.
+// Logs "<operation> called off the loop's thread; ignored"; aborts when wrong-thread calls are
+// fatal.
 void ReportWrongThread(const char* operation);
 
 // Whether ReportWrongThread aborts (set by the build or by QV_FATAL_WRONG_THREAD=1 at start).

@@ -57,13 +57,17 @@ private:
 
 // Defines both entry points of a module whose node is a NodeClass registered as node_type. The
 // holder is never destroyed: a node left installed at exit is not deleted behind the registry.
-#define QV_DEFINE_MODULE(NodeClass, node_type)                                          \
-    namespace {                                                                         \
-    ::qvEngine::ModuleNode<NodeClass>& QvThisModuleNode() {                             \
-        static ::qvEngine::NoDestructor<::qvEngine::ModuleNode<NodeClass>> holder;      \
-        return *holder.get();                                                           \
-    }                                                                                   \
-    }                                                                                   \
-    QV_MODULE_ENTRY_POINTS                                                              \
-    void InstallModule() { QvThisModuleNode().Install(node_type); }                     \
-    void UnInstallModule() { QvThisModuleNode().UnInstall(); }
+#define QV_DEFINE_MODULE(NodeClass, node_type)                                     \
+    namespace {                                                                    \
+    ::qvEngine::ModuleNode<NodeClass>& QvThisModuleNode() {                        \
+        static ::qvEngine::NoDestructor<::qvEngine::ModuleNode<NodeClass>> holder; \
+        return *holder.get();                                                      \
+    }                                                                              \
+    }                                                                              \
+    QV_MODULE_ENTRY_POINTS                                                         \
+    void InstallModule() {                                                         \
+        QvThisModuleNode().Install(node_type);                                     \
+    }                                                                              \
+    void UnInstallModule() {                                                       \
+        QvThisModuleNode().UnInstall();                                            \
+    }
