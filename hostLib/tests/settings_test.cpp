@@ -49,7 +49,7 @@ TEST_F(DeploySettingsTest, ReadsA0600File) {
     qvEngine::CDir::OverrideRoot(scratch.path());
     EXPECT_EQ(DeploySettingsPath(), path);
     EXPECT_EQ(LoadDeploySettings(settings), DEPLOY_OK);
-    qvEngine::CDir::OverrideRoot("");
+    qvEngine::CDir::OverrideRoot(TestRoot());
 }
 
 TEST_F(DeploySettingsTest, RefusesOpenMissingAndMistypedFiles) {
