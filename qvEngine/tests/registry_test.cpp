@@ -1,9 +1,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "CallLog.h"
 #include "FakeNetworkNode.h"
@@ -31,12 +35,16 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestCallLog().clear();
-        previous_hook_ = qvEngine::SetPromptHook(
-            [this](const std::string& text, const std::string& caption) { prompts_.push_back({text, caption}); });
+        previous_hook_ =
+            qvEngine::SetPromptHook([this](const std::string& text, const std::string& caption) {
+                prompts_.push_back({text, caption});
+            });
     }
     void TearDown() override { qvEngine::SetPromptHook(previous_hook_); }
 
-    std::string ModulePath(const std::string& name) { return qvEngine::ProgramFolder() + "/lib" + name + ".so"; }
+    std::string ModulePath(const std::string& name) {
+        return qvEngine::ProgramFolder() + "/lib" + name + ".so";
+    }
 
     qvCore core_;
     std::vector<std::pair<std::string, std::string>> prompts_;
@@ -84,8 +92,30 @@ TEST_F(RegistryTest, StartAndStopOrdersSkipAbsentAndNullNodes) {
     core_.AddNode(NODE_CLIENT_BASE, nullptr);
     core_.InitNodes();
     core_.ReleaseNodes();
-    EXPECT_EQ(TestCallLog(), (std::vector<std::string>{"init 1", "init 5", "init 3", "init 11", "release 3",
-                                                       "release 5", "release 1", "release 11"}));
+    EXPECT_EQ(TestCallLog(),
+              (std::vector<std::string>{"init 1", "init 5", "init 3", "init 11", "release 3",
+                                        "release 5", "release 1", "release 11"}));
+}
+
+TEST_F(RegistryTest, StartAndStopOrdersWithEveryNodeTypePresent) {
+    std::vector<std::unique_ptr<RecordingNode>> nodes;
+    for (int type = 11; type >= 1; --type) {  // registration order plays no part
+        nodes.push_back(std::make_unique<RecordingNode>(type));
+        core_.AddNode(CoreNodeType(type), nodes.back().get());
+    }
+    core_.InitNodes();
+    core_.ReleaseNodes();
+    std::vector<std::string> expected;
+    for (int type : {1, 2, 5, 9, 3, 4, 6, 7, 8, 10, 11}) {
+        expected.push_back("init " + std::to_string(type));
+    }
+    for (int type : {7, 6, 4, 3, 5, 9, 2, 1, 8, 10, 11}) {
+        expected.push_back("release " + std::to_string(type));
+    }
+    EXPECT_EQ(TestCallLog(), expected);
+    for (auto& node : nodes) {
+        core_.RemoveNode(node.get());
+    }
 }
 
 TEST_F(RegistryTest, GoodModulesInstallStartReleaseAndUnload) {
@@ -102,9 +132,50 @@ TEST_F(RegistryTest, GoodModulesInstallStartReleaseAndUnload) {
     EXPECT_EQ(core_.UnLoadqvModule(ModulePath("TestTraderModule")), 1);
     EXPECT_EQ(core_.GetNode(NODE_TRADER), nullptr);
     EXPECT_EQ(core_.GetNode(NODE_TIME), nullptr);
-    EXPECT_EQ(TestCallLog(), (std::vector<std::string>{"install 3", "init 5", "trader heard time", "init 3",
-                                                       "release 3", "release 5", "uninstall 3"}));
+    EXPECT_EQ(TestCallLog(),
+              (std::vector<std::string>{"install 3", "init 5", "trader heard time", "init 3",
+                                        "release 3", "release 5", "uninstall 3"}));
     EXPECT_TRUE(prompts_.empty());
+}
+
+// Links, "." and ".." and a bare name all spell the same file: it is one module, installed once and
+// unloaded by any of its spellings. A second hard link to the file is that module as well.
+TEST_F(RegistryTest, OneFileUnderSeveralSpellingsIsOneModule) {
+    const std::string program = qvEngine::ProgramFolder();
+    const std::string path = ModulePath("TestTraderModule");
+    const std::filesystem::path links =
+        std::filesystem::temp_directory_path() / ("qvlinks" + std::to_string(getpid()));
+    std::filesystem::create_directories(links);
+    std::filesystem::create_symlink(path, links / "libLinked.so");
+    std::filesystem::create_directory_symlink(program, links / "bin");
+    const std::string hard = program + "/libTestTraderHardLink.so";
+    std::filesystem::remove(hard);
+    std::filesystem::create_hard_link(path, hard);
+
+    EXPECT_EQ(core_.LoadqvModule(path), 1);
+    const std::string spellings[] = {
+        program + "/../" + std::filesystem::path(program).filename().string() +
+            "/libTestTraderModule.so",
+        program + "/./libTestTraderModule.so",
+        "libTestTraderModule.so",
+        (links / "libLinked.so").string(),
+        (links / "bin" / "libTestTraderModule.so").string(),
+        hard,
+    };
+    for (const std::string& spelling : spellings) {
+        EXPECT_EQ(core_.LoadqvModule(spelling), 0) << spelling;
+    }
+    EXPECT_EQ(TestCallLog(), std::vector<std::string>{"install 3"});
+    EXPECT_EQ(core_.UnLoadqvModule(spellings[3]), 1);
+    EXPECT_EQ(core_.UnLoadqvModule(path), 0);
+    EXPECT_EQ(TestCallLog(), (std::vector<std::string>{"install 3", "uninstall 3"}));
+    EXPECT_EQ(core_.GetNode(NODE_TRADER), nullptr);
+    EXPECT_TRUE(prompts_.empty());
+    for (const std::string& spelling : spellings) {
+        core_.UnLoadqvModule(spelling);
+    }
+    std::filesystem::remove_all(links);
+    std::filesystem::remove(hard);
 }
 
 TEST_F(RegistryTest, UnloadableFilesPromptOnceAndGiveNoNode) {
@@ -116,7 +187,9 @@ TEST_F(RegistryTest, UnloadableFilesPromptOnceAndGiveNoNode) {
         prompts_.clear();
         EXPECT_EQ(core_.LoadqvModule(name), 0);
         ASSERT_EQ(prompts_.size(), 1u) << name;
-        EXPECT_EQ(prompts_[0].first.rfind("Could not load dynamic library " + name + ".  System Error: ", 0), 0u)
+        EXPECT_EQ(prompts_[0].first.rfind(
+                      "Could not load dynamic library " + name + ".  System Error: ", 0),
+                  0u)
             << prompts_[0].first;
         EXPECT_EQ(prompts_[0].second, "Error");
 

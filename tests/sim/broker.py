@@ -9,7 +9,7 @@ server, "<name> 127.0.0.1:<port>", then "READY <json file>", and writes that JSO
 path}}. Secrets are dummy values the broker writes into files of mode 0600 in its folder, unless
 files are given (--rc4-key-file, --client-token-file, --proxy-password-file); they reach the
 servers as file names, never on a command line. The authentication server's passed answer names
-the broker's own trade gateway, query and market servers.
+the broker's own trade gateway, query and market servers, and so does the market log-in's.
 
 Ctrl-C, SIGTERM or the end of stdin (Ctrl-D; a test closes the pipe) stops every server; with
 --ignore-stdin only a signal does. A folder the broker made itself is removed at the end.
@@ -40,9 +40,10 @@ SECRETS = {
 SERVERS = [
     ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key}"),
     ("query", "frame_echo.py", "--rc4-key-file {secret:rc4_key}"),  # stand-in: echoes
-    ("market_auth", "frame_echo.py", ""),  # stand-in: echoes
     ("market", "frame_echo.py", ""),  # stand-in: echoes
     ("market_down", "frame_echo.py", ""),  # stand-in: echoes
+    ("market_auth", "market_auth.py", "--token-file {secret:client_token} --market-server {addr:market} "
+     "--market-down-server {addr:market_down}"),
     ("auth", "auth_server.py", "--rc4-key-file {secret:rc4_key} --token-file {secret:client_token} "
      "--trade-server {addr:trade_gateway} --query-server {addr:query} --market-server {addr:market} "
      "--market-down-server {addr:market_down}"),

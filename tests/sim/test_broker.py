@@ -56,6 +56,17 @@ def probe_auth(server, info):
                                                      address % servers["market_down"]["port"]]
 
 
+def probe_market_auth(server, info):
+    codec = frames.Codec(None)
+    request = [5014, "8", ["", "m", "d", "l", "i"], ["TRVK", secret(info, "client_token"), "ctc"]]
+    with connect(server["port"]) as sock:
+        sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 105, 0))
+        ((_, _, payload),) = read_frames(sock, 1, codec)
+    servers = info["servers"]
+    return json.loads(payload.decode("gbk"))[2] == [10000, ["127.0.0.1:%d" % servers["market"]["port"],
+                                                           "127.0.0.1:%d" % servers["market_down"]["port"]]]
+
+
 def probe_public_ip(server, info):
     with connect(server["port"]) as sock:
         data = b""
@@ -83,6 +94,7 @@ PROBES = {
     "trade_gateway.py": probe_gateway,
     "frame_echo.py": probe_echo,
     "auth_server.py": probe_auth,
+    "market_auth.py": probe_market_auth,
     "public_ip.py": probe_public_ip,
     "socks5_proxy.py": probe_proxy,
 }

@@ -5,8 +5,9 @@ Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, sessi
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
 Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
---account-server (account_relay.py).  Other frames are JSON commands: they are recorded, echoed with
---echo, and otherwise answered [code, identifier, [10001, "未知命令"]].
+--account-server (account_relay.py).  The reference queries of the default route (7311, 7008, 7033,
+7032) are answered from market_reference.py.  Other frames are JSON commands: they are recorded,
+echoed with --echo, and otherwise answered [code, identifier, [10001, "未知命令"]].
 Prints "READY <port>".
 """
 
@@ -15,6 +16,7 @@ import time
 import account_relay
 import accounts
 import frames
+import market_reference
 import simserver
 
 
@@ -35,11 +37,14 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
         account_relay.add_arguments(parser)
+        market_reference.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
         self.session_key = simserver.read_secret(args.session_key, args.session_key_file)
         self.handlers.update(account_relay.handlers(self))
+        reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
+        self.handlers.update(reference.handlers())
 
     def handle_special_frame(self, conn, frame, plain, entry):
         if frame.msg_type != frames.FRAME_HEARTBEAT:
