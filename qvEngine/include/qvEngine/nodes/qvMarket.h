@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "qvEngine/TickBase.h"
 #include "qvEngine/qvNode.h"
 
 // The market node's instrument record, defined by the market data module.
@@ -44,4 +45,9 @@ public:
     virtual void GetVarietyAndMonth(const std::string& instrument,
                                     std::string& product,
                                     int& month) = 0;
+
+    // Decodes one binary quote packet of the real-time link (packet valid during the call only)
+    // under the node's data lock, keeps the instrument's running figures in bases, and stores
+    // and distributes the quote. Main thread.
+    virtual void OnRealMarketData(const char* packet, int length, TickBases& bases) = 0;
 };
