@@ -4,9 +4,6 @@
 #include "NetLinkAdapter.h"
 #include "TestConnect.h"
 #include "TradeHeartbeat.h"
-#include "realtime/RealMarketLinks.h"
-#include "speedtest/NTSyncTcpFunc.h"
-#include "speedtest/PingFrame.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
 #include "hostLib/DeploySettings.h"
@@ -15,7 +12,10 @@
 #include "platform/TickCount.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageMgr.h"
+#include "realtime/RealMarketLinks.h"
 #include "socks/SocksProxy.h"
+#include "speedtest/NTSyncTcpFunc.h"
+#include "speedtest/PingFrame.h"
 
 using namespace qvNet;
 

@@ -10,11 +10,11 @@
 #include "LinkUserSet.h"
 #include "NetLink.h"
 #include "PublicIpQuery.h"
-#include "realtime/RealMarketNet.h"
-#include "speedtest/SpeedTestGroup.h"
 #include "hostLib/DeploySettings.h"
 #include "link/Rc4.h"
 #include "qvEngine/nodes/qvNetwork.h"
+#include "realtime/RealMarketNet.h"
+#include "speedtest/SpeedTestGroup.h"
 
 class NetworkFacade : public qvNetwork {
 public:

@@ -44,9 +44,7 @@ std::string WithReason(const char* what, const STcpAnswer& answer) {
 
 }  // namespace
 
-CAsynTCP::CAsynTCP(qvNetwork& node,
-                   std::shared_ptr<const CRc4Key> key,
-                   SRealMarketTiming timing)
+CAsynTCP::CAsynTCP(qvNetwork& node, std::shared_ptr<const CRc4Key> key, SRealMarketTiming timing)
     : reports_(node, "TCP"),
       key_(std::move(key)),
       timing_(timing),
@@ -224,13 +222,13 @@ void CAsynTCP::OnData(const char* data, int length) {
     }
     lastHeard_ = platform::GetTickCount();
     const auto life = LifeToken();
-    const auto result = splitter_.Feed(
-        data, static_cast<size_t>(length),
-        [this, &life](const SNetFrameHeader& header, const char* payload) {
-            const uint64_t generation = receiveGeneration_;
-            const bool goOn = HandleFrame(header, payload);
-            return goOn && !life.expired() && generation == receiveGeneration_;
-        });
+    const auto result =
+        splitter_.Feed(data, static_cast<size_t>(length),
+                       [this, &life](const SNetFrameHeader& header, const char* payload) {
+                           const uint64_t generation = receiveGeneration_;
+                           const bool goOn = HandleFrame(header, payload);
+                           return goOn && !life.expired() && generation == receiveGeneration_;
+                       });
     if (result == CFrameSplitter::EFeed::kOk || result == CFrameSplitter::EFeed::kStopped) {
         return;
     }
@@ -279,7 +277,8 @@ void CAsynTCP::TakeAnswer(int msgType, const STcpAnswer& answer) {
     switch (msgType) {
         case RMW_TCP_CONNECT:
             if (success) {
-                pingTimer_ = qvEngine::MessageMgr::Instance()->StartTimer(this, timing_.KeepAliveMs);
+                pingTimer_ =
+                    qvEngine::MessageMgr::Instance()->StartTimer(this, timing_.KeepAliveMs);
                 LoggedIn();
             } else {
                 result = WithReason("TCP_CONNECT 出错", answer);

@@ -155,7 +155,8 @@ void CAsynUDP::TakeAck(uint32_t seq) {
         queue_.pop_front();
         if (head.Code == RMW_UDP_CONNECT) {
             StopTimer(&heartbeatTimer_);
-            heartbeatTimer_ = qvEngine::MessageMgr::Instance()->StartTimer(this, timing_.KeepAliveMs);
+            heartbeatTimer_ =
+                qvEngine::MessageMgr::Instance()->StartTimer(this, timing_.KeepAliveMs);
             state_ = LINKSTATE_CONNECTED;
             reports_.Text(kRmTextConnected);
             reports_.Post(LINK_CONNECTED, 0);

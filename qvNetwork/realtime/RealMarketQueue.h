@@ -22,8 +22,8 @@ struct SRealMarketRequest {
     std::string Seq;        // TCP: identifier text of its sending
     uint32_t UdpSeq = 0;    // UDP: sequence number of its last sending
     int Blocked = kMaySend;
-    int Resends = 0;        // UDP: sendings so far
-    int TimeoutMs = 0;      // UDP: acknowledgement wait of its next sending
+    int Resends = 0;    // UDP: sendings so far
+    int TimeoutMs = 0;  // UDP: acknowledgement wait of its next sending
 };
 
 using RealMarketQueue = std::deque<SRealMarketRequest>;

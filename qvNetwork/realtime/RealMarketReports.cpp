@@ -90,7 +90,8 @@ void CRealMarketReports::SocksStage(int stage, const std::string& proxyHost, int
             Log("认证失败 " + name + " socks代理-认证过程失败");
             break;
         case 3:
-            Log(std::string(IsTcp() ? "连接出错 " : "连接失败 ") + name + " socks代理-连接过程失败");
+            Log(std::string(IsTcp() ? "连接出错 " : "连接失败 ") + name +
+                " socks代理-连接过程失败");
             break;
         default:
             break;

@@ -115,7 +115,8 @@ std::vector<RealMarketCodes> SplitForDatagram(int code,
     const size_t empty = BuildUdpDatagram(code, 0, info, {}).size();
     size_t size = empty;
     for (const std::string& code_text : codes) {
-        const size_t item = WireJsonLine(Json::Value(code_text)).size() - 1;  // without the line feed
+        const size_t item =
+            WireJsonLine(Json::Value(code_text)).size() - 1;  // without the line feed
         const size_t grown = size + item + (lists.back().empty() ? 0 : 1);
         if (!lists.back().empty() && grown > maxDatagram) {
             lists.emplace_back();

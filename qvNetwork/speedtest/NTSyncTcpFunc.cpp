@@ -97,8 +97,7 @@ int NTSyncTcpFunc::Start() {
     }
     if (!group_->TryStartThread()) {
         qvEngine::CLog::instance()->Report("[Network] [测速 线程数已达上限 %d %s:%d]",
-                                           qvNet::kMaxSpeedTestThreads, run.Host.c_str(),
-                                           run.Port);
+                                           qvNet::kMaxSpeedTestThreads, run.Host.c_str(), run.Port);
         return Refuse(run);
     }
     run.Ping = group_->MakePing();
@@ -148,9 +147,8 @@ void NTSyncTcpFunc::Run(const SRun& run) {
         if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
             platform::ParseDottedIPv4(run.Host, &target.sin_addr.s_addr) && run.Port > 0 &&
             run.Port <= 65535) {
-            started =
-                connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
-                errno == EINPROGRESS;
+            started = connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
+                      errno == EINPROGRESS;
         }
     }
     if (started) {

@@ -142,7 +142,8 @@ TEST_P(RealtimeE2E, SubscribeReceiveUnsubscribeAndKeepAlive) {
     EXPECT_EQ(Requests(*server, "UNSUB")[0]["codes"][0].asString(), "rb2410");
 
     // Keep-alive: pings follow once logged in, each answered.
-    ASSERT_TRUE(RunLoopUntil([&] { return Requests(*server, "PING").size() >= 2; }, std::chrono::milliseconds(3000)));
+    ASSERT_TRUE(RunLoopUntil([&] { return Requests(*server, "PING").size() >= 2; },
+                             std::chrono::milliseconds(3000)));
     for (const Json::Value& ping : Requests(*server, "PING")) {
         EXPECT_EQ(ping["code"].asInt(), path.Tcp ? 10 : 7);
         EXPECT_TRUE(ping["answered"].asBool());

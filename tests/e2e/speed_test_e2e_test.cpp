@@ -222,9 +222,8 @@ TEST_F(SpeedTestE2E, ReportsByMessageReachTheMainLoop) {
     test->SetUserData(5);
     test->SetResultMsg(MSG_SERVER_TEST);
     ASSERT_NE(test->Start(), 0);
-    EXPECT_TRUE(qvsim::RunLoopUntil([&] {
-        return !listener.got.empty() && listener.got.back().second == SPEED_FINISHED;
-    }));
+    EXPECT_TRUE(qvsim::RunLoopUntil(
+        [&] { return !listener.got.empty() && listener.got.back().second == SPEED_FINISHED; }));
     qvEngine::MessageMgr::Instance()->UnReg(&listener);
     ASSERT_EQ(listener.got.size(), 5u);
     EXPECT_EQ(listener.got.front(), (std::pair<int, int>{5, SPEED_SAMPLE}));

@@ -21,10 +21,10 @@ enum ESpeedTestResult {
 };
 
 struct SSpeedTestResult {
-    int ConnState = 1;  // 1 at creation, 2 while connecting, 0 once connected
-    unsigned Tick = 0;  // tick count when the test was made
-    int LatencyMs = -1; // -1 until the first sample, then the running estimate
-    int RunState = 0;   // 0 never started, 1 running, 2 ended
+    int ConnState = 1;   // 1 at creation, 2 while connecting, 0 once connected
+    unsigned Tick = 0;   // tick count when the test was made
+    int LatencyMs = -1;  // -1 until the first sample, then the running estimate
+    int RunState = 0;    // 0 never started, 1 running, 2 ended
 };
 
 class CNetSpeedTest {
