@@ -9,18 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "LoopWait.h"
+#include "PluginSuite.h"
 #include "SimProcess.h"
-#include "hostLib/AtomicFile.h"
 #include "hostLib/CommandMgr.h"
-#include "hostLib/DeploySettings.h"
-#include "hostLib/LocalDB.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -54,19 +50,6 @@ std::unique_ptr<CSimProcess> StartSim(const std::string& script, const Strings& 
     std::unique_ptr<CSimProcess> sim = CSimProcess::Start(script, args, &error);
     EXPECT_TRUE(sim) << error;
     return sim;
-}
-
-void WriteDeploySettings() {
-    Json::Value settings(Json::objectValue);
-    settings["rc4_key"] = kRc4Key;
-    settings["client_token"] = kToken;
-    ASSERT_TRUE(hostLib::WriteFileAtomically(hostLib::DeploySettingsPath(),
-                                             qvEngine::JsonText::Write(settings), 0600));
-}
-
-std::string EventLog() {
-    std::ifstream in(qvEngine::CLog::instance()->Path(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A loopback port on which nothing listens.
@@ -128,36 +111,21 @@ qvEngine::SAuthenInput Investor(const std::string& user,
 class ClientBaseE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        WriteDeploySettings();
-        scratch_ = std::filesystem::temp_directory_path() / "clientbase-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(scratch_.data()), nullptr);
-        hostLib::CLocalDB::SetStorePath(scratch_ + "/local.db");
-        core_ = new qvCore;
-        for (const char* module : kModules) {
-            ASSERT_EQ(core_->LoadqvModule(module), 1) << module;
-        }
+        suite_ = new qvsim::CPluginSuite({"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so"});
+        std::string error;
+        ASSERT_TRUE(suite_->Start(kRc4Key, kToken, &error)) << error;
         node_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
         network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
         clock_ = qvGetNode<qvTime>(NODE_TIME);
         ASSERT_TRUE(node_ && network_ && clock_);
-        core_->InitNodes();
         ASSERT_NE(hostLib::CommandMgr::Instance(), nullptr);  // made by the client-base node
         hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
         node_->SetClientMode(0);
         node_->SetLoginState(LOGIN_IDLE);
     }
     static void TearDownTestSuite() {
-        if (core_ != nullptr) {
-            core_->ReleaseNodes();
-            for (auto module = std::rbegin(kModules); module != std::rend(kModules); ++module) {
-                core_->UnLoadqvModule(*module);
-            }
-        }
-        delete core_;
-        core_ = nullptr;
-        hostLib::CLocalDB::Close();
-        hostLib::CLocalDB::SetStorePath("");
-        std::filesystem::remove_all(scratch_);
+        delete suite_;
+        suite_ = nullptr;
     }
     void SetUp() override { ASSERT_NE(node_, nullptr); }
     void TearDown() override {
@@ -195,17 +163,13 @@ protected:
         });
     }
 
-    static constexpr const char* kModules[] = {"libqvTime.so", "libqvNetwork.so",
-                                               "libqvClientBase.so"};
-    static std::string scratch_;
-    static qvCore* core_;
+    static qvsim::CPluginSuite* suite_;
     static qvClientBase* node_;
     static qvNetwork* network_;
     static qvTime* clock_;
 };
 
-std::string ClientBaseE2E::scratch_;
-qvCore* ClientBaseE2E::core_ = nullptr;
+qvsim::CPluginSuite* ClientBaseE2E::suite_ = nullptr;
 qvClientBase* ClientBaseE2E::node_ = nullptr;
 qvNetwork* ClientBaseE2E::network_ = nullptr;
 qvTime* ClientBaseE2E::clock_ = nullptr;
@@ -269,7 +233,7 @@ TEST_F(ClientBaseE2E, PassedLogInSetsTheSessionTheServersTheClockAndOpensTheTrad
     // The server clock runs from the answer's time, and the logs now carry it.
     EXPECT_EQ(clock_->GetBaseTime(), kServerTime);
     qvEngine::CLog::instance()->Report("[E2E    ] [服务器时间标记]");
-    const std::string log = EventLog();
+    const std::string log = qvsim::EventLogText();
     const size_t marker = log.rfind("[E2E    ] [服务器时间标记]");
     ASSERT_NE(marker, std::string::npos);
     const size_t lineStart = log.rfind('\n', marker) + 1;
@@ -411,7 +375,8 @@ TEST_F(ClientBaseE2E, MalformedAnswersEndInAFailure) {
     const SServerList* servers = network_->GetServerList();
     EXPECT_TRUE(servers->Trade.empty() && servers->Query.empty() && servers->Market.empty() &&
                 servers->MarketDown.empty());
-    EXPECT_NE(EventLog().find("[忽略无效的服务器地址: trade.example.com:8001]"), std::string::npos);
+    EXPECT_NE(qvsim::EventLogText().find("[忽略无效的服务器地址: trade.example.com:8001]"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -4,13 +4,15 @@
 Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, session key]] as the
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
-Other frames are JSON commands: they are recorded, echoed with --echo, and otherwise answered
-[code, identifier, [10001, "未知命令"]].
+Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
+--account-server (account_relay.py).  Other frames are JSON commands: they are recorded, echoed with
+--echo, and otherwise answered [code, identifier, [10001, "未知命令"]].
 Prints "READY <port>".
 """
 
 import time
 
+import account_relay
 import frames
 import simserver
 
@@ -29,6 +31,11 @@ class TradeGateway(simserver.JsonFrameServer):
                                 "or no answer at all")
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
+        account_relay.add_arguments(parser)
+
+    def __init__(self, args):
+        super().__init__(args)
+        self.handlers.update(account_relay.handlers(self))
 
     def handle_special_frame(self, conn, frame, plain, entry):
         if frame.msg_type != frames.FRAME_HEARTBEAT:
