@@ -221,6 +221,8 @@ void CAsynTCP::OnData(const char* data, int length) {
         return;
     }
     lastHeard_ = platform::GetTickCount();
+    // Looked up once per chunk, not per quote: a chunk holds hundreds of them.
+    market_ = qvGetNode<qvMarket>(NODE_MARKET);
     const auto life = LifeToken();
     const auto result =
         splitter_.Feed(data, static_cast<size_t>(length),
@@ -249,8 +251,8 @@ bool CAsynTCP::HandleFrame(const SNetFrameHeader& header, const char* payload) {
     }
     if (header.MsgType == RMW_QUOTES) {
         // The decoder's copy ends with a zero byte that the length does not count.
-        if (auto* market = qvGetNode<qvMarket>(NODE_MARKET)) {
-            market->OnRealMarketData(decoder_.Data(), static_cast<int>(decoder_.Size()), bases_);
+        if (market_ != nullptr) {
+            market_->OnRealMarketData(decoder_.Data(), static_cast<int>(decoder_.Size()), bases_);
         }
         return true;
     }

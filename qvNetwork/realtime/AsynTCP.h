@@ -23,6 +23,7 @@
 #include "link/SendQueue.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/TickBase.h"
+#include "qvEngine/nodes/qvMarket.h"
 #include "realtime/RealMarketQueue.h"
 #include "realtime/RealMarketReports.h"
 #include "realtime/RealMarketWire.h"
@@ -89,5 +90,6 @@ private:
     qvNet::RealMarketQueue queue_;
     unsigned pingTimer_ = 0;
     unsigned silenceTimer_ = 0;
-    unsigned lastHeard_ = 0;  // tick of the last bytes received
+    unsigned lastHeard_ = 0;      // tick of the last bytes received
+    qvMarket* market_ = nullptr;  // the market node while a chunk is handled
 };
