@@ -3,8 +3,9 @@
 
     python3 tests/sim/broker.py [--dir DIR] [--json FILE] [--rc4-key-file FILE] ...
 
-Each server listens on 127.0.0.1 at a port the kernel chooses. The broker prints one line per
-server, "<name> 127.0.0.1:<port>", then "READY <json file>", and writes that JSON file:
+Each server listens on 127.0.0.1 at ports the kernel chooses. The broker prints one line per
+server, "<name> 127.0.0.1:<port>" (one address per port: the real-time server has a TCP and a UDP
+port), then "READY <json file>", and writes that JSON file:
 {"servers": {name: {"host", "port", "ports", "script", "pid", "record", "log"}}, "secrets": {name:
 path}}. Secrets are dummy values the broker writes into files of mode 0600 in its folder, unless
 files are given (--rc4-key-file, --client-token-file, --proxy-password-file); they reach the
@@ -47,6 +48,7 @@ SERVERS = [
     ("auth", "auth_server.py", "--rc4-key-file {secret:rc4_key} --token-file {secret:client_token} "
      "--trade-server {addr:trade_gateway} --query-server {addr:query} --market-server {addr:market} "
      "--market-down-server {addr:market_down}"),
+    ("realtime", "realtime_server.py", "--rc4-key-file {secret:rc4_key}"),  # TCP and UDP
     ("public_ip", "public_ip.py", ""),
     ("socks5_proxy", "socks5_proxy.py", "--user trader --password-file {secret:proxy_password}"),
 ]
@@ -114,7 +116,7 @@ class Broker:
                     raise RuntimeError("%s: %s\n%s" % (name, exc, handle.read())) from None
             self.servers[name] = {"host": HOST, "port": ports[0], "ports": ports, "script": script,
                                   "pid": proc.pid, "record": record, "log": log_path}
-            print("%s %s:%d" % (name, HOST, ports[0]), flush=True)
+            print(" ".join([name] + ["%s:%d" % (HOST, port) for port in ports]), flush=True)
         json_path = self.args.json or os.path.join(self.folder, "servers.json")
         text = json.dumps({"servers": self.servers, "secrets": self.secrets}, indent=2)
         temporary = json_path + ".tmp"

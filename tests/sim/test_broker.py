@@ -4,6 +4,7 @@ private files, and closing stdin stops them all."""
 import json
 import os
 import socket
+import struct
 import subprocess
 import sys
 import time
@@ -67,6 +68,20 @@ def probe_market_auth(server, info):
                                                            "127.0.0.1:%d" % servers["market_down"]["port"]]]
 
 
+def probe_realtime(server, info):
+    # A TCP log-in, then a UDP ping, each answered.
+    codec = frames.Codec(secret(info, "rc4_key"))
+    with connect(server["ports"][0]) as sock:
+        sock.sendall(codec.frame(json.dumps(["1", [1, 2, "k"], []]).encode("gbk") + b"\x00\x00", 9, 0))
+        ((msg_type, _, payload),) = read_frames(sock, 1, codec)
+    tcp_ok = msg_type == 9 and json.loads(payload.rstrip(b"\x00").decode("gbk")) == ["1", [10000]]
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+        udp.settimeout(5)
+        udp.sendto(struct.pack("<IHHI", 0, 7, 0, 5) + b'[[1,2,"k"]]\n\x00', ("127.0.0.1", server["ports"][1]))
+        ack, _ = udp.recvfrom(100)
+    return tcp_ok and ack == struct.pack("<IHHI", 0, 8, 0, 5)
+
+
 def probe_public_ip(server, info):
     with connect(server["port"]) as sock:
         data = b""
@@ -96,6 +111,7 @@ PROBES = {
     "auth_server.py": probe_auth,
     "market_auth.py": probe_market_auth,
     "public_ip.py": probe_public_ip,
+    "realtime_server.py": probe_realtime,
     "socks5_proxy.py": probe_proxy,
 }
 
@@ -115,7 +131,8 @@ class BrokerTest(unittest.TestCase):
                 info = json.load(handle)
             servers = info["servers"]
             self.assertEqual(list(servers), [name for name, _, _ in broker.SERVERS])
-            self.assertEqual(lines[:-1], ["%s 127.0.0.1:%d" % (n, s["port"]) for n, s in servers.items()])
+            self.assertEqual(lines[:-1], [" ".join([n] + ["127.0.0.1:%d" % p for p in s["ports"]])
+                                          for n, s in servers.items()])
             for name, server in servers.items():
                 with self.subTest(server=name):
                     probe = PROBES.get(server["script"])
