@@ -11,13 +11,13 @@
 #include "qvEngine/ProgramFolder.h"
 #include "qvEngine/Prompt.h"
 #include "qvEngine/ServerList.h"
-#include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
+#include "qvEngine/qvNode.h"
 
 namespace {
 
 // A node that records its start and stop under its type.
-class RecordingNode : public qvTrader {
+class RecordingNode : public qvNode {
 public:
     explicit RecordingNode(int type) : type_(type) {}
     void Init() override { TestCallLog().push_back("init " + std::to_string(type_)); }
@@ -31,12 +31,16 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestCallLog().clear();
-        previous_hook_ = qvEngine::SetPromptHook(
-            [this](const std::string& text, const std::string& caption) { prompts_.push_back({text, caption}); });
+        previous_hook_ =
+            qvEngine::SetPromptHook([this](const std::string& text, const std::string& caption) {
+                prompts_.push_back({text, caption});
+            });
     }
     void TearDown() override { qvEngine::SetPromptHook(previous_hook_); }
 
-    std::string ModulePath(const std::string& name) { return qvEngine::ProgramFolder() + "/lib" + name + ".so"; }
+    std::string ModulePath(const std::string& name) {
+        return qvEngine::ProgramFolder() + "/lib" + name + ".so";
+    }
 
     qvCore core_;
     std::vector<std::pair<std::string, std::string>> prompts_;
@@ -84,8 +88,9 @@ TEST_F(RegistryTest, StartAndStopOrdersSkipAbsentAndNullNodes) {
     core_.AddNode(NODE_CLIENT_BASE, nullptr);
     core_.InitNodes();
     core_.ReleaseNodes();
-    EXPECT_EQ(TestCallLog(), (std::vector<std::string>{"init 1", "init 5", "init 3", "init 11", "release 3",
-                                                       "release 5", "release 1", "release 11"}));
+    EXPECT_EQ(TestCallLog(),
+              (std::vector<std::string>{"init 1", "init 5", "init 3", "init 11", "release 3",
+                                        "release 5", "release 1", "release 11"}));
 }
 
 TEST_F(RegistryTest, GoodModulesInstallStartReleaseAndUnload) {
@@ -102,8 +107,9 @@ TEST_F(RegistryTest, GoodModulesInstallStartReleaseAndUnload) {
     EXPECT_EQ(core_.UnLoadqvModule(ModulePath("TestTraderModule")), 1);
     EXPECT_EQ(core_.GetNode(NODE_TRADER), nullptr);
     EXPECT_EQ(core_.GetNode(NODE_TIME), nullptr);
-    EXPECT_EQ(TestCallLog(), (std::vector<std::string>{"install 3", "init 5", "trader heard time", "init 3",
-                                                       "release 3", "release 5", "uninstall 3"}));
+    EXPECT_EQ(TestCallLog(),
+              (std::vector<std::string>{"install 3", "init 5", "trader heard time", "init 3",
+                                        "release 3", "release 5", "uninstall 3"}));
     EXPECT_TRUE(prompts_.empty());
 }
 
@@ -116,7 +122,9 @@ TEST_F(RegistryTest, UnloadableFilesPromptOnceAndGiveNoNode) {
         prompts_.clear();
         EXPECT_EQ(core_.LoadqvModule(name), 0);
         ASSERT_EQ(prompts_.size(), 1u) << name;
-        EXPECT_EQ(prompts_[0].first.rfind("Could not load dynamic library " + name + ".  System Error: ", 0), 0u)
+        EXPECT_EQ(prompts_[0].first.rfind(
+                      "Could not load dynamic library " + name + ".  System Error: ", 0),
+                  0u)
             << prompts_[0].first;
         EXPECT_EQ(prompts_[0].second, "Error");
 
