@@ -19,6 +19,7 @@ import re
 import threading
 import time
 
+import sessions
 import simserver
 
 MALFORMED = ("not-json", "short", "no-time", "bad-types", "bad-servers")
@@ -64,6 +65,8 @@ class AuthServer(simserver.JsonFrameServer):
         servers.add_argument("--market-down-server", type=host_port, metavar="HOST:PORT")
         servers.add_argument("--server-list", metavar="JSON", help="send this L instead (the time included)")
         servers.add_argument("--server-time", type=int, help="server time in seconds (default: now)")
+        servers.add_argument("--session-file", metavar="FILE",
+                             help="append each issued session to FILE, where the trade gateway reads it")
 
     def __init__(self, args):
         super().__init__(args)
@@ -75,6 +78,7 @@ class AuthServer(simserver.JsonFrameServer):
                 json.loads(text)
         self.handlers = {1001: self.on_authenticate, 11: self.on_session_check}
         self.sessions = 0
+        self.book = sessions.SessionBook(args.session_file)
         self.sessions_lock = threading.Lock()
 
     # -- requests ----------------------------------------------------------------------------
@@ -176,6 +180,7 @@ class AuthServer(simserver.JsonFrameServer):
             return [self.SUCCESS, str(args.session_id), str(args.investor_id), 12345, "not a list"]
         with self.sessions_lock:
             self.sessions += 1
+        self.book.issue(args.investor_id, args.session_id, args.session_key)
         return [self.SUCCESS, args.session_id, args.investor_id, args.session_key, servers]
 
     def server_list(self, now):
