@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BrokerSession.h"
 #include "LoopWait.h"
 #include "SimProcess.h"
 #include "hostLib/AtomicFile.h"
@@ -31,15 +32,17 @@
 #include "qvEngine/qvCore.h"
 #include "qvEngine/session/AuthenInfo.h"
 
+using qvsim::ClosedPort;
 using qvsim::CSimProcess;
+using qvsim::LinkMessages;
 using qvsim::RunLoopUntil;
+using qvsim::StartSim;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-// Dummy secrets of the real ones' shapes.
-constexpr char kRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
-constexpr char kToken[] = "E2eDummyClientToken000000000000000000000";
+constexpr const char* kRc4Key = qvsim::kDummyRc4Key;
+constexpr const char* kToken = qvsim::kDummyToken;
 // 2024-03-05 12:34:50 at UTC+8.
 constexpr unsigned kServerTime = 1709613290;
 // The node's failure texts for answers that never came or could not be read.
@@ -49,71 +52,15 @@ constexpr char kMalformed[] = "认证服务器的应答无效";
 // How long a command waits for its answer in these tests.
 constexpr unsigned kAnswerTimeoutMs = 1500;
 
-std::unique_ptr<CSimProcess> StartSim(const std::string& script, const Strings& args) {
-    std::string error;
-    std::unique_ptr<CSimProcess> sim = CSimProcess::Start(script, args, &error);
-    EXPECT_TRUE(sim) << error;
-    return sim;
-}
-
-void WriteDeploySettings() {
-    Json::Value settings(Json::objectValue);
-    settings["rc4_key"] = kRc4Key;
-    settings["client_token"] = kToken;
-    ASSERT_TRUE(hostLib::WriteFileAtomically(hostLib::DeploySettingsPath(),
-                                             qvEngine::JsonText::Write(settings), 0600));
-}
-
 std::string EventLog() {
     std::ifstream in(qvEngine::CLog::instance()->Path(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A loopback port on which nothing listens.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 class AuthenRecorder : public qvEngine::IAuthenObserver {
 public:
     void Update(SAuthenInfo* info) override { got.emplace_back(info); }
     std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
-};
-
-// The link messages posted on the main loop.
-class LinkMessages : public qvEngine::MsgObserver {
-public:
-    LinkMessages() {
-        qvEngine::MessageMgr::Instance()->Reg(this, MSG_LINK_AUTH);
-        qvEngine::MessageMgr::Instance()->Reg(this, MSG_LINK_TRADE);
-    }
-    ~LinkMessages() override { qvEngine::MessageMgr::Instance()->UnReg(this); }
-    int OnMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override {
-        got.push_back({msg, wParam, lParam});
-        return 1;
-    }
-    bool Has(unsigned msg, uintptr_t wParam) const {
-        return std::any_of(got.begin(), got.end(),
-                           [&](const SMessage& m) { return m.Msg == msg && m.WParam == wParam; });
-    }
-    bool WaitFor(unsigned msg, uintptr_t wParam) {
-        return RunLoopUntil([&] { return Has(msg, wParam); });
-    }
-
-    struct SMessage {
-        unsigned Msg;
-        uintptr_t WParam;
-        intptr_t LParam;
-    };
-    std::vector<SMessage> got;
 };
 
 qvEngine::SAuthenInput Investor(const std::string& user,
@@ -128,37 +75,20 @@ qvEngine::SAuthenInput Investor(const std::string& user,
 class ClientBaseE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        WriteDeploySettings();
-        scratch_ = std::filesystem::temp_directory_path() / "clientbase-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(scratch_.data()), nullptr);
-        hostLib::CLocalDB::SetStorePath(scratch_ + "/local.db");
-        core_ = new qvCore;
-        for (const char* module : kModules) {
-            ASSERT_EQ(core_->LoadqvModule(module), 1) << module;
-        }
+        ASSERT_TRUE(qvsim::WriteDummyDeploySettings());
+        std::string error;
+        ASSERT_TRUE(host_.Start({"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so"}, &error))
+            << error;
         node_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
         network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
         clock_ = qvGetNode<qvTime>(NODE_TIME);
         ASSERT_TRUE(node_ && network_ && clock_);
-        core_->InitNodes();
         ASSERT_NE(hostLib::CommandMgr::Instance(), nullptr);  // made by the client-base node
         hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
         node_->SetClientMode(0);
         node_->SetLoginState(LOGIN_IDLE);
     }
-    static void TearDownTestSuite() {
-        if (core_ != nullptr) {
-            core_->ReleaseNodes();
-            for (auto module = std::rbegin(kModules); module != std::rend(kModules); ++module) {
-                core_->UnLoadqvModule(*module);
-            }
-        }
-        delete core_;
-        core_ = nullptr;
-        hostLib::CLocalDB::Close();
-        hostLib::CLocalDB::SetStorePath("");
-        std::filesystem::remove_all(scratch_);
-    }
+    static void TearDownTestSuite() { host_.Stop(); }
     void SetUp() override { ASSERT_NE(node_, nullptr); }
     void TearDown() override {
         if (network_ != nullptr) {
@@ -195,17 +125,13 @@ protected:
         });
     }
 
-    static constexpr const char* kModules[] = {"libqvTime.so", "libqvNetwork.so",
-                                               "libqvClientBase.so"};
-    static std::string scratch_;
-    static qvCore* core_;
+    static qvsim::ModuleHost host_;
     static qvClientBase* node_;
     static qvNetwork* network_;
     static qvTime* clock_;
 };
 
-std::string ClientBaseE2E::scratch_;
-qvCore* ClientBaseE2E::core_ = nullptr;
+qvsim::ModuleHost ClientBaseE2E::host_;
 qvClientBase* ClientBaseE2E::node_ = nullptr;
 qvNetwork* ClientBaseE2E::network_ = nullptr;
 qvTime* ClientBaseE2E::clock_ = nullptr;

@@ -11,7 +11,7 @@ and later headers must name the session that authenticated.
 
   9   gateway authentication, body {}: R = [10000], or [10001, --refuse-text] with --auth-answer refuse
   13  heartbeat mode, body {}: R = [10000], or [10001, --refuse-text] with --ping-answer refuse
-  any other code: [10001, "未知命令"]
+  any other code: [10001, "未知命令"] (with --echo: the frame echoed unchecked)
 
 --hold CODE records commands of that code and never answers them (with --close-after, the gateway
 drops the link while they wait).
@@ -81,6 +81,8 @@ class TradeGateway(simserver.JsonFrameServer):
         return False
 
     def check_request(self, conn, frame, request, entry):
+        if self.args.echo and request[0] not in self.handlers:
+            return None  # a framing probe: echoed as it came
         header = request[2] if len(request) > 2 else None
         if not (isinstance(header, list) and len(header) == 3 and simserver.is_int(header[0])
                 and simserver.is_int(header[1]) and isinstance(header[2], str)):
