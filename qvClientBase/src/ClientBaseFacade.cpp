@@ -1,8 +1,10 @@
 #include "ClientBaseFacade.h"
 
+#include "AdminModifyCmd.h"
 #include "AuthenAnswer.h"
 #include "AuthenCmd.h"
 #include "MachineFacts.h"
+#include "PendingUserCmd.h"
 #include "hostLib/CommandMgr.h"
 #include "hostLib/LocalDB.h"
 #include "hostLib/ParallelCommunicate.h"
@@ -177,16 +179,34 @@ void ClientBaseFacade::OnAuthClosed(int error) {
     }
 }
 
-int ClientBaseFacade::RegisterUser(SPendingUserInfo*, qvEngine::IUserDetailObserver*) {
-    qvEngine::CLog::instance()->Error("[Authen ] [注册用户尚不可用]");
-    return 3;
+int ClientBaseFacade::RegisterUser(SPendingUserInfo* info,
+                                   qvEngine::IUserDetailObserver* observer) {
+    if (info == nullptr) {
+        return 3;
+    }
+    // The command opens the authentication link for its answer and closes it when it is gone.
+    RefPtr<qvEngine::CPendingUserCmd> command = new qvEngine::CPendingUserCmd(info);
+    return SendCommand(command.get(), observer);
 }
 
-int ClientBaseFacade::ModifyPassword(const std::string&,
-                                     const std::string&,
-                                     qvEngine::IAdminModify*) {
-    qvEngine::CLog::instance()->Error("[Authen ] [修改密码尚不可用]");
-    return CMD_RET_DISCONNECTED;
+int ClientBaseFacade::ModifyPassword(const std::string& first,
+                                     const std::string& second,
+                                     qvEngine::IAdminModify* observer) {
+    RefPtr<qvEngine::CAdminModifyCmd> command = new qvEngine::CAdminModifyCmd;
+    command->First = first;
+    command->Second = second;
+    return SendCommand(command.get(), observer);
+}
+
+int ClientBaseFacade::SendCommand(hostLib::ICommand* command, qvEngine::IObserver* observer) {
+    if (hostLib::CommandMgr* manager = hostLib::CommandMgr::Instance()) {
+        manager->PushCommand(command);
+    }
+    if (observer != nullptr) {
+        command->addObserver(observer);
+    }
+    command->BuildRequest();
+    return command->SendOut();
 }
 
 int ClientBaseFacade::Authenticate(const qvEngine::SAuthenInput& input,
@@ -203,15 +223,8 @@ int ClientBaseFacade::SendAuthen(int kind,
                                  qvEngine::IAuthenObserver* observer) {
     RefPtr<CAuthenCmd> command = new CAuthenCmd;
     command->Kind = kind;
-    if (hostLib::CommandMgr* manager = hostLib::CommandMgr::Instance()) {
-        manager->PushCommand(command.get());
-    }
-    if (observer != nullptr) {
-        command->addObserver(observer);
-    }
     command->Input = input;
-    command->BuildRequest();
-    const ECMDRetCode sent = command->SendOut();
+    const int sent = SendCommand(command.get(), observer);
     if (sent != CMD_RET_SENT) {
         // No answer can come: the observers hear of it once the caller has returned, as they
         // would of an answer.

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "hostLib/Command.h"
 #include "qvEngine/RefObj.h"
 #include "qvEngine/SafObj.h"
 #include "qvEngine/nodes/qvClientBase.h"
@@ -60,6 +61,8 @@ private:
     int SendAuthen(int kind,
                    const qvEngine::SAuthenInput& input,
                    qvEngine::IAuthenObserver* observer);
+    // Pushes, builds and sends a command the caller made; the sending code.
+    int SendCommand(hostLib::ICommand* command, qvEngine::IObserver* observer);
     // The terminal facts go into the network node's record once per run, before any log-in.
     void FillTerminalFacts(SMandatoryInfo* facts);
     void ConnectAuthLinkWhenClosed(qvNetwork* network);

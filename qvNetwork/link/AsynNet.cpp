@@ -220,7 +220,16 @@ bool CAsynNet::DeliverFrame(const SNetFrameHeader& header,
             qvEngine::CLog::instance()->Report(
                 "[Network] [丢弃数据帧 %s:%d 消息类型:%d 长度:%u %s]", host_.c_str(), port_,
                 header.MsgType, header.DataLen, qvNet::PayloadErrorText(decoded));
+            if (delivering_ == 0) {
+                decoder_.ReleaseOversized();
+            }
             return true;
+        }
+        if (decoder_.Ignored() > 0) {
+            // The content is whole and its CRC sound; what follows it is no gzip member.
+            qvEngine::CLog::instance()->Report(
+                "[Network] [gzip数据后有多余字节 %s:%d 消息类型:%d 长度:%u 多余字节:%zu]",
+                host_.c_str(), port_, header.MsgType, header.DataLen, decoder_.Ignored());
         }
         if (onData_) {
             ++delivering_;
@@ -229,6 +238,11 @@ bool CAsynNet::DeliverFrame(const SNetFrameHeader& header,
                 return false;
             }
             --delivering_;
+        }
+        // The payload has been read: a buffer it grew past the kept size is given back now (not
+        // while an outer callback of a nested loop may still read it).
+        if (delivering_ == 0) {
+            decoder_.ReleaseOversized();
         }
     }
     return !life.expired() && receiveGeneration_ == generation;

@@ -13,6 +13,10 @@
 // frame whose gzip data is damaged, or that needs an RC4 key the link lacks, is dropped with a log
 // line and the link goes on.
 //
+// Memory: receive buffers are kept while they stay small, so a run of ordinary frames allocates
+// nothing; one grown past kKeptBufferBytes for a large frame is given back once that frame is
+// done. A large answer holds about twice its size while it arrives (the frame and the payload).
+//
 // Everything runs on the main loop's thread. A callback may close, reconnect or delete its link;
 // the link then delivers nothing more from the bytes already read.
 #pragma once

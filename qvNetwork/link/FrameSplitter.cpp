@@ -1,12 +1,26 @@
 #include "link/FrameSplitter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qvNet {
 
+namespace {
+
+// Room for a frame of frameLen bytes: the frame and, for a large one, one more socket read (32 KiB
+// at most) behind it, where the read that ends the frame puts the start of the next.
+constexpr size_t kReadSlack = 64 * 1024;
+
+size_t RoomFor(size_t frameLen) {
+    return frameLen + std::min(frameLen, kReadSlack);
+}
+
+}  // namespace
+
 bool CFrameSplitter::Reset(size_t capacity) {
     begin_ = end_ = 0;
     visiting_ = false;
+    firstCapacity_ = capacity;
     return buffer_.Reset(capacity);
 }
 
@@ -33,8 +47,13 @@ bool CFrameSplitter::Append(const char* data, size_t length) {
     }
     if (buffer_.Capacity() - end_ < length) {
         Compact();
-        // The limit keeps doubling from overshooting what one capped frame plus a chunk needs.
-        const size_t limit = kFrameHeaderSize + size_t{maxPayload_} + end_ + length;
+        // Doubling keeps a run of growing small frames cheap; the limit keeps it from overshooting
+        // what one capped frame plus a chunk needs, and a buffer already past the kept size grows
+        // by what this chunk needs and one more read only.
+        size_t limit = kFrameHeaderSize + size_t{maxPayload_} + end_ + length;
+        if (buffer_.Capacity() >= kKeptBufferBytes) {
+            limit = std::min(limit, end_ + length + kReadSlack);
+        }
         if (!buffer_.Reserve(end_ + length, end_, limit)) {
             Drop();
             return false;
@@ -50,9 +69,26 @@ bool CFrameSplitter::MakeRoomForFrame(size_t frameLen) {
         return true;
     }
     Compact();
-    // Exactly the announced frame: it is at most the cap, and doubling past it would waste up to
-    // another cap's worth of memory on one link.
-    return buffer_.Reserve(frameLen, end_, frameLen);
+    // The announced frame and one read: it is at most the cap, and doubling past it would waste up
+    // to another cap's worth of memory on one link.
+    return buffer_.Reserve(RoomFor(frameLen), end_, RoomFor(frameLen));
+}
+
+void CFrameSplitter::ShrinkIfOversized() {
+    if (buffer_.Capacity() <= kKeptBufferBytes) {
+        return;
+    }
+    const size_t held = end_ - begin_;
+    size_t needed = held;
+    if (held >= kFrameHeaderSize) {  // a partial frame waits: keep room for all of it
+        needed =
+            std::max(held, RoomFor(kFrameHeaderSize + ReadFrameDataLen(buffer_.Data() + begin_)));
+    }
+    const size_t target = std::max(needed, firstCapacity_);
+    if (target < buffer_.Capacity()) {
+        Compact();
+        buffer_.Shrink(target, held);  // without the memory for a copy, the buffer stays as it is
+    }
 }
 
 }  // namespace qvNet

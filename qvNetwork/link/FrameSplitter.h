@@ -1,8 +1,12 @@
 // Cuts a received byte stream back into frames.
 //
-// Every chunk is appended to one buffer that is kept and only grows; frames are taken from a
-// read offset, so handing out a frame never moves the bytes behind it. The unread rest (a partial
-// frame) is moved to the front only when a new chunk would not fit behind it.
+// Every chunk is appended to one buffer; frames are taken from a read offset, so handing out a
+// frame never moves the bytes behind it. The unread rest (a partial frame) is moved to the front
+// only when a new chunk would not fit behind it. A frame announced larger than the buffer gets
+// room for itself and one more read at once, so its bytes are copied once and the read that ends
+// it does not make the buffer grow again. The buffer is kept while it stays within
+// kKeptBufferBytes; past that, it goes back to its first size (or to what the next frame needs)
+// once the large frame is done.
 //
 // Re-entrance: the visitor may run a nested event loop in which the same link receives more
 // bytes. A Feed made while another Feed of the same splitter is visiting only appends; the outer
@@ -29,7 +33,8 @@ public:
     explicit CFrameSplitter(uint32_t maxPayload = kMaxFramePayload) : maxPayload_(maxPayload) {}
 
     // Drops every held byte and starts with a buffer of `capacity` bytes (0: none until the first
-    // chunk). Allowed from inside a visitor, which must then return false.
+    // chunk), the size it goes back to after a large frame. Allowed from inside a visitor, which
+    // must then return false.
     bool Reset(size_t capacity);
 
     size_t Held() const { return end_ - begin_; }
@@ -74,6 +79,7 @@ public:
                 return EFeed::kStopped;
             }
         }
+        ShrinkIfOversized();
         visiting_ = false;
         return EFeed::kOk;
     }
@@ -83,12 +89,15 @@ private:
     // Room for a whole frame of frameLen bytes from the read offset on, so that its remaining
     // bytes are copied once and never moved again.
     bool MakeRoomForFrame(size_t frameLen);
+    // Gives back a buffer grown past kKeptBufferBytes for a frame that is done.
+    void ShrinkIfOversized();
     void Compact();
     void Drop();
 
     CGrowBuffer buffer_;
     size_t begin_ = 0;  // read offset: first byte not yet handed out
     size_t end_ = 0;    // bytes written
+    size_t firstCapacity_ = 0;
     bool visiting_ = false;
     const uint32_t maxPayload_;
 };

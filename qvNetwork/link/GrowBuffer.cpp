@@ -25,6 +25,24 @@ bool CGrowBuffer::Reserve(size_t needed, size_t keep, size_t limit) {
     return true;
 }
 
+bool CGrowBuffer::Shrink(size_t capacity, size_t keep) {
+    keep = std::min(keep, capacity_);
+    capacity = std::max(capacity, keep);
+    if (capacity >= capacity_) {
+        return true;
+    }
+    std::unique_ptr<char[]> smaller(capacity > 0 ? new (std::nothrow) char[capacity] : nullptr);
+    if (capacity > 0 && !smaller) {
+        return false;
+    }
+    if (keep > 0) {
+        std::memcpy(smaller.get(), data_.get(), keep);
+    }
+    data_ = std::move(smaller);
+    capacity_ = capacity;
+    return true;
+}
+
 bool CGrowBuffer::Reset(size_t capacity) {
     data_.reset();
     capacity_ = 0;

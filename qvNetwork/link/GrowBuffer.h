@@ -1,4 +1,6 @@
-// A byte buffer that is kept and only grows: a run of frames of similar size allocates nothing.
+// A byte buffer that is kept and grows as frames need it, so that a run of frames of similar size
+// allocates nothing; its owner gives it back once it has grown past kKeptBufferBytes for a large
+// frame that is done.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +8,10 @@
 #include <utility>
 
 namespace qvNet {
+
+// A receive buffer larger than this is not kept after its frame: one large answer must not hold
+// its memory for the rest of the session.
+constexpr size_t kKeptBufferBytes = 256 * 1024;
 
 class CGrowBuffer {
 public:
@@ -26,6 +32,10 @@ public:
     // frames copies each byte a bounded number of times. False when the memory is not there; the
     // buffer is then unchanged.
     bool Reserve(size_t needed, size_t keep, size_t limit = static_cast<size_t>(-1));
+
+    // Moves the first `keep` bytes into a buffer of `capacity` bytes (at least `keep`), to give
+    // memory back. False when the memory is not there; the buffer is then unchanged.
+    bool Shrink(size_t capacity, size_t keep);
 
     // Drops the contents and starts again with `capacity` bytes (none when 0). False when the
     // memory is not there; the buffer is then empty.

@@ -77,13 +77,10 @@ EGzipHeader ReadGzipHeader(const uint8_t* p, size_t length, size_t* headerLength
         return EGzipHeader::kTruncated;
     }
     if (flags & kFlagHcrc) {
+        // Skipped unread: a sender's header CRC is no reason to refuse the content, whose own
+        // CRC-32 is checked.
         if (length - pos < 2) {
             return EGzipHeader::kTruncated;
-        }
-        // The low 16 bits of the CRC-32 of every header byte before the field.
-        const uint32_t crc = crc32(0L, p, static_cast<uInt>(pos)) & 0xFFFF;
-        if (crc != (uint32_t{p[pos]} | uint32_t{p[pos + 1]} << 8)) {
-            return EGzipHeader::kBad;
         }
         pos += 2;
     }
@@ -121,6 +118,7 @@ bool CGzipReader::Grow(size_t more) {
 
 CGzipReader::EResult CGzipReader::Decode(const char* data, size_t length) {
     size_ = 0;
+    ignored_ = 0;
     const auto* in = reinterpret_cast<const uint8_t*>(data);
     if (!HasMagic(in, length)) {
         return EResult::kNotGzip;
@@ -139,6 +137,7 @@ CGzipReader::EResult CGzipReader::Decode(const char* data, size_t length) {
     }
     if (result != EResult::kDecoded) {
         size_ = 0;
+        ignored_ = 0;
     }
     if (out_.Capacity() > size_ || Grow(1)) {
         out_.Data()[size_] = 0;
@@ -196,16 +195,19 @@ CGzipReader::EResult CGzipReader::DecodeMembers(const uint8_t* in, size_t length
             return EResult::kDataError;
         }
         pos = static_cast<size_t>(stream.next_in - in);
+        // The size field must be there; it is not compared (the CRC-32 vouches for the content).
         if (length - pos < kTrailer) {
             return EResult::kDataError;
         }
-        const uint32_t memberSize =
-            static_cast<uint32_t>(size_ - memberStart);  // RFC 1952: mod 2^32
-        if (Le32(in + pos) != static_cast<uint32_t>(crc) || Le32(in + pos + 4) != memberSize) {
+        if (Le32(in + pos) != static_cast<uint32_t>(crc)) {
             return EResult::kDataError;
         }
         pos += kTrailer;
         if (pos == length) {
+            return EResult::kDecoded;
+        }
+        if (!HasMagic(in + pos, length - pos)) {
+            ignored_ = length - pos;  // no further member: the content so far is whole
             return EResult::kDecoded;
         }
     }

@@ -1,9 +1,12 @@
 // The links' in-memory gzip reader (RFC 1952) over zlib's raw inflate.
 //
-// A payload that does not start with the gzip magic passes unchanged. Otherwise it must be one or
-// more whole members laid end to end; each member's header (with the optional FEXTRA, FNAME,
-// FCOMMENT and FHCRC fields) is read here, its deflate body inflated, and its CRC-32 and size
-// checked. Anything else is a data error: the caller drops the frame rather than deliver a part.
+// A payload that does not start with the gzip magic passes unchanged. Otherwise it holds one or
+// more members laid end to end; each member's header (with the optional FEXTRA, FNAME, FCOMMENT
+// and FHCRC fields) is read here, its deflate body inflated and its CRC-32 checked. Servers differ
+// in what they put around the content, so three things are let pass: the header CRC is skipped
+// unread, the size field must be there but is not compared, and bytes after a whole member that
+// do not start another member end the decoding with the content kept (Ignored() counts them).
+// Damaged or cut content is a data error: the caller drops the frame rather than deliver a part.
 // The output is capped, so a small payload cannot expand without bound.
 #pragma once
 
@@ -19,7 +22,7 @@ namespace qvNet {
 enum class EGzipHeader {
     kOk,         // a sound header of *headerLength bytes
     kTruncated,  // the input ends inside the header
-    kBad,        // wrong magic or method, reserved flag bits, or a wrong header CRC
+    kBad,        // wrong magic or method, or reserved flag bits
 };
 
 // Reads one member header at data; kOk sets *headerLength.
@@ -45,6 +48,8 @@ public:
     char* Data() { return out_.Data(); }
     size_t Size() const { return size_; }
     size_t Capacity() const { return out_.Capacity(); }
+    // Bytes after the last member of the last kDecoded that were no further member: ignored.
+    size_t Ignored() const { return ignored_; }
 
     // Starts again with an output buffer of `capacity` bytes (the inflate state is kept).
     bool ResetOutput(size_t capacity);
@@ -58,6 +63,7 @@ private:
 
     CGrowBuffer out_;
     size_t size_ = 0;
+    size_t ignored_ = 0;
     const size_t maxOutput_;
     std::unique_ptr<Inflater> inflater_;  // made on first use, kept for every later member
 };

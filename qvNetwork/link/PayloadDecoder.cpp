@@ -4,11 +4,38 @@
 
 namespace qvNet {
 
+bool CPayloadDecoder::ResetPayloadBuffer(size_t capacity) {
+    payloadFirst_ = capacity;
+    return payload_.Reset(capacity);
+}
+
+bool CPayloadDecoder::ResetInflateBuffer(size_t capacity) {
+    inflateFirst_ = capacity;
+    return gzip_.ResetOutput(capacity);
+}
+
+void CPayloadDecoder::ReleaseOversized() {
+    bool released = false;
+    if (payload_.Capacity() > kKeptBufferBytes) {
+        payload_.Reset(payloadFirst_);
+        released = true;
+    }
+    if (gzip_.Capacity() > kKeptBufferBytes) {
+        gzip_.ResetOutput(inflateFirst_);
+        released = true;
+    }
+    if (released) {
+        data_ = nullptr;
+        size_ = 0;
+    }
+}
+
 CPayloadDecoder::EResult CPayloadDecoder::Decode(uint16_t flags,
                                                  const char* payload,
                                                  size_t length) {
     data_ = nullptr;
     size_ = 0;
+    ignored_ = 0;
     const bool rc4 = (flags & FRAME_RC4) != 0;
     if (rc4 && !(key_ && key_->IsValid())) {
         return EResult::kNoKey;
@@ -18,6 +45,7 @@ CPayloadDecoder::EResult CPayloadDecoder::Decode(uint16_t flags,
             case CGzipReader::EResult::kDecoded:
                 data_ = gzip_.Data();
                 size_ = gzip_.Size();
+                ignored_ = gzip_.Ignored();
                 if (rc4) {
                     key_->Apply(data_, data_, size_);
                 }

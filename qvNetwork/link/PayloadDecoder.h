@@ -29,22 +29,32 @@ public:
     void SetKey(std::shared_ptr<const CRc4Key> key) { key_ = std::move(key); }
     const std::shared_ptr<const CRc4Key>& Key() const { return key_; }
 
-    bool ResetPayloadBuffer(size_t capacity) { return payload_.Reset(capacity); }
-    bool ResetInflateBuffer(size_t capacity) { return gzip_.ResetOutput(capacity); }
+    // Start the payload and inflate buffers with `capacity` bytes, the size each goes back to
+    // after a large frame.
+    bool ResetPayloadBuffer(size_t capacity);
+    bool ResetInflateBuffer(size_t capacity);
 
     // The source bytes are only read. On kOk, Data() and Size() hold the plain payload until the
-    // next Decode or reset.
+    // next Decode, reset or release.
     EResult Decode(uint16_t flags, const char* payload, size_t length);
 
     char* Data() const { return data_; }
     size_t Size() const { return size_; }
+    // Bytes after the gzip content of the last kOk that were no gzip member: ignored.
+    size_t Ignored() const { return ignored_; }
+
+    // Once a frame is done: a buffer grown past kKeptBufferBytes goes back to its first size.
+    void ReleaseOversized();
 
 private:
     std::shared_ptr<const CRc4Key> key_;
     CGzipReader gzip_;
     CGrowBuffer payload_;
+    size_t payloadFirst_ = 0;
+    size_t inflateFirst_ = 0;
     char* data_ = nullptr;
     size_t size_ = 0;
+    size_t ignored_ = 0;
 };
 
 // Why a frame was dropped, for the link's log line.

@@ -93,11 +93,55 @@ TEST(FrameSplitterTest, AnAnnouncedFrameIsMadeRoomForAtOnce) {
     const size_t capacity = splitter.Capacity();
     EXPECT_GE(capacity, big.size());
     for (size_t pos = 20; pos < big.size(); pos += 1000) {
+        EXPECT_EQ(splitter.Capacity(), capacity) << pos;
         ASSERT_EQ(seen.Feed(splitter, big.substr(pos, 1000)), EFeed::kOk);
     }
-    EXPECT_EQ(splitter.Capacity(), capacity);
     ASSERT_EQ(seen.frames.size(), 1u);
     EXPECT_EQ(seen.frames[0].Payload.size(), 200000u);
+}
+
+// Once a frame that grew the buffer past the kept size is done, the buffer goes back to its first
+// size, or to what the frame waiting behind it needs, and keeps that frame's bytes.
+TEST(FrameSplitterTest, AfterALargeFrameTheBufferIsGivenBackKeepingWhatWaits) {
+    const std::string large = Frame(5, 0, qvNetTest::Pattern(3 * qvNet::kKeptBufferBytes));
+    const std::string medium = Frame(6, 0, qvNetTest::Pattern(qvNet::kKeptBufferBytes / 2));
+    const std::string larger = Frame(7, 0, qvNetTest::Pattern(2 * qvNet::kKeptBufferBytes));
+    const std::string small = Frame(8, 0, "[1,2]");
+    struct {
+        const char* what;
+        std::string next;  // what follows the large frame
+        size_t cut;        // how much of it comes with the large frame's last bytes
+        size_t leastAfter;
+        size_t mostAfter;  // room for a waiting frame may hold one more read
+    } const cases[] = {
+        {"nothing", "", 0, 1024, 1024},
+        {"a small frame's header, cut", small, 7, 1024, 1024},
+        {"a small frame, whole", small, small.size(), 1024, 1024},
+        {"a medium frame begun", medium, 40, medium.size(), medium.size() + 64 * 1024},
+        {"a larger frame begun", larger, 40, larger.size(), larger.size() + 64 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFrameSplitter splitter;
+        ASSERT_TRUE(splitter.Reset(1024));
+        SCollector seen;
+        const std::string stream = large + c.next;
+        const size_t split = large.size() + c.cut;
+        for (size_t pos = 0; pos < split; pos += 32 * 1024) {
+            ASSERT_EQ(
+                seen.Feed(splitter, stream.substr(pos, std::min<size_t>(32 * 1024, split - pos))),
+                EFeed::kOk);
+        }
+        ASSERT_GE(seen.frames.size(), 1u);
+        EXPECT_GE(splitter.Capacity(), c.leastAfter);
+        EXPECT_LE(splitter.Capacity(), c.mostAfter);
+        ASSERT_EQ(seen.Feed(splitter, stream.substr(split)), EFeed::kOk);
+        ASSERT_EQ(seen.frames.size(), c.next.empty() ? 1u : 2u);
+        EXPECT_TRUE(seen.frames[0].Payload == large.substr(12));
+        if (!c.next.empty()) {
+            EXPECT_TRUE(seen.frames[1].Payload == c.next.substr(12));
+        }
+    }
 }
 
 TEST(FrameSplitterTest, AFrameOverTheCapFailsAsSoonAsItsHeaderIsWhole) {

@@ -77,6 +77,43 @@ TEST(GzipReaderTest, WithoutTheMagicThePayloadPassesUnchanged) {
     }
 }
 
+// What a server may send besides the plain single member: all of it is read.
+TEST(GzipReaderTest, LooserMembersAreDecoded) {
+    const std::string plain = Pattern(3000);
+    const std::string good = GzipMember(plain, AllFields());
+    const size_t trailer = good.size() - 8;
+    const size_t headerEnd = qvNetTest::GzipHeader(AllFields()).size();
+    auto flip = [&](size_t at) {
+        std::string bad = good;
+        bad[at] ^= '\x01';
+        return bad;
+    };
+    const std::string small = GzipMember("[1,2]");
+    struct {
+        const char* what;
+        std::string bytes;
+        std::string output;
+        size_t ignored;  // bytes after the last member that are no member
+    } const cases[] = {
+        {"header CRC right", good, plain, 0},
+        {"header CRC wrong", flip(headerEnd - 1), plain, 0},
+        {"size field wrong", flip(trailer + 4), plain, 0},
+        {"two members, the first with a wrong size field", flip(trailer + 4) + small,
+         plain + "[1,2]", 0},
+        {"text after the member", good + "xyz", plain, 3},
+        {"zero padding after two members", small + small + std::string(5, '\0'), "[1,2][1,2]", 5},
+        {"half a magic after the member", small + "\x1f", "[1,2]", 1},
+        {"the magic the wrong way round", small + "\x8b\x1f\x08", "[1,2]", 3},
+    };
+    CGzipReader reader;
+    for (const auto& c : cases) {
+        ASSERT_EQ(reader.Decode(c.bytes.data(), c.bytes.size()), EResult::kDecoded) << c.what;
+        EXPECT_TRUE(Decoded(reader) == c.output) << c.what;
+        EXPECT_EQ(reader.Data()[reader.Size()], '\0') << c.what;
+        EXPECT_EQ(reader.Ignored(), c.ignored) << c.what;
+    }
+}
+
 TEST(GzipReaderTest, DamageIsADataErrorWithNothingDelivered) {
     const std::string plain = Pattern(3000);
     const std::string good = GzipMember(plain, AllFields());
@@ -92,15 +129,16 @@ TEST(GzipReaderTest, DamageIsADataErrorWithNothingDelivered) {
         std::string bytes;
     } const cases[] = {
         {"CRC-32", flip(trailer)},
-        {"size field", flip(trailer + 4)},
+        {"CRC-32, then bytes that are no member", flip(trailer) + "xyz"},
         {"method", flip(2)},
         {"reserved flag bit", flip(3, '\x20')},
-        {"header CRC", flip(headerEnd - 1)},
         {"deflate body", flip(headerEnd + 3, '\x7f')},
         {"no size field", good.substr(0, good.size() - 4)},
-        {"bytes after the member", good + "xyz"},
         {"a second member cut short", good + good.substr(0, 15)},
+        {"a second member with a wrong method", good + flip(2)},
+        {"a second member with a wrong CRC-32", good + flip(trailer)},
         {"magic alone", "\x1f\x8b"},
+        {"magic alone after a member", good + "\x1f\x8b"},
     };
     CGzipReader reader;
     for (const auto& c : cases) {
@@ -134,7 +172,8 @@ TEST(GzipReaderTest, ALyingSizeFieldReservesLittle) {
     member[member.size() - 1] = '\x7f';  // claims almost 2 GiB
     CGzipReader reader;
     ASSERT_TRUE(reader.ResetOutput(2048));
-    EXPECT_EQ(reader.Decode(member.data(), member.size()), EResult::kDataError);
+    ASSERT_EQ(reader.Decode(member.data(), member.size()), EResult::kDecoded);
+    EXPECT_EQ(Decoded(reader), "short");
     EXPECT_LT(reader.Capacity(), 64u * 1024);
 }
 

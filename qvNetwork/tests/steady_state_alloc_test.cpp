@@ -1,5 +1,6 @@
 // Once its buffers have grown to the frame sizes in use, receiving and sending allocate nothing
-// (counted by the allocation counter linked into this test program).
+// (counted by the allocation counter linked into this test program): buffers within the kept size
+// are never given back after a frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,6 +40,7 @@ TEST(SteadyStateAllocTest, ReceivingAndSendingSimilarFramesAllocatesNothing) {
         if (decoder.Decode(h.Flags, payload, h.DataLen) == qvNet::CPayloadDecoder::EResult::kOk) {
             delivered += decoder.Size();
         }
+        decoder.ReleaseOversized();  // as the link does once a frame is done
         return true;
     };
     auto round = [&] {

@@ -4,24 +4,17 @@
 // lists, the server clock, the trade link. Refusals, the forced retry, an unreachable server and
 // malformed answers end in a result the observer hears, never in a hang.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BrokerSession.h"
 #include "LoopWait.h"
+#include "PluginSuite.h"
 #include "SimProcess.h"
-#include "hostLib/AtomicFile.h"
 #include "hostLib/CommandMgr.h"
-#include "hostLib/DeploySettings.h"
-#include "hostLib/LocalDB.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -41,6 +34,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
+// Dummy secrets of the real ones' shapes.
 constexpr const char* kRc4Key = qvsim::kDummyRc4Key;
 constexpr const char* kToken = qvsim::kDummyToken;
 // 2024-03-05 12:34:50 at UTC+8.
@@ -51,11 +45,6 @@ constexpr char kNotSent[] = "无法连接认证服务器";
 constexpr char kMalformed[] = "认证服务器的应答无效";
 // How long a command waits for its answer in these tests.
 constexpr unsigned kAnswerTimeoutMs = 1500;
-
-std::string EventLog() {
-    std::ifstream in(qvEngine::CLog::instance()->Path(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class AuthenRecorder : public qvEngine::IAuthenObserver {
 public:
@@ -75,10 +64,9 @@ qvEngine::SAuthenInput Investor(const std::string& user,
 class ClientBaseE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(qvsim::WriteDummyDeploySettings());
+        suite_ = new qvsim::CPluginSuite({"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so"});
         std::string error;
-        ASSERT_TRUE(host_.Start({"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so"}, &error))
-            << error;
+        ASSERT_TRUE(suite_->Start(kRc4Key, kToken, &error)) << error;
         node_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
         network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
         clock_ = qvGetNode<qvTime>(NODE_TIME);
@@ -88,7 +76,10 @@ protected:
         node_->SetClientMode(0);
         node_->SetLoginState(LOGIN_IDLE);
     }
-    static void TearDownTestSuite() { host_.Stop(); }
+    static void TearDownTestSuite() {
+        delete suite_;
+        suite_ = nullptr;
+    }
     void SetUp() override { ASSERT_NE(node_, nullptr); }
     void TearDown() override {
         if (network_ != nullptr) {
@@ -125,13 +116,13 @@ protected:
         });
     }
 
-    static qvsim::ModuleHost host_;
+    static qvsim::CPluginSuite* suite_;
     static qvClientBase* node_;
     static qvNetwork* network_;
     static qvTime* clock_;
 };
 
-qvsim::ModuleHost ClientBaseE2E::host_;
+qvsim::CPluginSuite* ClientBaseE2E::suite_ = nullptr;
 qvClientBase* ClientBaseE2E::node_ = nullptr;
 qvNetwork* ClientBaseE2E::network_ = nullptr;
 qvTime* ClientBaseE2E::clock_ = nullptr;
@@ -195,7 +186,7 @@ TEST_F(ClientBaseE2E, PassedLogInSetsTheSessionTheServersTheClockAndOpensTheTrad
     // The server clock runs from the answer's time, and the logs now carry it.
     EXPECT_EQ(clock_->GetBaseTime(), kServerTime);
     qvEngine::CLog::instance()->Report("[E2E    ] [服务器时间标记]");
-    const std::string log = EventLog();
+    const std::string log = qvsim::EventLogText();
     const size_t marker = log.rfind("[E2E    ] [服务器时间标记]");
     ASSERT_NE(marker, std::string::npos);
     const size_t lineStart = log.rfind('\n', marker) + 1;
@@ -337,7 +328,8 @@ TEST_F(ClientBaseE2E, MalformedAnswersEndInAFailure) {
     const SServerList* servers = network_->GetServerList();
     EXPECT_TRUE(servers->Trade.empty() && servers->Query.empty() && servers->Market.empty() &&
                 servers->MarketDown.empty());
-    EXPECT_NE(EventLog().find("[忽略无效的服务器地址: trade.example.com:8001]"), std::string::npos);
+    EXPECT_NE(qvsim::EventLogText().find("[忽略无效的服务器地址: trade.example.com:8001]"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ struct SPush {
     int Flags;
 };
 
+std::string EventLogText() {
+    std::ifstream log(qvEngine::CLog::instance()->Path());
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+}
+
 // --push arguments for the pushes, in order.
 Strings PushArgs(const std::vector<SPush>& pushes) {
     Strings args;
@@ -228,12 +233,32 @@ TEST(FramedLinkE2eTest, DamagedGzipIsDroppedWithALogLineAndTheLinkGoesOn) {
     EXPECT_FALSE(RunLoopUntil([&] { return !probe.Payloads.empty() || probe.Ended(); }, 500ms));
     EXPECT_EQ(probe.Status().State, LINKSTATE_CONNECTED);
 
-    std::ifstream log(qvEngine::CLog::instance()->Path());
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string text = EventLogText();
     EXPECT_NE(text.find("[Network] [丢弃数据帧 127.0.0.1:" + std::to_string(bad->Port()) +
                         " 消息类型:7 长度:"),
               std::string::npos);
     EXPECT_NE(text.find("gzip数据错误"), std::string::npos);
+}
+
+// A member whose content and CRC are sound is delivered whatever its header CRC and size field
+// say; zero bytes after it are ignored with a log line.
+TEST(FramedLinkE2eTest, LooselyFramedGzipIsDeliveredAndTheBytesAfterItLogged) {
+    const std::vector<SPush> pushes = {{300, FRAME_GZIP}, {5000, FRAME_GZIP | FRAME_RC4}};
+    Strings args = PushArgs(pushes);
+    args.insert(args.end(), {"--garbage", "gzip-loose", "--no-echo"});
+    std::unique_ptr<CSimProcess> sim = StartSim("frame_echo.py", args);
+    ASSERT_TRUE(sim);
+    SFramedLinkProbe probe;
+    ASSERT_TRUE(ConnectProbe(probe, sim->Port()));
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return probe.Payloads.size() >= pushes.size() || probe.Ended(); }));
+    ExpectPushedPayloads(probe, pushes);
+
+    const std::string text = EventLogText();
+    EXPECT_NE(text.find("[Network] [gzip数据后有多余字节 127.0.0.1:" + std::to_string(sim->Port()) +
+                        " 消息类型:7 长度:"),
+              std::string::npos);
+    EXPECT_NE(text.find("多余字节:7]"), std::string::npos);
 }
 
 TEST(FramedLinkE2eTest, WhatTheLinkCannotFrameOrReadIsRefusedAndTheLinkGoesOn) {

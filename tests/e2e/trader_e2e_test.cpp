@@ -11,6 +11,7 @@
 
 #include "BrokerSession.h"
 #include "LoopWait.h"
+#include "PluginSuite.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/MessageIds.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -49,11 +50,10 @@ public:
 class TraderE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(qvsim::WriteDummyDeploySettings());
+        suite_ = new qvsim::CPluginSuite(
+            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"});
         std::string error;
-        ASSERT_TRUE(host_.Start(
-            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"}, &error))
-            << error;
+        ASSERT_TRUE(suite_->Start(kDummyRc4Key, kDummyToken, &error)) << error;
         client_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
         network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
         trader_ = qvGetNode<qvTrader>(NODE_TRADER);
@@ -62,7 +62,10 @@ protected:
         hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
         client_->SetLoginState(LOGIN_IDLE);
     }
-    static void TearDownTestSuite() { host_.Stop(); }
+    static void TearDownTestSuite() {
+        delete suite_;
+        suite_ = nullptr;
+    }
     void SetUp() override { ASSERT_NE(trader_, nullptr); }
     void TearDown() override {
         network_->CloseTradeServer();
@@ -75,7 +78,7 @@ protected:
     // in and connects the trade link as the trading library does after a passed authentication.
     void LogInAndConnect(const Strings& gatewayArgs) {
         const std::string sessions =
-            host_.Scratch() + "/sessions-" + std::to_string(++runs_) + ".jsonl";
+            suite_->Folder() + "/sessions-" + std::to_string(++runs_) + ".jsonl";
         Strings args = {"--rc4-key", kDummyRc4Key, "--session-file", sessions};
         args.insert(args.end(), gatewayArgs.begin(), gatewayArgs.end());
         gateway_ = StartSim("trade_gateway.py", args);
@@ -107,7 +110,7 @@ protected:
         return RunLoopUntil([&] { return observer.got.size() >= count; });
     }
 
-    static qvsim::ModuleHost host_;
+    static qvsim::CPluginSuite* suite_;
     static int runs_;
     static qvClientBase* client_;
     static qvNetwork* network_;
@@ -117,7 +120,7 @@ protected:
     qvsim::LinkMessages messages_;
 };
 
-qvsim::ModuleHost TraderE2E::host_;
+qvsim::CPluginSuite* TraderE2E::suite_ = nullptr;
 int TraderE2E::runs_ = 0;
 qvClientBase* TraderE2E::client_ = nullptr;
 qvNetwork* TraderE2E::network_ = nullptr;

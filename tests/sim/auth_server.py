@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Simulated authentication server: commands 1001 (authentication) and 11 (session check).
+"""Simulated authentication server: commands 1001 (authentication) and 11 (session check), and the
+account service of accounts.py (1004 registration, 2048 password change, 2042 profile, 2032 tag names,
+2052 contests, 2138 contest entry).
 
 Requests (JSON in the wire encoding, a trailing NUL tolerated):
   [1001, GUID, [user, password, mac, disk serial, local IP, public IP],
@@ -19,6 +21,7 @@ import re
 import threading
 import time
 
+import accounts
 import sessions
 import simserver
 
@@ -67,6 +70,7 @@ class AuthServer(simserver.JsonFrameServer):
         servers.add_argument("--server-time", type=int, help="server time in seconds (default: now)")
         servers.add_argument("--session-file", metavar="FILE",
                              help="append each issued session to FILE, where the trade gateway reads it")
+        accounts.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
@@ -76,7 +80,9 @@ class AuthServer(simserver.JsonFrameServer):
         for text in (args.result, args.server_list):
             if text is not None:
                 json.loads(text)
+        self.accounts = accounts.AccountService(args)
         self.handlers = {1001: self.on_authenticate, 11: self.on_session_check}
+        self.handlers.update(self.accounts.handlers())
         self.sessions = 0
         self.book = sessions.SessionBook(args.session_file)
         self.sessions_lock = threading.Lock()
@@ -125,9 +131,11 @@ class AuthServer(simserver.JsonFrameServer):
         elif (self.args.user is not None and summary["user"] != self.args.user) or (
                 self.args.password is not None and summary["password"] != self.args.password):
             verdict = [self.FAILURE, self.args.refuse_text]
+        elif self.accounts.check_login(summary["user"], summary["password"]) is not None:
+            verdict = [self.FAILURE, self.args.refuse_text]
         else:
             verdict = None
-        result = self.result_for(request, verdict, force=summary.get("force", 0))
+        result = self.result_for(request, verdict, force=summary.get("force", 0), login=summary)
         entry["answer"] = self.describe(result)
         self.log("1001 from connection %d: %s" % (conn.number, entry["answer"]))
         return result
@@ -152,8 +160,9 @@ class AuthServer(simserver.JsonFrameServer):
 
     # -- answers -----------------------------------------------------------------------------
 
-    def result_for(self, request, verdict, force):
-        """R for a request (or raw bytes for a malformed answer); verdict is a refusal or None."""
+    def result_for(self, request, verdict, force, login=None):
+        """R for a request (or raw bytes for a malformed answer); verdict is a refusal or None.
+        login: the user and password of a log-in, which a passed answer opens a session for."""
         args = self.args
         if args.result is not None:
             return json.loads(args.result)
@@ -180,8 +189,13 @@ class AuthServer(simserver.JsonFrameServer):
             return [self.SUCCESS, str(args.session_id), str(args.investor_id), 12345, "not a list"]
         with self.sessions_lock:
             self.sessions += 1
-        self.book.issue(args.investor_id, args.session_id, args.session_key)
-        return [self.SUCCESS, args.session_id, args.investor_id, args.session_key, servers]
+        investor_id = args.investor_id
+        if login is not None:
+            investor_id = self.accounts.investor_id(login["user"], args.investor_id)
+            self.accounts.open_session(login["user"], login["password"], investor_id, args.session_id,
+                                       args.session_key)
+        self.book.issue(investor_id, args.session_id, args.session_key)
+        return [self.SUCCESS, args.session_id, investor_id, args.session_key, servers]
 
     def server_list(self, now):
         args = self.args

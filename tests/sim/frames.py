@@ -89,6 +89,10 @@ class RC4:
         return (int.from_bytes(data, "little") ^ int.from_bytes(stream, "little")).to_bytes(n, "little")
 
 
+# The FCOMMENT field of members written with header_fields; the header CRC follows it.
+GZIP_COMMENT = b"simulated broker\x00"
+
+
 class GzipError(Exception):
     pass
 
@@ -100,7 +104,7 @@ def gzip_member(data, level=6, header_fields=False):
     if header_fields:
         flags = 0x02 | 0x04 | 0x08 | 0x10
         subfield = b"SM" + struct.pack("<H", 3) + b"sim"
-        extra = struct.pack("<H", len(subfield)) + subfield + b"payload.json\x00" + b"simulated broker\x00"
+        extra = struct.pack("<H", len(subfield)) + subfield + b"payload.json\x00" + GZIP_COMMENT
     head = GZIP_MAGIC + bytes([8, flags]) + b"\x00\x00\x00\x00" + b"\x00\xff" + extra
     if header_fields:
         head += struct.pack("<H", zlib.crc32(head) & 0xFFFF)

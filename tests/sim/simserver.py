@@ -258,10 +258,12 @@ class FrameServer(TcpServer):
                             help="close orderly after handling N frames (0: right after accepting)")
         faults.add_argument("--reset-after", type=int, metavar="N",
                             help="close with a reset after handling N frames (0: right after accepting)")
-        faults.add_argument("--garbage", choices=["bytes", "payload", "huge", "gzip-crc"],
+        faults.add_argument("--garbage", choices=["bytes", "payload", "huge", "gzip-crc", "gzip-loose"],
                             help="replace each reply: bytes = raw random bytes (--garbage-size); payload = "
                                  "random payload in a sound frame; huge = a header announcing 0x7ffffff0 "
-                                 "bytes; gzip-crc = a gzip-flagged reply whose CRC is wrong")
+                                 "bytes; gzip-crc = a gzip-flagged reply whose CRC is wrong; gzip-loose = a "
+                                 "gzip-flagged reply whose content and CRC are sound but whose header CRC and "
+                                 "size field are wrong, followed by 7 zero bytes")
         faults.add_argument("--garbage-size", type=int, default=64, metavar="N")
         faults.add_argument("--seed", type=int, default=1, help="seed of the garbage bytes")
 
@@ -383,6 +385,14 @@ class FrameServer(TcpServer):
         if mode == "gzip-crc":
             wire = bytearray(self.codec.encode(plain, flags | frames.FRAME_GZIP))
             wire[-8] ^= 0xFF
+            return frames.pack_header(len(wire), msg_type, flags | frames.FRAME_GZIP) + bytes(wire)
+        if mode == "gzip-loose":
+            inner = self.codec.encode(plain, flags & ~frames.FRAME_GZIP)
+            wire = bytearray(frames.gzip_member(inner, header_fields=True))
+            header_crc = wire.index(frames.GZIP_COMMENT) + len(frames.GZIP_COMMENT)
+            wire[header_crc] ^= 0xFF
+            wire[-4] ^= 0xFF  # size field
+            wire += bytes(7)
             return frames.pack_header(len(wire), msg_type, flags | frames.FRAME_GZIP) + bytes(wire)
         payload = bytearray(self._random_bytes(max(len(plain), 1)))
         payload[0] = 0x7B if payload[0] == 0x1F else payload[0]  # never the gzip magic

@@ -3,15 +3,15 @@
 
 Commands are JSON requests [code, identifier, header, body] with the header
 [investor id, session id, session key]; answers are [code, identifier, R] in a frame of the
-request's type and flags.  Every command's header must name a session the authentication server
-issued (--session-file, shared with auth_server.py) or the one given with --investor-id,
---session-id and --session-key; otherwise R = [10001, "会话无效"].  On a connection, commands
+request's type and flags.  The header of every command the gateway answers itself must name a
+session the authentication server issued (--session-file, shared with auth_server.py) or the one
+given with --investor-id, --session-id and --session-key; otherwise R = [10001, "会话无效"].  On a connection, commands
 other than 9 are refused with [10001, "交易网关尚未认证"] until a gateway authentication passed,
 and later headers must name the session that authenticated.
 
   9   gateway authentication, body {}: R = [10000], or [10001, --refuse-text] with --auth-answer refuse
   13  heartbeat mode, body {}: R = [10000], or [10001, --refuse-text] with --ping-answer refuse
-  any other code: [10001, "未知命令"] (with --echo: the frame echoed unchecked)
+  any other code: [10001, "未知命令"], whatever its header (with --echo: the frame echoed)
 
 --hold CODE records commands of that code and never answers them (with --close-after, the gateway
 drops the link while they wait).
@@ -19,11 +19,14 @@ drops the link while they wait).
 Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, session key]] as the
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
+Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
+--account-server (account_relay.py), which checks their session itself.
 Prints "READY <port>".
 """
 
 import time
 
+import account_relay
 import frames
 import sessions
 import simserver
@@ -58,11 +61,14 @@ class TradeGateway(simserver.JsonFrameServer):
                                 "or no answer at all")
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
+        account_relay.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
         self.book = sessions.SessionBook(args.session_file)
+        self.relayed = account_relay.handlers(self)
         self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
+        self.handlers.update(self.relayed)
 
     # -- sessions ----------------------------------------------------------------------------
 
@@ -81,8 +87,10 @@ class TradeGateway(simserver.JsonFrameServer):
         return False
 
     def check_request(self, conn, frame, request, entry):
-        if self.args.echo and request[0] not in self.handlers:
-            return None  # a framing probe: echoed as it came
+        if request[0] not in self.handlers:
+            return None  # unknown (or, with --echo, echoed as it came)
+        if request[0] in self.relayed:
+            return None  # the authentication server checks the session of what it answers
         header = request[2] if len(request) > 2 else None
         if not (isinstance(header, list) and len(header) == 3 and simserver.is_int(header[0])
                 and simserver.is_int(header[1]) and isinstance(header[2], str)):

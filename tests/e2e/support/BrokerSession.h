@@ -1,6 +1,5 @@
-// What the end-to-end suites of the broker links share: the deployment settings with dummy
-// secrets, a loopback port nobody listens on, the link messages on the main loop, and starting a
-// simulator from a test.
+// What the end-to-end suites of the broker links share: dummy secrets, a loopback port nobody
+// listens on, the link messages on the main loop, and starting a simulator from a test.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +9,6 @@
 
 #include "SimProcess.h"
 #include "qvEngine/MessageMgr.h"
-#include "qvEngine/qvCore.h"
 
 namespace qvsim {
 
@@ -18,29 +16,11 @@ namespace qvsim {
 inline constexpr char kDummyRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
 inline constexpr char kDummyToken[] = "E2eDummyClientToken000000000000000000000";
 
-// Writes config/deploy.json (0600) with the dummy RC4 key and client token; false on failure.
-bool WriteDummyDeploySettings();
 // A loopback port on which nothing listens.
 int ClosedPort();
 // Starts a simulator; null (and a test failure naming the reason) when it does not come up.
 std::unique_ptr<CSimProcess> StartSim(const std::string& script,
                                       const std::vector<std::string>& args);
-
-// A registry with plug-ins loaded in the given order and started, and the local store in a scratch
-// folder of its own: what a suite sets up once, as the trading library would.
-class ModuleHost {
-public:
-    // false (and the reason) when a module does not load.
-    bool Start(const std::vector<std::string>& modules, std::string* error);
-    // Releases the nodes, unloads the modules in reverse order and removes the scratch folder.
-    void Stop();
-    const std::string& Scratch() const { return scratch_; }
-
-private:
-    std::unique_ptr<qvCore> core_;
-    std::vector<std::string> modules_;
-    std::string scratch_;
-};
 
 // The link messages posted on the main loop while the object lives.
 class LinkMessages : public qvEngine::MsgObserver {
