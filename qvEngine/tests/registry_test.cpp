@@ -15,13 +15,13 @@
 #include "qvEngine/ProgramFolder.h"
 #include "qvEngine/Prompt.h"
 #include "qvEngine/ServerList.h"
-#include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
+#include "qvEngine/qvNode.h"
 
 namespace {
 
 // A node that records its start and stop under its type.
-class RecordingNode : public qvTrader {
+class RecordingNode : public qvNode {
 public:
     explicit RecordingNode(int type) : type_(type) {}
     void Init() override { TestCallLog().push_back("init " + std::to_string(type_)); }

@@ -4,9 +4,6 @@
 // lists, the server clock, the trade link. Refusals, the forced retry, an unreachable server and
 // malformed answers end in a result the observer hears, never in a hang.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BrokerSession.h"
 #include "LoopWait.h"
 #include "PluginSuite.h"
 #include "SimProcess.h"
@@ -31,15 +29,18 @@
 #include "qvEngine/qvCore.h"
 #include "qvEngine/session/AuthenInfo.h"
 
+using qvsim::ClosedPort;
 using qvsim::CSimProcess;
+using qvsim::LinkMessages;
 using qvsim::RunLoopUntil;
+using qvsim::StartSim;
 using Strings = std::vector<std::string>;
 
 namespace {
 
 // Dummy secrets of the real ones' shapes.
-constexpr char kRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
-constexpr char kToken[] = "E2eDummyClientToken000000000000000000000";
+constexpr const char* kRc4Key = qvsim::kDummyRc4Key;
+constexpr const char* kToken = qvsim::kDummyToken;
 // 2024-03-05 12:34:50 at UTC+8.
 constexpr unsigned kServerTime = 1709613290;
 // The node's failure texts for answers that never came or could not be read.
@@ -48,26 +49,6 @@ constexpr char kNotSent[] = "无法连接认证服务器";
 constexpr char kMalformed[] = "认证服务器的应答无效";
 // How long a command waits for its answer in these tests.
 constexpr unsigned kAnswerTimeoutMs = 1500;
-
-std::unique_ptr<CSimProcess> StartSim(const std::string& script, const Strings& args) {
-    std::string error;
-    std::unique_ptr<CSimProcess> sim = CSimProcess::Start(script, args, &error);
-    EXPECT_TRUE(sim) << error;
-    return sim;
-}
-
-// A loopback port on which nothing listens.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // The simulator's command line, its words joined by spaces.
 std::string CommandLine(const CSimProcess& sim) {
@@ -90,34 +71,6 @@ class AuthenRecorder : public qvEngine::IAuthenObserver {
 public:
     void Update(SAuthenInfo* info) override { got.emplace_back(info); }
     std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
-};
-
-// The link messages posted on the main loop.
-class LinkMessages : public qvEngine::MsgObserver {
-public:
-    LinkMessages() {
-        qvEngine::MessageMgr::Instance()->Reg(this, MSG_LINK_AUTH);
-        qvEngine::MessageMgr::Instance()->Reg(this, MSG_LINK_TRADE);
-    }
-    ~LinkMessages() override { qvEngine::MessageMgr::Instance()->UnReg(this); }
-    int OnMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override {
-        got.push_back({msg, wParam, lParam});
-        return 1;
-    }
-    bool Has(unsigned msg, uintptr_t wParam) const {
-        return std::any_of(got.begin(), got.end(),
-                           [&](const SMessage& m) { return m.Msg == msg && m.WParam == wParam; });
-    }
-    bool WaitFor(unsigned msg, uintptr_t wParam) {
-        return RunLoopUntil([&] { return Has(msg, wParam); });
-    }
-
-    struct SMessage {
-        unsigned Msg;
-        uintptr_t WParam;
-        intptr_t LParam;
-    };
-    std::vector<SMessage> got;
 };
 
 qvEngine::SAuthenInput Investor(const std::string& user,

@@ -24,6 +24,7 @@ import time
 
 import accounts
 import market_reference
+import sessions
 import simserver
 
 MALFORMED = ("not-json", "short", "no-time", "bad-types", "bad-servers")
@@ -75,6 +76,8 @@ class AuthServer(simserver.JsonFrameServer):
         servers.add_argument("--server-list", metavar="JSON", help="send this L instead (the time included)")
         servers.add_argument("--server-time", type=int, help="server time in seconds (default: now)")
         market_reference.add_arguments(parser)
+        servers.add_argument("--session-file", metavar="FILE",
+                             help="append each issued session to FILE, where the trade gateway reads it")
         accounts.add_arguments(parser)
 
     def __init__(self, args):
@@ -92,6 +95,7 @@ class AuthServer(simserver.JsonFrameServer):
         self.handlers.update(market_reference.ReferenceData(args, (1005,)).handlers())
         self.handlers.update(self.accounts.handlers())
         self.sessions = 0
+        self.book = sessions.SessionBook(args.session_file)
         self.sessions_lock = threading.Lock()
 
     # -- requests ----------------------------------------------------------------------------
@@ -204,6 +208,7 @@ class AuthServer(simserver.JsonFrameServer):
             user, password = login
             investor_id = self.accounts.investor_id(user, args.investor_id)
             self.accounts.open_session(user, password, investor_id, args.session_id, self.session_key)
+        self.book.issue(investor_id, args.session_id, self.session_key)
         return [self.SUCCESS, args.session_id, investor_id, self.session_key, servers]
 
     def server_list(self, now):

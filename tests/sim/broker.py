@@ -37,17 +37,19 @@ SECRETS = {
 }
 
 # One line per server, started in this order: its name, its script and its arguments, in which
-# {secret:NAME} is the path of a secret file and {addr:NAME} the address of a server above.
+# {secret:NAME} is the path of a secret file, {file:NAME} a file NAME in the broker's folder (the
+# sessions the authentication server issues and the gateway accepts) and {addr:NAME} the address
+# of a server above.
 SERVERS = [
-    ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key}"),
+    ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl}"),
     ("query", "frame_echo.py", "--rc4-key-file {secret:rc4_key}"),  # stand-in: echoes
     ("market", "frame_echo.py", ""),  # stand-in: echoes
     ("market_down", "frame_echo.py", ""),  # stand-in: echoes
     ("market_auth", "market_auth.py", "--token-file {secret:client_token} --market-server {addr:market} "
      "--market-down-server {addr:market_down}"),
     ("auth", "auth_server.py", "--rc4-key-file {secret:rc4_key} --token-file {secret:client_token} "
-     "--trade-server {addr:trade_gateway} --query-server {addr:query} --market-server {addr:market} "
-     "--market-down-server {addr:market_down}"),
+     "--session-file {file:sessions.jsonl} --trade-server {addr:trade_gateway} --query-server {addr:query} "
+     "--market-server {addr:market} --market-down-server {addr:market_down}"),
     ("realtime", "realtime_server.py", "--rc4-key-file {secret:rc4_key}"),  # TCP and UDP
     ("public_ip", "public_ip.py", ""),
     ("socks5_proxy", "socks5_proxy.py", "--user trader --password-file {secret:proxy_password}"),
@@ -61,10 +63,12 @@ def write_private(path, text):
         handle.write(text)
 
 
-def expand(template, secrets, started):
+def expand(template, folder, secrets, started):
     """The argument list of a table entry: its words with the placeholders filled in."""
     words = []
     for word in template.split():
+        if word.startswith("{file:") and word.endswith("}"):
+            word = os.path.join(folder, word[len("{file:"):-1])
         for name, path in secrets.items():
             word = word.replace("{secret:%s}" % name, path)
         for name, server in started.items():
@@ -101,7 +105,7 @@ class Broker:
             record = os.path.join(self.folder, name + ".jsonl")
             log_path = os.path.join(self.folder, name + ".log")
             command = [sys.executable, os.path.join(HERE, script), "--host", HOST, "--watch-stdin",
-                       "--lifetime", "0", "--record", record] + expand(template, self.secrets, self.servers)
+                       "--lifetime", "0", "--record", record] + expand(template, self.folder, self.secrets, self.servers)
             log = os.fdopen(os.open(log_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "wb")
             self.logs.append(log)
             # A session of its own: Ctrl-C in the terminal reaches the broker only, which then stops

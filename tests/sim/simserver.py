@@ -487,6 +487,12 @@ class JsonFrameServer(FrameServer):
             entry["errors"] = ["request is not [code, identifier, ...]"]
             self.recorder.write("frame", **entry)
             return
+        refusal = self.check_request(conn, frame, request, entry)
+        if refusal is not None:
+            entry["refused"] = refusal[1] if len(refusal) > 1 else refusal
+            self.recorder.write("frame", **entry)
+            self.answer(conn, frame, request, refusal)
+            return
         handler = self.handlers.get(request[0])
         if handler is None:
             self.recorder.write("frame", **entry)
@@ -499,6 +505,10 @@ class JsonFrameServer(FrameServer):
         self.recorder.write("frame", **entry)
         if result is not None:
             self.answer(conn, frame, request, result)
+
+    def check_request(self, conn, frame, request, entry):
+        """Checks every command before its handler: a refusal R to answer, or None."""
+        return None
 
     def handle_special_frame(self, conn, frame, plain, entry):
         """Frames that carry no command (the heartbeat); True when handled."""

@@ -51,10 +51,17 @@ def probe_auth(server, info):
     result = json.loads(payload.decode("gbk"))[2]
     servers = info["servers"]
     address = "127.0.0.1:%d"
-    return result[0] == 10000 and result[4][:4] == [address % servers["trade_gateway"]["port"],
-                                                     address % servers["query"]["port"],
-                                                     address % servers["market"]["port"],
-                                                     address % servers["market_down"]["port"]]
+    listed = result[0] == 10000 and result[4][:4] == [address % servers["trade_gateway"]["port"],
+                                                       address % servers["query"]["port"],
+                                                       address % servers["market"]["port"],
+                                                       address % servers["market_down"]["port"]]
+    # The gateway knows the session the authentication server issued.
+    session_id, investor_id, session_key = result[1:4]
+    with connect(servers["trade_gateway"]["port"]) as sock:
+        request = [9, "8", [investor_id, session_id, session_key], {}]
+        sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 101, 2))
+        ((_, _, payload),) = read_frames(sock, 1, codec)
+    return listed and json.loads(payload.decode("gbk"))[2] == [10000]
 
 
 def probe_market_auth(server, info):

@@ -203,6 +203,87 @@ class TradeGatewayTest(unittest.TestCase):
         self.assertEqual(len(checks[1]["errors"]), 2)  # no NUL, wrong key
 
 
+class TradeGatewayCommandTest(unittest.TestCase):
+    """Gateway authentication and heartbeat mode after a log-in at the authentication server."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="sim-sessions-")
+        cls.session_file = os.path.join(cls.folder.name, "sessions.jsonl")
+        cls.auth = SimProcess("auth_server.py", "--rc4-key", KEY, "--token", TOKEN, "--investor-id", 880001,
+                              "--session-id", 31, "--session-key", "sk-issued", "--session-file", cls.session_file)
+        codec = frames.Codec(KEY)
+        ident = ["u", "pw", "m", "d", "l", "p"]
+        body = ["TRVK", TOKEN, "ctc", "investor", "2.0.2.0", 0, 0]
+        with connect(cls.auth.port) as sock:
+            sock.sendall(codec.frame(json.dumps([1001, "5", ident, body]).encode("gbk"), 105, 2))
+            ((_, _, answer),) = read_frames(sock, 1, codec)
+        cls.session = json.loads(answer.decode("gbk"))[2][1:4]  # session id, investor id, key
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.auth.stop()
+        cls.folder.cleanup()
+
+    def header(self, key=None):
+        session_id, investor_id, session_key = self.session
+        return [investor_id, session_id, key if key is not None else session_key]
+
+    def exchange(self, gateway, requests, answers=None, msg_type=101):
+        codec = frames.Codec(KEY)
+        texts = [json.dumps(r, ensure_ascii=False).encode("gbk") + b"\x00" for r in requests]
+        with connect(gateway.port) as sock:
+            sock.sendall(b"".join(codec.frame(t, msg_type, 2) for t in texts))
+            got = read_frames(sock, len(requests) if answers is None else answers, codec)
+        return [json.loads(payload.decode("gbk")) for _, _, payload in got]
+
+    def gateway(self, *args):
+        return SimProcess("trade_gateway.py", "--rc4-key", KEY, "--session-file", self.session_file, *args)
+
+    def test_issued_session_authenticates_then_sets_the_heartbeat_mode(self):
+        with self.gateway() as gw:
+            answers = self.exchange(gw, [[9, "1", self.header(), {}], [13, "2", self.header(), {}]])
+            records = gw.records("frame")
+        self.assertEqual(answers, [[9, "1", [10000]], [13, "2", [10000]]])
+        self.assertEqual([r["answer"] for r in records], ["passed", "passed"])
+        self.assertEqual(records[0]["investor_id"], 880001)
+
+    def test_refusals(self):
+        good = self.header()
+        cases = [
+            ((), [[9, "1", self.header("stolen-key"), {}]], [10001, "会话无效"]),
+            ((), [[9, "1", [880001, 31], {}]], [10001, "会话无效"]),
+            ((), [[13, "1", good, {}]], [10001, "交易网关尚未认证"]),
+            (("--auth-answer", "refuse", "--refuse-text", "网关维护中"), [[9, "1", good, {}]], [10001, "网关维护中"]),
+            (("--ping-answer", "refuse"), [[9, "1", good, {}], [13, "2", good, {}]], [10001, "交易网关拒绝请求"]),
+            ((), [[9, "1", good, {}], [13, "2", self.header("other"), {}]], [10001, "会话无效"]),
+            ((), [[9, "1", good, {}], [2001, "2", good, {}]], [10001, "未知命令"]),
+            ((), [[9, "1", good, {"x": 1}]], [10001, "请求格式错误"]),
+        ]
+        for args, requests, expected in cases:
+            with self.subTest(args=args, requests=requests), self.gateway(*args) as gw:
+                answers = self.exchange(gw, requests)
+                self.assertEqual(answers[-1][2], expected)
+
+    def test_sessions_given_on_the_command_line(self):
+        with SimProcess("trade_gateway.py", "--rc4-key", KEY, "--investor-id", 7, "--session-key", "k7") as gw:
+            answers = self.exchange(gw, [[9, "1", [7, 99, "k7"], {}], [9, "2", [8, 99, "k7"], {}]])
+        self.assertEqual([a[2] for a in answers], [[10000], [10001, "会话无效"]])
+
+    def test_held_commands_wait_until_the_gateway_drops_the_link(self):
+        good = self.header()
+        requests = [[9, "1", good, {}]] + [[13, str(n), good, {}] for n in range(2, 5)]
+        with self.gateway("--hold", "13", "--close-after", "4") as gw:
+            codec = frames.Codec(KEY)
+            with connect(gw.port) as sock:
+                sock.sendall(b"".join(codec.frame(json.dumps(r).encode("gbk"), 101, 2) for r in requests))
+                got = read_frames(sock, 1, codec)
+                self.assertEqual(sock.recv(100), b"")  # closed without answering the held ones
+            held = [r.get("held", False) for r in gw.records("frame")]
+        self.assertEqual(json.loads(got[0][2].decode("gbk")), [9, "1", [10000]])
+        self.assertEqual(held, [False, True, True, True])
+
+
 class AuthServerTest(unittest.TestCase):
     def request(self, force=0, token=TOKEN, user="张三"):
         ident = [user, "pw", "00:11:22:33:44:55", "DISK1", "10.0.0.2", "0.0.0.0"]

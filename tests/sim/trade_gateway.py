@@ -1,13 +1,29 @@
 #!/usr/bin/env python3
-"""Simulated trade gateway: answers the trade heartbeat and records what it received.
+"""Simulated trade gateway: gateway authentication (9), heartbeat mode (13) and the trade heartbeat.
+
+Commands are JSON requests [code, identifier, header, body] with the header
+[investor id, session id, session key]; answers are [code, identifier, R] in a frame of the
+request's type and flags.  The header of every command the gateway answers itself must name a
+session the authentication server issued (--session-file, shared with auth_server.py) or the one
+given with --investor-id, --session-id and --session-key; otherwise R = [10001, "会话无效"].  On a connection, commands
+other than 9 are refused with [10001, "交易网关尚未认证"] until a gateway authentication passed,
+and later headers must name the session that authenticated.
+
+  9   gateway authentication, body {}: R = [10000], or [10001, --refuse-text] with --auth-answer refuse
+  13  heartbeat mode, body {}: R = [10000], or [10001, --refuse-text] with --ping-answer refuse
+  any other code: [10001, "未知命令"], whatever its header (with --echo: the frame echoed)
+
+--hold CODE records commands of that code and never answers them (with --close-after, the gateway
+drops the link while they wait).
 
 Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, session key]] as the
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
 Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
---account-server (account_relay.py).  The reference queries of the default route (7311, 7008, 7033,
-7032) are answered from market_reference.py.  Other frames are JSON commands: they are recorded,
-echoed with --echo, and otherwise answered [code, identifier, [10001, "未知命令"]].
+--account-server (account_relay.py), which checks their session itself.  The reference queries of
+the default route (7311, 7008, 7033, 7032) are answered from market_reference.py after the session
+checks.  Other frames are JSON commands: they are recorded, echoed with --echo, and otherwise
+answered [code, identifier, [10001, "未知命令"]].
 Prints "READY <port>".
 """
 
@@ -17,7 +33,13 @@ import account_relay
 import accounts
 import frames
 import market_reference
+import sessions
 import simserver
+
+GATEWAY_AUTH = 9
+HEARTBEAT_MODE = 13
+SESSION_INVALID = "会话无效"
+NOT_AUTHENTICATED = "交易网关尚未认证"
 
 
 class TradeGateway(simserver.JsonFrameServer):
@@ -27,10 +49,20 @@ class TradeGateway(simserver.JsonFrameServer):
     @classmethod
     def add_arguments(cls, parser):
         super().add_arguments(parser)
+        group = parser.add_argument_group("session")
+        group.add_argument("--session-file", metavar="FILE",
+                           help="sessions issued by the authentication server (its --session-file)")
+        group.add_argument("--investor-id", type=int, help="investor id of a session known without the file")
+        group.add_argument("--session-id", type=int, help="session id of that session (default: any)")
+        group.add_argument("--session-key", help="session key of that session")
+        group.add_argument("--session-key-file", metavar="FILE", help="read that session key from FILE")
+        commands = parser.add_argument_group("commands")
+        commands.add_argument("--auth-answer", choices=["pass", "refuse"], default="pass")
+        commands.add_argument("--ping-answer", choices=["pass", "refuse"], default="pass")
+        commands.add_argument("--refuse-text", default="交易网关拒绝请求", help="text of a refusal")
+        commands.add_argument("--hold", type=int, action="append", default=[], metavar="CODE",
+                              help="never answer commands of this code (repeatable)")
         group = parser.add_argument_group("heartbeat")
-        group.add_argument("--investor-id", type=int, help="investor id the heartbeat must carry")
-        group.add_argument("--session-key", help="session key the heartbeat must carry")
-        group.add_argument("--session-key-file", metavar="FILE", help="read the session key from FILE")
         group.add_argument("--heartbeat-reply", choices=["echo", "empty", "none"], default="echo",
                            help="payload of the type 4 answer: the heartbeat's own bytes, nothing, "
                                 "or no answer at all")
@@ -42,9 +74,87 @@ class TradeGateway(simserver.JsonFrameServer):
     def __init__(self, args):
         super().__init__(args)
         self.session_key = simserver.read_secret(args.session_key, args.session_key_file)
-        self.handlers.update(account_relay.handlers(self))
+        self.book = sessions.SessionBook(args.session_file)
+        self.relayed = account_relay.handlers(self)
+        self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
+        self.handlers.update(self.relayed)
         reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
         self.handlers.update(reference.handlers())
+
+    # -- sessions ----------------------------------------------------------------------------
+
+    def known_sessions(self):
+        known = self.book.issued()
+        if self.session_key is not None:
+            known.add((self.args.investor_id, self.args.session_id, self.session_key))
+        return known
+
+    def session_known(self, investor_id, session_id, session_key):
+        for known_investor, known_session, known_key in self.known_sessions():
+            if ((known_investor is None or known_investor == investor_id)
+                    and (known_session is None or known_session == session_id)
+                    and known_key == session_key):
+                return True
+        return False
+
+    def check_request(self, conn, frame, request, entry):
+        if request[0] not in self.handlers:
+            return None  # unknown (or, with --echo, echoed as it came)
+        if request[0] in self.relayed:
+            return None  # the authentication server checks the session of what it answers
+        header = request[2] if len(request) > 2 else None
+        if not (isinstance(header, list) and len(header) == 3 and simserver.is_int(header[0])
+                and simserver.is_int(header[1]) and isinstance(header[2], str)):
+            entry["errors"] = ["header is not [investor id, session id, session key]"]
+            return [self.FAILURE, SESSION_INVALID]
+        session = tuple(header)
+        entry["investor_id"], entry["session_id"] = header[0], header[1]
+        if not self.session_known(*session):
+            entry["errors"] = ["header names no issued session"]
+            return [self.FAILURE, SESSION_INVALID]
+        authenticated = conn.state.get("session")
+        if request[0] != GATEWAY_AUTH:
+            if authenticated is None:
+                return [self.FAILURE, NOT_AUTHENTICATED]
+            if authenticated != session:
+                entry["errors"] = ["header names another session than the gateway authentication"]
+                return [self.FAILURE, SESSION_INVALID]
+        if request[0] in self.args.hold:
+            entry["held"] = True
+        return None
+
+    # -- commands ----------------------------------------------------------------------------
+
+    def check_empty_body(self, request, entry):
+        if len(request) != 4 or request[3] != {}:
+            entry["errors"] = ["body is not an empty object"]
+            return False
+        return True
+
+    def on_gateway_auth(self, conn, frame, request, entry):
+        if not self.check_empty_body(request, entry):
+            return [self.FAILURE, "请求格式错误"]
+        if self.args.auth_answer == "refuse":
+            return self.result(entry, "refused", [self.FAILURE, self.args.refuse_text])
+        conn.state["session"] = tuple(request[2])
+        self.log("9 from connection %d: passed" % conn.number)
+        return self.result(entry, "passed", [self.SUCCESS])
+
+    def on_heartbeat_mode(self, conn, frame, request, entry):
+        if not self.check_empty_body(request, entry):
+            return [self.FAILURE, "请求格式错误"]
+        if self.args.ping_answer == "refuse":
+            return self.result(entry, "refused", [self.FAILURE, self.args.refuse_text])
+        conn.state["server_heartbeat"] = True
+        return self.result(entry, "passed", [self.SUCCESS])
+
+    @staticmethod
+    def result(entry, verdict, answer):
+        """R to answer, or None for a command held unanswered."""
+        entry["answer"] = verdict
+        return None if entry.get("held") else answer
+
+    # -- heartbeat ---------------------------------------------------------------------------
 
     def handle_special_frame(self, conn, frame, plain, entry):
         if frame.msg_type != frames.FRAME_HEARTBEAT:
@@ -78,11 +188,15 @@ class TradeGateway(simserver.JsonFrameServer):
         if not shape_ok:
             errors.append("heartbeat is not [3, [investor id, session key]]")
         else:
-            result["investor_id"] = value[1][0]  # the session key is a secret: never recorded
-            if self.args.investor_id is not None and value[1][0] != self.args.investor_id:
-                errors.append("investor id %r, expected %r" % (value[1][0], self.args.investor_id))
-            if self.session_key is not None and value[1][1] != self.session_key:
+            investor_id, session_key = value[1]
+            result["investor_id"] = investor_id  # the session key is a secret: never recorded
+            if self.args.investor_id is not None and investor_id != self.args.investor_id:
+                errors.append("investor id %r, expected %r" % (investor_id, self.args.investor_id))
+            if self.session_key is not None and session_key != self.session_key:
                 errors.append("wrong session key")
+            elif self.session_key is None and self.args.session_file and not any(
+                    i == investor_id and k == session_key for i, _, k in self.book.issued()):
+                errors.append("no issued session has this investor id and key")
         result["ok"] = not errors
         return result
 

@@ -1,18 +1,20 @@
-// Test plug-in: a node of type 3 that is also an observer, so that a notification from another
-// library reaches it through dynamic_cast.
+// Test plug-in: a node registered as type 3 that is also an observer, so that a notification from
+// another library reaches it through dynamic_cast.
 #include "CallLog.h"
 #include "qvEngine/ModuleContract.h"
 #include "qvEngine/ObserverInterfaces.h"
-#include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
+#include "qvEngine/qvNode.h"
 
 namespace {
 
-class TestTrader : public qvTrader, public qvEngine::IBasicStrObserver {
+class TestTrader : public qvNode, public qvEngine::IBasicStrObserver {
 public:
     void Init() override { TestCallLog().push_back("init 3"); }
     void Release() override { TestCallLog().push_back("release 3"); }
-    void Update(const std::string& text) override { TestCallLog().push_back("trader heard " + text); }
+    void Update(const std::string& text) override {
+        TestCallLog().push_back("trader heard " + text);
+    }
 };
 
 TestTrader* g_node = nullptr;

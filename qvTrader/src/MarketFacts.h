@@ -1,0 +1,13 @@
+// What the trader node asks the market node. The node is looked up at each call; without one
+// every instrument answers as unknown, so nothing here depends on the market module being loaded.
+#pragma once
+
+#include <string>
+
+namespace qvtrader::market {
+
+// product := the instrument's product code and month := its contract month; month 0 and product
+// untouched for an unknown instrument.
+void VarietyAndMonth(const std::string& instrument, std::string& product, int& month);
+
+}  // namespace qvtrader::market

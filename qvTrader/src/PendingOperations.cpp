@@ -1,0 +1,146 @@
+// Operations whose commands the module does not have yet: each logs that it is not available and
+// reports "not sent" (a batch query returns no batch), so callers take the path of a broken link
+// rather than wait for an answer that cannot come.
+#include "qvTraderImpl.h"
+
+CQryPositionNewCmd* qvTraderImpl::QueryPositionsOfUsers(const std::set<int>&, Observer*) {
+    NotAvailable("查询多用户持仓");
+    return nullptr;
+}
+
+int qvTraderImpl::QueryPositions(int, Observer*) {
+    return NotAvailable("查询持仓");
+}
+
+CQrySubmitNewCmd* qvTraderImpl::QueryHistorySubmitsOfUsers(const std::set<int>&,
+                                                           unsigned,
+                                                           unsigned,
+                                                           Observer*) {
+    NotAvailable("查询多用户历史委托");
+    return nullptr;
+}
+
+int qvTraderImpl::QueryHistorySubmits(int, unsigned, unsigned, Observer*) {
+    return NotAvailable("查询历史委托");
+}
+
+int qvTraderImpl::QuerySubmits(int, Observer*) {
+    return NotAvailable("查询委托");
+}
+
+int qvTraderImpl::CancelPendingOrders(const std::set<std::string>&, Observer*) {
+    return NotAvailable("废单撤消");
+}
+
+CQryTradedNewCmd* qvTraderImpl::QueryHistoryTradedOfUsers(const std::set<int>&,
+                                                          unsigned,
+                                                          unsigned,
+                                                          Observer*) {
+    NotAvailable("查询多用户历史成交");
+    return nullptr;
+}
+
+int qvTraderImpl::QueryHistoryTraded(int, unsigned, unsigned, Observer*) {
+    return NotAvailable("查询历史成交");
+}
+
+int qvTraderImpl::QueryTraded(int, Observer*) {
+    return NotAvailable("查询成交");
+}
+
+CQryCapitalNewCmd* qvTraderImpl::QueryCapitalOfUsers(const std::set<int>&, Observer*) {
+    NotAvailable("查询多用户资金");
+    return nullptr;
+}
+
+int qvTraderImpl::QueryCapital(int, Observer*) {
+    return NotAvailable("查询资金");
+}
+
+int qvTraderImpl::QueryStrategyPeaks(const std::list<SStrategyPeakKey>&, Observer*) {
+    return NotAvailable("查询策略峰值");
+}
+
+int qvTraderImpl::QueryCommissionTmpls(Observer*) {
+    return NotAvailable("获取手续费模板");
+}
+
+int qvTraderImpl::QueryUserCommissions(int, Observer*) {
+    return NotAvailable("查询用户手续费率");
+}
+
+int qvTraderImpl::QueryUserCommissionAbstract(int, Observer*) {
+    return NotAvailable("查询用户手续费摘要");
+}
+
+int qvTraderImpl::QueryUserCommissionTmpl(int, Observer*) {
+    return NotAvailable("查询用户手续费模板");
+}
+
+int qvTraderImpl::OperateCommissionTmpl(const CommissionOperate*, Observer*) {
+    NotAvailable("操作手续费模板");
+    return CMD_RET_DISCONNECTED;
+}
+
+int qvTraderImpl::ApplyCommissionTmpl(int,
+                                      const std::vector<int>&,
+                                      const std::set<int>&,
+                                      Observer*) {
+    return NotAvailable("应用手续费模板");
+}
+
+int qvTraderImpl::QueryCommissionChangeUsers(Observer*) {
+    return NotAvailable("查询手续费变更用户");
+}
+
+int qvTraderImpl::QueryMarginTmpls(Observer*) {
+    return NotAvailable("获取保证金模板");
+}
+
+int qvTraderImpl::QueryUserMargins(int, Observer*) {
+    return NotAvailable("查询用户保证金率");
+}
+
+int qvTraderImpl::QueryUserMarginAbstract(int, Observer*) {
+    return NotAvailable("查询用户保证金摘要");
+}
+
+int qvTraderImpl::QueryUserMarginTmpl(int, Observer*) {
+    return NotAvailable("查询用户保证金模板");
+}
+
+int qvTraderImpl::OperateMarginTmpl(MarginOperate*, Observer*) {
+    return NotAvailable("操作保证金模板");
+}
+
+int qvTraderImpl::ApplyMarginTmpl(int, const std::vector<int>&, const std::set<int>&, Observer*) {
+    return NotAvailable("应用保证金模板");
+}
+
+int qvTraderImpl::QueryMarginChangeUsers(Observer*) {
+    return NotAvailable("查询保证金变更用户");
+}
+
+void qvTraderImpl::CalcUserCapital(int) {
+    NotAvailable("本地资金计算");
+}
+
+int qvTraderImpl::QueryCapInOut(int, unsigned, unsigned, Observer*) {
+    return NotAvailable("查询出入金");
+}
+
+int qvTraderImpl::QuerySettlements(SSettlementQuery, Observer*) {
+    return NotAvailable("获取用户结算单");
+}
+
+int qvTraderImpl::QuerySettlementList(int, Observer*) {
+    return NotAvailable("获取结算单列表");
+}
+
+int qvTraderImpl::ConfirmSettlement(int, Observer*) {
+    return NotAvailable("确认结算单");
+}
+
+int qvTraderImpl::QueryTradeBroadcasts(int, Observer*) {
+    return NotAvailable("获取交易直播列表");
+}

@@ -1,0 +1,59 @@
+#include "BrokerSession.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "LoopWait.h"
+#include "qvEngine/MessageIds.h"
+
+namespace qvsim {
+
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), size);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::unique_ptr<CSimProcess> StartSim(const std::string& script,
+                                      const std::vector<std::string>& args) {
+    std::string error;
+    std::unique_ptr<CSimProcess> sim = CSimProcess::Start(script, args, &error);
+    EXPECT_TRUE(sim) << error;
+    return sim;
+}
+
+LinkMessages::LinkMessages() {
+    for (unsigned msg : {MSG_LINK_AUTH, MSG_LINK_TRADE, MSG_LINK_MARKET}) {
+        qvEngine::MessageMgr::Instance()->Reg(this, msg);
+    }
+}
+
+LinkMessages::~LinkMessages() {
+    qvEngine::MessageMgr::Instance()->UnReg(this);
+}
+
+int LinkMessages::OnMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) {
+    got.push_back({msg, wParam, lParam});
+    return 1;
+}
+
+bool LinkMessages::Has(unsigned msg, uintptr_t wParam) const {
+    return std::any_of(got.begin(), got.end(),
+                       [&](const SMessage& m) { return m.Msg == msg && m.WParam == wParam; });
+}
+
+bool LinkMessages::WaitFor(unsigned msg, uintptr_t wParam) {
+    return RunLoopUntil([&] { return Has(msg, wParam); });
+}
+
+}  // namespace qvsim

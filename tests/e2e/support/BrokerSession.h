@@ -1,0 +1,43 @@
+// What the end-to-end suites of the broker links share: dummy secrets, a loopback port nobody
+// listens on, the link messages on the main loop, and starting a simulator from a test.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimProcess.h"
+#include "qvEngine/MessageMgr.h"
+
+namespace qvsim {
+
+// Dummy secrets of the real ones' shapes.
+inline constexpr char kDummyRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
+inline constexpr char kDummyToken[] = "E2eDummyClientToken000000000000000000000";
+
+// A loopback port on which nothing listens.
+int ClosedPort();
+// Starts a simulator; null (and a test failure naming the reason) when it does not come up.
+std::unique_ptr<CSimProcess> StartSim(const std::string& script,
+                                      const std::vector<std::string>& args);
+
+// The link messages posted on the main loop while the object lives.
+class LinkMessages : public qvEngine::MsgObserver {
+public:
+    LinkMessages();
+    ~LinkMessages() override;
+    int OnMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    bool Has(unsigned msg, uintptr_t wParam) const;
+    // Runs the main loop until the message came (at most 5 s).
+    bool WaitFor(unsigned msg, uintptr_t wParam);
+
+    struct SMessage {
+        unsigned Msg;
+        uintptr_t WParam;
+        intptr_t LParam;
+    };
+    std::vector<SMessage> got;
+};
+
+}  // namespace qvsim

@@ -1,0 +1,203 @@
+// The trader node's gateway session as the trading library runs it: the time, network,
+// client-base and trader plug-ins loaded through the registry; the authentication (1001) against
+// the simulated authentication server; the trade link to the simulated gateway, which knows the
+// issued session from the authentication server; then the gateway authentication (9) and the
+// heartbeat mode (13) over RC4-enciphered frames.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrokerSession.h"
+#include "LoopWait.h"
+#include "PluginSuite.h"
+#include "hostLib/CommandMgr.h"
+#include "qvEngine/MessageIds.h"
+#include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/nodes/qvClientBase.h"
+#include "qvEngine/nodes/qvNetwork.h"
+#include "qvEngine/nodes/qvTrader.h"
+#include "qvEngine/qvCore.h"
+#include "qvEngine/session/AuthenInfo.h"
+
+using qvsim::CSimProcess;
+using qvsim::kDummyRc4Key;
+using qvsim::kDummyToken;
+using qvsim::RunLoopUntil;
+using qvsim::StartSim;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+constexpr int kInvestorId = 880001;
+constexpr char kSessionKey[] = "sk-trader-e2e";
+// Long enough that a command ended by its time-out is told apart from one ended by the link.
+constexpr unsigned kAnswerTimeoutMs = 20000;
+
+class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
+public:
+    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
+    std::vector<qvEngine::SBasicFeedback> got;
+};
+
+class AuthenRecorder : public qvEngine::IAuthenObserver {
+public:
+    void Update(SAuthenInfo* info) override { got.emplace_back(info); }
+    std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
+};
+
+class TraderE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        suite_ = new qvsim::CPluginSuite(
+            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"});
+        std::string error;
+        ASSERT_TRUE(suite_->Start(kDummyRc4Key, kDummyToken, &error)) << error;
+        client_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
+        network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
+        trader_ = qvGetNode<qvTrader>(NODE_TRADER);
+        ASSERT_TRUE(client_ && network_ && trader_);
+        ASSERT_NE(hostLib::CommandMgr::Instance(), nullptr);
+        hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
+        client_->SetLoginState(LOGIN_IDLE);
+    }
+    static void TearDownTestSuite() {
+        delete suite_;
+        suite_ = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(trader_, nullptr); }
+    void TearDown() override {
+        network_->CloseTradeServer();
+        network_->CloseAuthServer();
+        gateway_.reset();
+        auth_.reset();
+    }
+
+    // The authentication server and a gateway with gatewayArgs, sharing the issued sessions; logs
+    // in and connects the trade link as the trading library does after a passed authentication.
+    void LogInAndConnect(const Strings& gatewayArgs) {
+        const std::string sessions =
+            suite_->Folder() + "/sessions-" + std::to_string(++runs_) + ".jsonl";
+        Strings args = {"--rc4-key", kDummyRc4Key, "--session-file", sessions};
+        args.insert(args.end(), gatewayArgs.begin(), gatewayArgs.end());
+        gateway_ = StartSim("trade_gateway.py", args);
+        ASSERT_TRUE(gateway_);
+        auth_ =
+            StartSim("auth_server.py",
+                     {"--rc4-key", kDummyRc4Key, "--token", kDummyToken, "--investor-id",
+                      std::to_string(kInvestorId), "--session-key", kSessionKey, "--session-file",
+                      sessions, "--trade-server", "127.0.0.1:" + std::to_string(gateway_->Port())});
+        ASSERT_TRUE(auth_);
+        qvEngine::ClientLoginInfo* settings = client_->GetClientLoginInfo();
+        settings->Line = 1;
+        settings->Servers["Trade"].CtcHost = "127.0.0.1";
+        settings->Servers["Trade"].CtcPort = auth_->Port();
+
+        AuthenRecorder authen;
+        qvEngine::SAuthenInput input;
+        input.Client("测试用户", "e2e-password", qvEngine::MODE_SIMULATED, 0);
+        ASSERT_EQ(client_->Authenticate(input, &authen), CMD_RET_SENT);
+        ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << auth_->Stderr();
+        ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED) << authen.got[0]->Text;
+
+        const SServerAddr trade = *network_->GetServerList()->Trade.begin();
+        ASSERT_EQ(client_->ConnectTradeServer(trade.Host, trade.Port), 1);
+        ASSERT_TRUE(messages_.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway_->Stderr();
+    }
+
+    static bool WaitHeard(const FeedbackRecorder& observer, size_t count = 1) {
+        return RunLoopUntil([&] { return observer.got.size() >= count; });
+    }
+
+    static qvsim::CPluginSuite* suite_;
+    static int runs_;
+    static qvClientBase* client_;
+    static qvNetwork* network_;
+    static qvTrader* trader_;
+    std::unique_ptr<CSimProcess> gateway_;
+    std::unique_ptr<CSimProcess> auth_;
+    qvsim::LinkMessages messages_;
+};
+
+qvsim::CPluginSuite* TraderE2E::suite_ = nullptr;
+int TraderE2E::runs_ = 0;
+qvClientBase* TraderE2E::client_ = nullptr;
+qvNetwork* TraderE2E::network_ = nullptr;
+qvTrader* TraderE2E::trader_ = nullptr;
+
+TEST_F(TraderE2E, GatewayAuthenticationAndHeartbeatModeTravelInRc4FramesWithTheSession) {
+    LogInAndConnect({});
+    FeedbackRecorder observer;
+    ASSERT_EQ(trader_->AuthenticateGateway(&observer), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(observer)) << gateway_->Stderr();
+    EXPECT_EQ(observer.got[0].code, 9);
+    EXPECT_EQ(observer.got[0].result, 0);
+
+    ASSERT_EQ(trader_->SetHeartbeatMode(&observer), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(observer, 2));
+    EXPECT_EQ(observer.got[1].code, 13);
+    EXPECT_EQ(observer.got[1].result, 0);
+
+    // What the gateway read: RC4-flagged frames on the routes of the two commands, each header
+    // naming the session the authentication server issued.
+    const std::vector<Json::Value> frames = gateway_->Records("frame");
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0]["type"].asInt(), 101);
+    EXPECT_EQ(frames[1]["type"].asInt(), 13);
+    for (const Json::Value& frame : frames) {
+        EXPECT_EQ(frame["flags"].asInt() & 2, 2);
+        EXPECT_EQ(frame["investor_id"].asInt(), kInvestorId);
+        EXPECT_EQ(frame["answer"].asString(), "passed") << frame.toStyledString();
+        EXPECT_FALSE(frame.isMember("errors")) << frame.toStyledString();
+    }
+}
+
+TEST_F(TraderE2E, ARefusalsServerTextReachesTheObservers) {
+    LogInAndConnect({"--auth-answer", "refuse", "--refuse-text", "交易网关维护中"});
+    FeedbackRecorder first;
+    FeedbackRecorder second;
+    ASSERT_EQ(trader_->AuthenticateGateway(&first), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(first)) << gateway_->Stderr();
+    EXPECT_EQ(first.got[0].code, 9);
+    EXPECT_EQ(first.got[0].result, 1);
+    EXPECT_EQ(first.got[0].text, "交易网关维护中");
+
+    // A command whose header names no authenticated session is refused with the gateway's text.
+    ASSERT_EQ(trader_->SetHeartbeatMode(&second), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(second));
+    EXPECT_EQ(second.got[0].code, 13);
+    EXPECT_EQ(second.got[0].result, 1);
+    EXPECT_EQ(second.got[0].text, "交易网关尚未认证");
+}
+
+// Runs once the command manager ends the waiting commands of a link that closes; until then they
+// end only by their answer time-out.
+TEST_F(TraderE2E, DISABLED_TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnce) {
+    // The gateway answers the authentication, keeps three heartbeat-mode commands unanswered and
+    // then closes the link.
+    LogInAndConnect({"--hold", "13", "--close-after", "4"});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_EQ(authenticated.got[0].result, 0);
+
+    FeedbackRecorder waiting[3];
+    for (FeedbackRecorder& observer : waiting) {
+        ASSERT_EQ(trader_->SetHeartbeatMode(&observer), CMD_RET_SENT);
+    }
+    ASSERT_TRUE(messages_.WaitFor(MSG_LINK_TRADE, LINK_CLOSED));
+    // Far sooner than the answer time-out, each waiting command has ended as a failure.
+    EXPECT_TRUE(RunLoopUntil([&] {
+        return !waiting[0].got.empty() && !waiting[1].got.empty() && !waiting[2].got.empty();
+    }));
+    for (const FeedbackRecorder& observer : waiting) {
+        ASSERT_EQ(observer.got.size(), 1u);
+        EXPECT_EQ(observer.got[0].code, 13);
+        EXPECT_EQ(observer.got[0].result, 1);
+        EXPECT_FALSE(observer.got[0].text.empty());
+    }
+    EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
+}
+
+}  // namespace
