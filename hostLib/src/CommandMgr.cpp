@@ -296,7 +296,9 @@ void CommandMgr::OnSendDone(ICommand* command, bool sent) {
     it->second.sending = false;
     if (!it->second.lost.empty() && sent) {
         // Its link closed while it went out: it ends now, as the other commands of the link did.
-        EndUnanswered(it->first, CMD_STATUS_LINK_LOST, CMD_END_LINK_LOST, it->second.lost);
+        // (A copy of the notice: the entry that holds it goes first.)
+        const std::string notice = it->second.lost;
+        EndUnanswered(it->first, CMD_STATUS_LINK_LOST, CMD_END_LINK_LOST, notice);
         DisarmTimerWhenIdle();
         return;
     }
