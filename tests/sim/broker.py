@@ -12,6 +12,12 @@ files are given (--rc4-key-file, --client-token-file, --proxy-password-file); th
 servers as file names, never on a command line. The authentication server's passed answer names
 the broker's own trade gateway, query and market servers, and so does the market log-in's.
 
+With --client-root DIR the broker also writes what a client needs to use these servers into that
+program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client token and the
+public-IP service) and the stored log-in settings in DIR/config/local.db (the servers by kind:
+"Trade", the authentication server, and "Market", the market log-in server). A client started with
+that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the broker's servers.
+
 Ctrl-C, SIGTERM or the end of stdin (Ctrl-D; a test closes the pipe) stops every server; with
 --ignore-stdin only a signal does. A folder the broker made itself is removed at the end.
 """
@@ -20,6 +26,7 @@ import argparse
 import json
 import os
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -41,7 +48,8 @@ SECRETS = {
 # sessions the authentication server issues and the gateway accepts) and {addr:NAME} the address
 # of a server above.
 SERVERS = [
-    ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl}"),
+    ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
+     "--account-server-file {file:account_server}"),
     ("query", "frame_echo.py", "--rc4-key-file {secret:rc4_key}"),  # stand-in: echoes
     ("market", "frame_echo.py", ""),  # stand-in: echoes
     ("market_down", "frame_echo.py", ""),  # stand-in: echoes
@@ -63,6 +71,11 @@ def write_private(path, text):
         handle.write(text)
 
 
+# After a server started, the broker writes its address into these files of its folder: the gateway
+# reads the authentication server's address there when it relays an account command.
+ADDRESS_FILES = {"auth": "account_server"}
+
+
 def expand(template, folder, secrets, started):
     """The argument list of a table entry: its words with the placeholders filled in."""
     words = []
@@ -77,6 +90,56 @@ def expand(template, folder, secrets, started):
             raise ValueError("unknown placeholder in %r" % word)
         words.append(word)
     return words
+
+
+def read_secret(path):
+    with open(path, encoding="utf-8") as handle:
+        return handle.read().strip()
+
+
+def replace_private(path, text):
+    """Replaces path with a new file of mode 0600 holding text."""
+    temporary = path + ".tmp"
+    if os.path.lexists(temporary):
+        os.unlink(temporary)
+    write_private(temporary, text)
+    os.replace(temporary, path)
+
+
+def server_entry(name, server):
+    return {"Name": name, "CtcHost": server["host"], "CtcPort": server["port"],
+            "CncHost": server["host"], "CncPort": server["port"]}
+
+
+def write_client_settings(root, servers, secrets):
+    """Writes root/config/deploy.json and the stored log-in settings of root/config/local.db so that
+    a client with that program root uses the broker's servers."""
+    config = os.path.join(root, "config")
+    os.makedirs(config, mode=0o700, exist_ok=True)
+    deploy = {"rc4_key": read_secret(secrets["rc4_key"]),
+              "client_token": read_secret(secrets["client_token"]),
+              "public_ip_server": {"host": servers["public_ip"]["host"], "port": servers["public_ip"]["port"]}}
+    replace_private(os.path.join(config, "deploy.json"), json.dumps(deploy, indent=2) + "\n")
+    database = os.path.join(config, "local.db")
+    if not os.path.lexists(database):
+        os.close(os.open(database, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600))
+    login = {"Line": 1, "Servers": {"Trade": server_entry("broker", servers["auth"]),
+                                    "Market": server_entry("broker", servers["market_auth"])}}
+    with sqlite3.connect(database) as db:
+        db.execute("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+        row = db.execute("SELECT value FROM settings WHERE key = 'client_login'").fetchone()
+        stored = {}
+        if row is not None:
+            try:
+                stored = json.loads(row[0])
+            except ValueError:
+                stored = {}
+        if not isinstance(stored, dict):
+            stored = {}
+        stored.update(login)  # what else the user stored stays
+        db.execute("INSERT OR REPLACE INTO settings (key, value) VALUES ('client_login', ?)",
+                   (json.dumps(stored, ensure_ascii=False, sort_keys=True, separators=(",", ":")),))
+    db.close()
 
 
 class Broker:
@@ -121,6 +184,11 @@ class Broker:
             self.servers[name] = {"host": HOST, "port": ports[0], "ports": ports, "script": script,
                                   "pid": proc.pid, "record": record, "log": log_path}
             print(" ".join([name] + ["%s:%d" % (HOST, port) for port in ports]), flush=True)
+            if name in ADDRESS_FILES:
+                address_file = os.path.join(self.folder, ADDRESS_FILES[name])
+                if os.path.lexists(address_file):
+                    os.unlink(address_file)
+                write_private(address_file, "%s:%d\n" % (HOST, ports[0]))
         json_path = self.args.json or os.path.join(self.folder, "servers.json")
         text = json.dumps({"servers": self.servers, "secrets": self.secrets}, indent=2)
         temporary = json_path + ".tmp"
@@ -128,6 +196,8 @@ class Broker:
             os.unlink(temporary)
         write_private(temporary, text + "\n")
         os.replace(temporary, json_path)
+        if self.args.client_root:
+            write_client_settings(self.args.client_root, self.servers, self.secrets)
         print("READY %s" % json_path, flush=True)
 
     def ended(self):
@@ -156,6 +226,8 @@ def main(argv=None):
     parser.add_argument("--rc4-key-file", metavar="FILE", help="use this RC4 key instead of a dummy one")
     parser.add_argument("--client-token-file", metavar="FILE", help="use this client token instead of a dummy one")
     parser.add_argument("--proxy-password-file", metavar="FILE", help="use this proxy password instead of a dummy one")
+    parser.add_argument("--client-root", metavar="DIR", help="write a client's deployment settings and stored "
+                                                             "log-in servers into this program root folder")
     parser.add_argument("--ignore-stdin", action="store_true", help="run until a signal, whatever stdin does")
     args = parser.parse_args(argv)
 

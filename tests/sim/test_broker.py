@@ -4,12 +4,15 @@ private files, and closing stdin stops them all."""
 import json
 import os
 import socket
+import sqlite3
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
+import account_relay
 import broker
 import frames
 from launch import HERE
@@ -57,11 +60,17 @@ def probe_auth(server, info):
                                                        address % servers["market_down"]["port"]]
     # The gateway knows the session the authentication server issued.
     session_id, investor_id, session_key = result[1:4]
+    answers = []
     with connect(servers["trade_gateway"]["port"]) as sock:
-        request = [9, "8", [investor_id, session_id, session_key], {}]
-        sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 101, 2))
-        ((_, _, payload),) = read_frames(sock, 1, codec)
-    return listed and json.loads(payload.decode("gbk"))[2] == [10000]
+        # The gateway authentication, then an account command the gateway relays to the
+        # authentication server (whatever that server answers, it is no relay failure).
+        for request in ([9, "8", [investor_id, session_id, session_key], {}],
+                        [2042, "9", [investor_id, session_id, session_key], {}]):
+            sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 101, 2))
+            ((_, _, payload),) = read_frames(sock, 1, codec)
+            answers.append(json.loads(payload.decode("gbk"))[2])
+    relayed = answers[1][1:] != [account_relay.UNREACHABLE] and answers[1][1:] != ["未知命令"]
+    return listed and answers[0] == [10000] and relayed
 
 
 def probe_market_auth(server, info):
@@ -125,8 +134,10 @@ PROBES = {
 
 class BrokerTest(unittest.TestCase):
     def test_every_server_answers_and_all_stop_with_stdin(self):
-        proc = subprocess.Popen([sys.executable, os.path.join(HERE, "broker.py")], stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        client_root = tempfile.TemporaryDirectory()
+        self.addCleanup(client_root.cleanup)
+        proc = subprocess.Popen([sys.executable, os.path.join(HERE, "broker.py"), "--client-root", client_root.name],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             lines = []
             while not lines or not lines[-1].startswith("READY"):
@@ -155,6 +166,7 @@ class BrokerTest(unittest.TestCase):
                 self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
             folder = os.path.dirname(info["secrets"]["rc4_key"])
             self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
+            self.check_client_settings(client_root.name, info)
         finally:
             proc.stdin.close()
             self.assertEqual(proc.wait(20), 0)
@@ -168,6 +180,25 @@ class BrokerTest(unittest.TestCase):
             with self.assertRaises(OSError):
                 socket.create_connection(("127.0.0.1", server["port"]), timeout=1).close()
         self.assertFalse(os.path.exists(folder))
+
+    def check_client_settings(self, root, info):
+        """The client's deployment settings and stored log-in servers name the broker's servers."""
+        config = os.path.join(root, "config")
+        deploy_path = os.path.join(config, "deploy.json")
+        self.assertEqual(os.stat(deploy_path).st_mode & 0o777, 0o600)
+        with open(deploy_path, encoding="utf-8") as handle:
+            deploy = json.load(handle)
+        self.assertEqual(deploy["rc4_key"], secret(info, "rc4_key"))
+        self.assertEqual(deploy["client_token"], secret(info, "client_token"))
+        self.assertEqual(deploy["public_ip_server"]["port"], info["servers"]["public_ip"]["port"])
+        database = os.path.join(config, "local.db")
+        self.assertEqual(os.stat(database).st_mode & 0o777, 0o600)
+        with sqlite3.connect(database) as db:
+            (value,) = db.execute("SELECT value FROM settings WHERE key = 'client_login'").fetchone()
+        db.close()
+        servers = json.loads(value)["Servers"]
+        self.assertEqual(servers["Trade"]["CtcPort"], info["servers"]["auth"]["port"])
+        self.assertEqual(servers["Market"]["CncPort"], info["servers"]["market_auth"]["port"])
 
 
 if __name__ == "__main__":
