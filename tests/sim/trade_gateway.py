@@ -20,7 +20,10 @@ Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, sessi
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
 Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
---account-server (account_relay.py), which checks their session itself.
+--account-server (account_relay.py), which checks their session itself.  The reference queries of
+the default route (7311, 7008, 7033, 7032) are answered from market_reference.py after the session
+checks.  Other frames are JSON commands: they are recorded, echoed with --echo, and otherwise
+answered [code, identifier, [10001, "未知命令"]].
 Prints "READY <port>".
 """
 
@@ -28,6 +31,7 @@ import time
 
 import account_relay
 import frames
+import market_reference
 import sessions
 import simserver
 
@@ -62,6 +66,7 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
         account_relay.add_arguments(parser)
+        market_reference.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
@@ -69,6 +74,8 @@ class TradeGateway(simserver.JsonFrameServer):
         self.relayed = account_relay.handlers(self)
         self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
         self.handlers.update(self.relayed)
+        reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
+        self.handlers.update(reference.handlers())
 
     # -- sessions ----------------------------------------------------------------------------
 
