@@ -111,7 +111,7 @@ TEST_F(SettlementTest, AListAnswerFillsTheStoredStatementWithSixtyFourBitMoney) 
     EXPECT_EQ(list.Type, 1);
     EXPECT_EQ(list.PreSettleTotalCap, 5000000000);
     EXPECT_EQ(list.SettledMargin, -1234567890123);
-    EXPECT_EQ(list.WinByExit, 13);        // halves away from zero
+    EXPECT_EQ(list.WinByExit, 13);  // halves away from zero
     EXPECT_EQ(list.WinByPosition, -13);
     EXPECT_EQ(list.Quality, 3);
     EXPECT_EQ(list.ConfirmedAt, "1718380800");
@@ -272,9 +272,9 @@ TEST(StatementReadTest, AQueriedStatementReadsItsCapitalLinesAndRoundsMoneyIn64B
     EXPECT_EQ(s->Positions[0]->Cost, -13);               // halves away from zero
     EXPECT_EQ(s->Positions[0]->SettlementPrice, 3650);
     EXPECT_EQ(s->Positions[0]->PosTypeFlag, 1);
-    EXPECT_EQ(s->Positions[0]->DecInPrice, 0);               // from the market
-    EXPECT_DOUBLE_EQ(s->Positions[0]->ExchangeRate, 7.1);    // the user's rate of the currency
-    EXPECT_EQ(s->Positions[1]->DecInPrice, 2);               // as given
+    EXPECT_EQ(s->Positions[0]->DecInPrice, 0);             // from the market
+    EXPECT_DOUBLE_EQ(s->Positions[0]->ExchangeRate, 7.1);  // the user's rate of the currency
+    EXPECT_EQ(s->Positions[1]->DecInPrice, 2);             // as given
     EXPECT_DOUBLE_EQ(s->Positions[1]->ExchangeRate, 0.9);
     ASSERT_EQ(s->Trades.size(), 1u);
     EXPECT_EQ(s->Trades[0]->Amount, -4000000000);

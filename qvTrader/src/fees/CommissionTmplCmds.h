@@ -10,7 +10,8 @@
 namespace qvtrader {
 
 // The templates the server lists replace the store, but for templates of a user (Uid above 0)
-// that an earlier user-template query put there: those stay and win over listed ones of the same id.
+// that an earlier user-template query put there: those stay and win over listed ones of the same
+// id.
 class CQryCommissionTmplCmd : public CTemplateCmd {
 public:
     static constexpr int kCode = 2016;

@@ -48,8 +48,8 @@ int CTemplateApplyCmd::ProcessFeedback(Json::Value& answer) {
                 const Json::Value& pairs = JsonRead::At(second, 1);
                 if (pairs.isArray()) {
                     for (const Json::Value& pair : pairs) {
-                        text += JsonText(JsonRead::At(pair, 0)) + ":" +
-                                JsonText(JsonRead::At(pair, 1));
+                        text +=
+                            JsonText(JsonRead::At(pair, 0)) + ":" + JsonText(JsonRead::At(pair, 1));
                     }
                 }
                 result->Text = text;

@@ -28,8 +28,7 @@ int qvTraderImpl::OperateCommissionTmpl(const CommissionOperate* operation, Obse
     switch (operation->Operation) {
         case TEMPLATE_OP_CREATE:
             if (operation->Template) {
-                return Send(new qvtrader::CCreateCommissionTmplCmd(*operation->Template),
-                            observer);
+                return Send(new qvtrader::CCreateCommissionTmplCmd(*operation->Template), observer);
             }
             break;
         case TEMPLATE_OP_UPDATE:

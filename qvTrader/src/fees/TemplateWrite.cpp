@@ -34,7 +34,8 @@ Json::Value WriteCommissionDetails(const CommissionDetails& details) {
     for (const auto& [product, units] : details) {
         Json::Value row(Json::arrayValue);
         row.append(product);
-        if (const CommissionUnit* turnover = FindCommissionUnit(units, COMMISSION_COLUMN_TURNOVER)) {
+        if (const CommissionUnit* turnover =
+                FindCommissionUnit(units, COMMISSION_COLUMN_TURNOVER)) {
             row[1] = CommissionColumn(*turnover);
         }
         if (const CommissionUnit* perLot = FindCommissionUnit(units, COMMISSION_COLUMN_PER_LOT)) {

@@ -111,8 +111,8 @@ int CSettlementListCmd::ProcessFeedback(Json::Value& answer) {
     feedback.value = user_;
     if (read.Passed()) {
         qvTrader* trader = Trader();
-        if (trader != nullptr && !ApplySettlementList(trader->GetSettlementList(), *read.Data,
-                                                      user_, *facts_)) {
+        if (trader != nullptr &&
+            !ApplySettlementList(trader->GetSettlementList(), *read.Data, user_, *facts_)) {
             feedback.result = 1;
             feedback.text = kMalformedStatement;
         }

@@ -128,7 +128,9 @@ void EachOf(const Json::Value& object, const char* key, Fn&& read) {
     }
 }
 
-int DecimalsOf(const Json::Value& line, const std::string& instrument, const StatementFacts& facts) {
+int DecimalsOf(const Json::Value& line,
+               const std::string& instrument,
+               const StatementFacts& facts) {
     const Json::Value& given = JsonRead::Member(line, "dec_in_price");
     return IsJsonNumber(given) ? static_cast<int>(JsonRead::Double(given))
                                : facts.PriceDecimals(instrument);
