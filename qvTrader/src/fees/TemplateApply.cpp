@@ -82,11 +82,11 @@ int CTemplateApplyCmd::ProcessFeedback(Json::Value& answer) {
     return 2;
 }
 
-void CTemplateApplyCmd::OnTimeout() {
+void CTemplateApplyCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
     qvEngine::RefPtr<TemplateApplyParam> result = NewResult();
     result->Code = code_;
     result->Error = 1;
-    result->Text = hostLib::kCommandTimeoutText;
+    result->Text = text;
     NotifyFeedback(*this, result.get());
 }
 
@@ -116,11 +116,11 @@ int CTemplateChangeUsersCmd::ProcessFeedback(Json::Value& answer) {
     return 2;
 }
 
-void CTemplateChangeUsersCmd::OnTimeout() {
+void CTemplateChangeUsersCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
     qvEngine::RefPtr<TemplateChangeParam> result = NewResult();
     result->Code = code_;
     result->Error = 1;
-    result->Text = hostLib::kCommandTimeoutText;
+    result->Text = text;
     NotifyFeedback(*this, result.get());
 }
 

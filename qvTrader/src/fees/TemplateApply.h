@@ -34,7 +34,7 @@ public:
     void BuildRequest() override;
     int ProcessFeedback(Json::Value& answer) override;
     std::string GetDescription() override { return description_; }
-    void OnTimeout() override;
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
 protected:
     CTemplateApplyCmd(int code,
@@ -69,7 +69,7 @@ public:
     void BuildRequest() override;
     int ProcessFeedback(Json::Value& answer) override;
     std::string GetDescription() override { return {}; }
-    void OnTimeout() override;
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
 protected:
     explicit CTemplateChangeUsersCmd(int code) : code_(code) {}

@@ -85,9 +85,9 @@ int CQrySettlementsCmd::ProcessFeedback(Json::Value& answer) {
     return 2;
 }
 
-void CQrySettlementsCmd::OnTimeout() {
+void CQrySettlementsCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
     result_->Error = 1;
-    result_->Text = hostLib::kCommandTimeoutText;
+    result_->Text = text;
     NotifyFeedback(*this, result_.get());
 }
 
@@ -187,11 +187,11 @@ int CTradeBroadcastCmd::ProcessFeedback(Json::Value& answer) {
     return 2;
 }
 
-void CTradeBroadcastCmd::OnTimeout() {
+void CTradeBroadcastCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
     qvEngine::RefPtr<TradeBroadcastParam> result = new TradeBroadcastParam;
     result->Code = kCode;
     result->Error = 1;
-    result->Text = hostLib::kCommandTimeoutText;
+    result->Text = text;
     NotifyFeedback(*this, result.get());
 }
 

@@ -32,7 +32,7 @@ public:
     int ProcessFeedback(Json::Value& answer) override;
     std::string GetDescription() override { return "获取用户结算单..."; }
     void GetCmdPath(unsigned& msgType, unsigned& link) override;
-    void OnTimeout() override;
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
 private:
     SSettlementQuery query_;
@@ -85,7 +85,7 @@ public:
     void BuildRequest() override;
     int ProcessFeedback(Json::Value& answer) override;
     std::string GetDescription() override { return "获取交易直播列表.."; }
-    void OnTimeout() override;
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
 private:
     int parameter_;
