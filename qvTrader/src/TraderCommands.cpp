@@ -1,6 +1,7 @@
 #include "TraderCommands.h"
 
 #include "commands/SubmitOperateCmd.h"
+#include "settlement/SettlementCmds.h"
 
 namespace qvtrader {
 
@@ -18,7 +19,10 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewSubmit(qvEngine::SSubmitI
     return new CSubmitOperateCmd(info);
 }
 
-qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int, int) {
+qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int code, int user) {
+    if (code == QUERY_SETTLEMENT_LIST) {
+        return new CSettlementListCmd(user);
+    }
     return nullptr;
 }
 

@@ -50,7 +50,7 @@ SECRETS = {
 SERVERS = [
     ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
      "--account-server-file {file:account_server}"),
-    ("query", "frame_echo.py", "--rc4-key-file {secret:rc4_key}"),  # stand-in: echoes
+    ("query", "query_server.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl}"),
     ("market", "frame_echo.py", ""),  # stand-in: echoes
     ("market_down", "frame_echo.py", ""),  # stand-in: echoes
     ("market_auth", "market_auth.py", "--token-file {secret:client_token} --market-server {addr:market} "
