@@ -42,13 +42,17 @@ std::string LowerAscii(std::string text);
 qvEngine::RefPtr<SInstrument> ReadInstrument(const Json::Value& object);
 qvEngine::RefPtr<SVariety> ReadVariety(const Json::Value& object);
 // The instruments of an array, keyed by code; a code already present keeps its first instrument.
-// false (out untouched) when list is no array.
-bool ReadInstruments(const Json::Value& list, InstrumentMap& out);
+// An instrument whose code is not usable (UntrustedText.h) is left out and its code goes to
+// rejected. false (out untouched) when list is no array.
+bool ReadInstruments(const Json::Value& list,
+                     InstrumentMap& out,
+                     std::vector<std::string>* rejected = nullptr);
 // Varieties keyed by code; a later one replaces an earlier one. false when list is no array.
 bool ReadVarieties(const Json::Value& list, VarietyMap& out);
 
 // Offset of a time-zone text as UTC minus local time, in seconds: "GMT" 0, "GMT+8" -28800,
-// "GMT-0530" 19800; any other text 0. Offsets are kept within one day either way.
+// "GMT-0530" 19800; any other text 0. Offsets are clamped to the zones that exist: at most 14 hours
+// east (-50400) and 12 hours west (43200).
 int ParseTimeZone(const std::string& text);
 
 struct SZoneItem {
@@ -58,8 +62,10 @@ struct SZoneItem {
     int CalendarId = 0;
 };
 bool ReadZones(const Json::Value& list, std::vector<SZoneItem>& out);
-// instrument_id -> trading_day (seconds since 1970).
-bool ReadTradingDays(const Json::Value& list, std::map<std::string, int64_t>& out);
+// instrument_id -> trading_day (seconds since 1970); unusable codes go to rejected.
+bool ReadTradingDays(const Json::Value& list,
+                     std::map<std::string, int64_t>& out,
+                     std::vector<std::string>* rejected = nullptr);
 // [variety, [[time, kind], ...]] elements -> variety -> signals in list order.
 bool ReadTradingSignals(const Json::Value& list,
                         std::map<std::string, std::vector<qvEngine::SSigTime>>& out);
@@ -72,7 +78,11 @@ void ReadMarketServers(const Json::Value& answer,
                        std::set<SServerAddr>& download,
                        std::vector<std::string>& rejected);
 
-// The trading-day push: element [1] is [7036, [[codes...], time]]. false for another push.
-bool ReadTradeDatePush(const Json::Value& push, std::set<std::string>& codes, uint32_t& time);
+// The trading-day push: element [1] is [7036, [[codes...], time]]; unusable codes go to rejected.
+// false for another push.
+bool ReadTradeDatePush(const Json::Value& push,
+                       std::set<std::string>& codes,
+                       uint32_t& time,
+                       std::vector<std::string>* rejected = nullptr);
 
 }  // namespace market
