@@ -73,16 +73,16 @@ void AddAddress(const Json::Value& value,
 
 }  // namespace
 
-SAnswerStatus ReadStatus(const Json::Value& answer) {
-    const Json::Value& result = JsonRead::At(answer, 2);
+SAnswerStatus ReadStatus(const Json::Value& answer, Json::ArrayIndex at) {
+    const Json::Value& result = JsonRead::At(answer, at);
     SAnswerStatus status;
     status.Status = JsonRead::Int(JsonRead::At(result, 0), 0);
     status.Reason = JsonRead::String(JsonRead::At(result, 1));
     return status;
 }
 
-const Json::Value& AnswerData(const Json::Value& answer) {
-    return JsonRead::At(JsonRead::At(answer, 2), 1);
+const Json::Value& AnswerData(const Json::Value& answer, Json::ArrayIndex at) {
+    return JsonRead::At(JsonRead::At(answer, at), 1);
 }
 
 int ExchangeNumber(const std::string& exchangeId) {

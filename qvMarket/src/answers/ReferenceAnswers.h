@@ -30,9 +30,10 @@ struct SAnswerStatus {
     std::string Reason;  // element [2][1] when it is a text
     bool Ok() const { return Status == kStatusSuccess; }
 };
-SAnswerStatus ReadStatus(const Json::Value& answer);
-// Element [2][1]: the data of a successful answer.
-const Json::Value& AnswerData(const Json::Value& answer);
+// at: the element holding [status, ...]; 1 for answers that carry no code ([identifier, [...]]).
+SAnswerStatus ReadStatus(const Json::Value& answer, Json::ArrayIndex at = 2);
+// Element [at][1]: the data of a successful answer.
+const Json::Value& AnswerData(const Json::Value& answer, Json::ArrayIndex at = 2);
 
 // "SHFE" 1, "DCE" 2, "CFFEX" 3, "CZCE" 4, "VMARKET" 5, any other text 6 (exact match).
 int ExchangeNumber(const std::string& exchangeId);

@@ -20,7 +20,9 @@ void ApplyInstrumentList(hostLib::ICommand& cmd,
                          const Json::Value& answer,
                          bool subscribed,
                          int feedbackCode) {
-    const SAnswerStatus status = ReadStatus(answer);
+    // The subscribed-instrument answer carries no code: [identifier, [status, list]].
+    const Json::ArrayIndex at = subscribed ? 1 : 2;
+    const SAnswerStatus status = ReadStatus(answer, at);
     qvEngine::SBasicFeedback feedback;
     feedback.code = feedbackCode;
     InstrumentMap read;
@@ -28,7 +30,7 @@ void ApplyInstrumentList(hostLib::ICommand& cmd,
     if (!status.Ok()) {
         feedback.result = 1;
         feedback.text = status.Reason;
-    } else if (!ReadInstruments(AnswerData(answer), read, &rejected)) {
+    } else if (!ReadInstruments(AnswerData(answer, at), read, &rejected)) {
         feedback.result = 1;
         feedback.text = "合约列表应答无效";
     }
