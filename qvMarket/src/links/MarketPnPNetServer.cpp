@@ -68,7 +68,7 @@ void MarketPnPNetServer::Choose(qvNetwork& network) {
         tests_running_ = candidates_.Candidates().size();
     }
     const size_t tests = candidates_.StartTests(
-        network, [this](CNetSpeedTest& test) { test.SetResultObserver(this); });
+        network, [this](CNetSpeedTest& test, int) { test.SetResultObserver(this); });
     {
         std::unique_lock<std::mutex> hold(mutex_);
         tests_running_ = tests;

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <iterator>
 
+#include "qvEngine/EventLoop.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageIds.h"
 #include "qvEngine/nodes/qvNetwork.h"
@@ -49,24 +50,35 @@ void CRealMarketLogin::Start(qvNetwork* network) {
         chosen_ = true;
         return;
     }
-    // An answer of the previous round still queued counts for its server: it answered just now.
+    // Reports of an earlier round may still be queued when this one starts: the round goes into
+    // the tests' user data beside the server number, and only this round's reports count.
+    ++round_;
     fallback_timer_ = qvEngine::MessageMgr::Instance()->StartTimer(this, fallback_ms_);
-    candidates_.StartTests(*network,
-                           [](CNetSpeedTest& test) { test.SetResultMsg(MSG_MARKET_SPEED_TEST); });
+    candidates_.StartTests(*network, [this](CNetSpeedTest& test, int number) {
+        test.SetUserData(number | RoundBits());
+        test.SetResultMsg(MSG_MARKET_SPEED_TEST);
+    });
 }
 
 int CRealMarketLogin::OnMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) {
     if (msg != MSG_MARKET_SPEED_TEST || lParam != SPEED_REPLY || chosen_) {
         return 0;
     }
-    const int number = static_cast<int>(wParam);
-    if (candidates_.Find(number) == nullptr) {
+    const int number = static_cast<int>(wParam & kNumberMask);
+    if ((wParam & ~kNumberMask) != static_cast<uintptr_t>(RoundBits()) ||
+        candidates_.Find(number) == nullptr) {
+        return 0;  // a report of an earlier round
+    }
+    // The window counts from the first answer on the loop's clock: the timer that closes it may
+    // tick late, and an answer that came after the window is no candidate even then.
+    const auto now = qvEngine::MainLoop().Clock().Now();
+    if (answered_.empty()) {
+        first_answer_ = now;
+        window_timer_ = qvEngine::MessageMgr::Instance()->StartTimer(this, window_ms_);
+    } else if (now - first_answer_ > std::chrono::milliseconds(window_ms_)) {
         return 0;
     }
     answered_.insert(number);
-    if (answered_.size() == 1) {
-        window_timer_ = qvEngine::MessageMgr::Instance()->StartTimer(this, window_ms_);
-    }
     return 1;
 }
 

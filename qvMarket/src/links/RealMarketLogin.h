@@ -13,6 +13,7 @@
 #include <set>
 
 #include "links/SpeedCandidates.h"
+#include "qvEngine/EventLoop.h"
 #include "qvEngine/MessageMgr.h"
 
 class qvNetwork;
@@ -41,6 +42,9 @@ public:
     bool Chosen() const { return chosen_; }
 
 private:
+    // The tests' user data: the server number in the low 16 bits, the round above.
+    static constexpr uintptr_t kNumberMask = 0xFFFF;
+    int RoundBits() const { return (round_ & 0x7FFF) << 16; }
     void StopTimer(unsigned& id);
     void Connect(int number);
     void OnAnswerWindowEnd();
@@ -49,7 +53,9 @@ private:
     qvNetwork* network_ = nullptr;
     CSpeedCandidates candidates_;
     std::set<int> answered_;
+    qvEngine::ILoopClock::TimePoint first_answer_;
     bool chosen_ = false;
+    int round_ = 0;
     unsigned fallback_timer_ = 0;
     unsigned window_timer_ = 0;
     unsigned fallback_ms_ = kDefaultFallbackMs;

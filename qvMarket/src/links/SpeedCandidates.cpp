@@ -22,7 +22,7 @@ const SServerAddr* CSpeedCandidates::Find(int number) const {
 }
 
 size_t CSpeedCandidates::StartTests(qvNetwork& network,
-                                    const std::function<void(CNetSpeedTest&)>& configure) {
+                                    const std::function<void(CNetSpeedTest&, int)>& configure) {
     DeleteTests();
     for (const auto& [number, server] : candidates_) {
         if (tests_.size() >= static_cast<size_t>(kSpeedTestThreadCap)) {
@@ -34,7 +34,7 @@ size_t CSpeedCandidates::StartTests(qvNetwork& network,
         }
         test->SetServer(server);
         test->SetUserData(number);
-        configure(*test);
+        configure(*test, number);
         tests_.emplace(number, std::move(test));
     }
     for (auto& [number, test] : tests_) {

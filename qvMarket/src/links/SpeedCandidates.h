@@ -34,9 +34,11 @@ public:
     const std::map<int, SServerAddr>& Candidates() const { return candidates_; }
     const SServerAddr* Find(int number) const;
 
-    // Stops and deletes the running tests, makes one per candidate (up to the cap), lets
-    // configure choose how it reports, then starts them in number order. The number of tests.
-    size_t StartTests(qvNetwork& network, const std::function<void(CNetSpeedTest&)>& configure);
+    // Stops and deletes the running tests, makes one per candidate (up to the cap) with the
+    // candidate's number as user data, lets configure(test, number) choose how it reports, then
+    // starts them in number order. The number of tests.
+    size_t StartTests(qvNetwork& network,
+                      const std::function<void(CNetSpeedTest&, int)>& configure);
     size_t TestCount() const { return tests_.size(); }
     // Stops every test; their threads have ended on return.
     void StopAll();
