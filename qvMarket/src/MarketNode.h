@@ -19,7 +19,10 @@
 
 namespace market {
 class MarketInitial;
-}
+class MarketPnPNetServer;
+class MarketDownLink;
+class CRealMarketLogin;
+}  // namespace market
 
 class qvNetwork;
 
@@ -130,6 +133,10 @@ public:
     size_t PendingTickCount() const { return pending_.size(); }
     size_t KdataObserverCount() const;
     market::MarketInitial* Initial() const { return initial_.get(); }
+    // The on-demand market links and the real-time server choice.
+    market::MarketPnPNetServer& MarketServer() { return *market_server_; }
+    market::MarketDownLink& MarketDown() { return *market_down_; }
+    market::CRealMarketLogin& RealMarketLogin() { return *realtime_login_; }
 
 private:
     using Bridges = std::vector<qvEngine::RefPtr<qvEngine::RefBridge>>;
@@ -165,4 +172,7 @@ private:
     std::map<std::string, std::vector<qvEngine::RefPtr<SDealInfo>>> deal_buffers_;
     qvEngine::RefPtr<market::MarketInitial> initial_;
     std::map<SKLineKey, qvEngine::RefPtr<market::CKLineData>> klines_;
+    std::unique_ptr<market::MarketPnPNetServer> market_server_;
+    std::unique_ptr<market::MarketDownLink> market_down_;
+    std::unique_ptr<market::CRealMarketLogin> realtime_login_;
 };
