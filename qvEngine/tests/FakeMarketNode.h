@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/qvCore.h"
@@ -135,6 +137,110 @@ public:
         }
     }
 
+    // The rest of the node answers as a node that holds nothing and sends nothing.
+    int LoginMarketServer(qvEngine::IObserver*) override { return 2; }
+    int QuerySubscribedInstruments(qvEngine::IObserver*) override { return 3; }
+    int QueryInstruments(qvEngine::IObserver*) override { return 2; }
+    int QueryVarieties(qvEngine::IObserver*) override { return 2; }
+    int QueryExchangeTimezones(qvEngine::IObserver*) override { return 2; }
+    void GetSubscribedCodes(std::set<std::string>& out) override { out.clear(); }
+    InstrumentMap& GetSubscribedInstruments() override { return no_instruments_; }
+    void GetInstrumentCodes(std::set<std::string>& out) override { out.clear(); }
+    InstrumentMap& GetInstruments() override { return no_instruments_; }
+    ExchangeZoneMap& GetExchangeTimezones() override { return no_zones_; }
+    int GetInstrumentId(const std::string&) override { return 0; }
+    std::string GetInstrumentCode(int) override { return {}; }
+    int64_t GetMinPriceUnit(const std::string&) override { return 0; }
+    int IsProductClass2(const std::string&) override { return 0; }
+    int GetTimeZoneOffset(const std::string&) override { return 0; }
+    unsigned GetTradingDay(const std::string&) override { return 0; }
+    VarietyMap& GetVarieties() override { return no_varieties_; }
+    void GetTradingSigs(const std::string&, std::vector<qvEngine::SSigTime>& out) override {
+        out.clear();
+    }
+    void GetTradeSessions(const std::string&, std::vector<qvEngine::STradeSession>& out) override {
+        out.clear();
+    }
+    void AddMarketInfos(const std::vector<qvEngine::RefPtr<SMarketInfo>>&) override {}
+    void AddDealMarketData(const std::string&,
+                           const std::vector<qvEngine::RefPtr<SDealInfo>>&) override {}
+    void StoreDealMarketData(const std::string&) override {}
+    void AddKdataObserver(qvEngine::IKdataObserver*) override {}
+    void AddRealTimeMarketsObserver(qvEngine::IRealTimeMarketsObserver*) override {}
+    void RemoveKdataObserver(qvEngine::IKdataObserver*) override {}
+    void RemoveRealTimeMarketsObserver(qvEngine::IRealTimeMarketsObserver*) override {}
+    void ApplyMarketInfos() override {}
+    void NotifyRealTimeMarkets() override {}
+    void Lock(int) override {}
+    void Unlock() override {}
+    void QueryRecentMarkets(const std::set<std::string>&, int) override {}
+    void QueryRecentMarket(const std::string&, int) override {}
+    void QueryDayKLine(SKLineKey, int, int, qvEngine::IObserver*) override {}
+    int QueryAllDayKLine(SKLineKey) override { return 3; }
+    void QueryMinKLine(SKLineKey, int, int, qvEngine::IObserver*) override {}
+    int QueryMinKLineByRange(SKLineKey, const SMinKLineRange*) override { return 3; }
+    void CreateKLineDatas() override {}
+    IKLineData* GetKLineData(SKLineKey) override { return nullptr; }
+    void DispatchKdata(std::vector<qvEngine::RefPtr<SKLineData>>*, SKLineResult) override {}
+    int QueryDealMarketData(const std::string&,
+                            std::set<unsigned long>,
+                            std::set<std::string>& requested,
+                            qvEngine::IDownMarketObserver*) override {
+        requested.clear();
+        return 1;
+    }
+    void AddStoredDealDates(const std::string&, const std::set<unsigned long>&) override {}
+    DealDatesMap& GetQueryingDealDates() override { return no_dates_; }
+    int QueryMarketNodes(qvEngine::IObserver*) override { return 2; }
+    int AddMarketUser(IPnPNetUser*) override { return 0; }
+    int RemoveMarketUser(IPnPNetUser*) override { return 1; }
+    int AddMarketDownUser(IPnPNetUser*) override { return 0; }
+    int RemoveMarketDownUser(IPnPNetUser*) override { return 1; }
+    void ReConnectRealMarket(int) override {}
+    void DisconnectRealMarket() override {}
+    void SubscribeMarket(const std::set<std::string>&) override {}
+    void UnSubscribeMarket(const std::set<std::string>&) override {}
+    void UnSubscribeAllMarket() override {}
+    void SubscribeMinMarket() override {}
+    void UnSubscribeMinMarket() override {}
+    int GetRealMarketSubscriptions(RealMarketCodes& out) override {
+        out.clear();
+        return 1;
+    }
+    void SplitBracketItems(const char*, int, std::list<const char*>& out) override { out.clear(); }
+    // Quote packets: the instrument number at offset 24 names the code (SetInstrumentNumber, else
+    // the number as text); the packet's cumulative volume (offset 56) and turnover (offset 44) go
+    // into bases under that code, as the real node keeps them.
+    void SetInstrumentNumber(uint32_t number, const std::string& code) { numbers_[number] = code; }
+    struct Quote {
+        std::string Code;
+        int Length = 0;
+        char ByteAfter = 1;  // the byte behind the packet during the call
+    };
+    void OnRealMarketData(const char* packet, int length, DecoderState& bases) override {
+        Quote quote;
+        quote.Length = length;
+        quote.ByteAfter = packet[length];
+        uint32_t number = 0;
+        uint32_t volume = 0;
+        int64_t turnover = 0;
+        if (length >= 60) {
+            std::memcpy(&number, packet + 24, 4);
+            std::memcpy(&turnover, packet + 44, 8);
+            std::memcpy(&volume, packet + 56, 4);
+        }
+        auto named = numbers_.find(number);
+        quote.Code = named == numbers_.end() ? std::to_string(number) : named->second;
+        STickBase& base = bases[quote.Code];
+        base.Volume = volume;
+        base.Turnover = turnover;
+        quotes.push_back(quote);
+        lastBases = &bases;
+    }
+    // Quotes received so far, and the map the last one came with.
+    std::vector<Quote> quotes;
+    const DecoderState* lastBases = nullptr;
+
 private:
     static int ExchangeNumber(const std::string& exchangeId) {
         static const std::map<std::string, int> numbers = {
@@ -162,6 +268,11 @@ private:
 
     std::map<std::string, Facts> instruments_;
     std::map<std::string, Facts> varieties_;
+    InstrumentMap no_instruments_;
+    VarietyMap no_varieties_;
+    ExchangeZoneMap no_zones_;
+    DealDatesMap no_dates_;
+    std::map<uint32_t, std::string> numbers_;
 };
 
 // A registry with a FakeMarketNode as node type 4, for the life of the object. Uses the registry

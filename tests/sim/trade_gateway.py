@@ -22,7 +22,10 @@ Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, sessi
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
 Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
---account-server (account_relay.py), which checks their session itself.
+--account-server (account_relay.py), which checks their session itself.  The reference queries of
+the default route (7311, 7008, 7033, 7032) are answered from market_reference.py after the session
+checks.  Other frames are JSON commands: they are recorded, echoed with --echo, and otherwise
+answered [code, identifier, [10001, "未知命令"]].
 Prints "READY <port>".
 """
 
@@ -31,6 +34,7 @@ import time
 import account_relay
 import frames
 import order_book
+import market_reference
 import sessions
 import simserver
 
@@ -66,6 +70,7 @@ class TradeGateway(simserver.JsonFrameServer):
                            help="wait this long before answering a heartbeat (shows in the latency)")
         account_relay.add_arguments(parser)
         order_book.add_arguments(parser)
+        market_reference.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
@@ -75,6 +80,8 @@ class TradeGateway(simserver.JsonFrameServer):
         self.handlers.update(self.relayed)
         self.orders = order_book.OrderBooks(args)
         self.handlers.update({code: self.on_order_command for code in order_book.CODES})
+        reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
+        self.handlers.update(reference.handlers())
 
     # -- sessions ----------------------------------------------------------------------------
 
