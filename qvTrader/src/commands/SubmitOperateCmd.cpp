@@ -86,7 +86,15 @@ void CSubmitOperateCmd::BuildRequest() {
         SetRequestText(std::string());
         return;
     }
-    SetRequest(StandardRequest(request.Code, request.Body));
+    // The standard request, its body moved in rather than copied.
+    Json::Value whole(Json::arrayValue);
+    whole.append(request.Code);
+    whole.append(hostLib::GuidValue(GetGUID()));
+    Json::Value header;
+    Serialize(header);
+    whole.append(std::move(header));
+    whole.append(std::move(request.Body));
+    SetRequest(whole);
     SubmitLog("[" + GetIdText() + "] " + info_->GetDebugString());
 }
 
