@@ -99,19 +99,17 @@ class Gate {
 public:
     explicit Gate(const DrainedSocket& socket) : key_(kKey) {
         hostLib::SetHeaderSource([] { return hostLib::SCmdHeader{kUser, 31, "sk-bench"}; });
-        hostLib::SetLinkSender(hostLib::CMD_LINK_TRADE,
-                               [this, fd = socket.fd()](const char* data, int length, int msgType) {
-                                   frame_.resize(qvNet::kFrameHeaderSize + length);
-                                   qvNet::WriteFrameHeader(frame_.data(), length,
-                                                           static_cast<uint16_t>(msgType), 2);
-                                   key_.Apply(data, frame_.data() + qvNet::kFrameHeaderSize,
-                                              length);
-                                   last_ = std::string(data, length);
-                                   return send(fd, frame_.data(), frame_.size(), 0) ==
-                                                  static_cast<ssize_t>(frame_.size())
-                                              ? 1
-                                              : -1;
-                               });
+        hostLib::SetLinkSender(hostLib::CMD_LINK_TRADE, [this, fd = socket.fd()](const char* data,
+                                                                                 int length,
+                                                                                 int msgType) {
+            frame_.resize(qvNet::kFrameHeaderSize + length);
+            qvNet::WriteFrameHeader(frame_.data(), length, static_cast<uint16_t>(msgType), 2);
+            key_.Apply(data, frame_.data() + qvNet::kFrameHeaderSize, length);
+            last_ = std::string(data, length);
+            return send(fd, frame_.data(), frame_.size(), 0) == static_cast<ssize_t>(frame_.size())
+                       ? 1
+                       : -1;
+        });
         core_.AddNode(NODE_TRADER, &node_);
     }
     ~Gate() {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "OrderFixture.h"
+#include "orders/OrderCancellation.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/trade/OrderRecords.h"
-#include "orders/OrderCancellation.h"
 
 namespace qvtrader::test {
 namespace {
@@ -139,8 +139,7 @@ TEST_F(AnswerTest, CancellingPendingOrdersSendsTheIdsInTextOrderAndAppliesTheAns
     ASSERT_NE(param, nullptr);
     EXPECT_EQ(param->Code, 2219);
     EXPECT_EQ(param->Error, 1);
-    EXPECT_EQ(param->Failed,
-              (std::map<std::string, std::string>{{"9007199254740993", "已成交"}}));
+    EXPECT_EQ(param->Failed, (std::map<std::string, std::string>{{"9007199254740993", "已成交"}}));
     EXPECT_EQ(node_->FindSubmitInfo(7, "101"), nullptr);
     EXPECT_NE(node_->FindSubmitInfo(7, "102"), nullptr);
     EXPECT_EQ(node_->FindSubmitInfo(8, "201"), nullptr);
