@@ -227,16 +227,6 @@ public:
     void BuildRequest() override {}
     std::string GetDescription() override { return "test: order and trade returns"; }
 
-    // The one recorder, registered with the suite's command manager on first use.
-    static PushRecorder& Instance() {
-        static qvEngine::RefPtr<PushRecorder> recorder = [] {
-            qvEngine::RefPtr<PushRecorder> r = new PushRecorder;
-            hostLib::CommandMgr::Instance()->Reg4Processor({3000, 3000}, r.get());
-            hostLib::CommandMgr::Instance()->Reg4Processor({3003, 3003}, r.get());
-            return r;
-        }();
-        return *recorder;
-    }
     // The first order return of the request with that status.
     const Json::Value* OrderReturn(const std::string& requestId, int status) const {
         for (const Json::Value& push : got) {
@@ -251,41 +241,49 @@ public:
     std::vector<Json::Value> got;
 };
 
-class OrderE2E : public TraderE2E {
-protected:
-    void Authenticated(const Strings& gatewayArgs) {
-        PushRecorder::Instance().got.clear();
-        LogInAndConnect(gatewayArgs);
-        FeedbackRecorder observer;
-        ASSERT_EQ(trader_->AuthenticateGateway(&observer), CMD_RET_SENT);
-        ASSERT_TRUE(WaitHeard(observer)) << gateway_->Stderr();
-        ASSERT_EQ(observer.got[0].result, 0);
+// The recorder of the pushes, registered with the suite's command manager on first use.
+PushRecorder& Pushes() {
+    static qvEngine::RefPtr<PushRecorder> recorder;
+    static hostLib::CommandMgr* registered = nullptr;
+    if (registered != hostLib::CommandMgr::Instance()) {
+        recorder = new PushRecorder;
+        registered = hostLib::CommandMgr::Instance();
+        registered->Reg4Processor({3000, 3000}, recorder.get());
+        registered->Reg4Processor({3003, 3003}, recorder.get());
     }
-    static qvEngine::RefPtr<qvEngine::SSubmitInfo> Open() {
-        qvEngine::RefPtr<qvEngine::SSubmitInfo> info = new qvEngine::SSubmitInfo;
-        info->Initiator = kInvestorId;
-        info->Pos = qvEngine::SPos("rb2410", qvEngine::TD_BUY);
-        info->VolTotalOriginal = 2;
-        info->Price = 3500;
-        return info;
-    }
-    // Waits for the order return and gives the order id it carries.
-    static std::string WaitOrderReturn(const std::string& requestId, int status) {
-        const PushRecorder& pushes = PushRecorder::Instance();
-        if (!RunLoopUntil([&] { return pushes.OrderReturn(requestId, status) != nullptr; })) {
-            return std::string();
-        }
-        return std::to_string((*pushes.OrderReturn(requestId, status))[1]["id"].asInt64());
-    }
-    static bool WaitAnswered() {
-        return RunLoopUntil([] { return hostLib::CommandMgr::Instance()->PendingCount() == 0; });
-    }
-};
+    return *recorder;
+}
 
-TEST_F(OrderE2E, AnOrderAndItsCancellationReachTheGatewayAndItsAnswersComeBack) {
-    Authenticated({"--fill", "never"});
+qvEngine::RefPtr<qvEngine::SSubmitInfo> OpenOrder() {
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> info = new qvEngine::SSubmitInfo;
+    info->Initiator = kInvestorId;
+    info->Pos = qvEngine::SPos("rb2410", qvEngine::TD_BUY);
+    info->VolTotalOriginal = 2;
+    info->Price = 3500;
+    return info;
+}
+
+// Waits for the order return and gives the order id it carries.
+std::string WaitOrderReturn(const std::string& requestId, int status) {
+    const PushRecorder& pushes = Pushes();
+    if (!RunLoopUntil([&] { return pushes.OrderReturn(requestId, status) != nullptr; })) {
+        return std::string();
+    }
+    return std::to_string((*pushes.OrderReturn(requestId, status))[1]["id"].asInt64());
+}
+
+bool WaitAnswered() {
+    return RunLoopUntil([] { return hostLib::CommandMgr::Instance()->PendingCount() == 0; });
+}
+
+TEST_F(TraderE2E, OrderAnOrderAndItsCancellationReachTheGatewayAndItsAnswersComeBack) {
+    Pushes().got.clear();
+    LogInAndConnect({"--fill", "never"});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
     TextRecorder texts;
-    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = Open();
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
     ASSERT_EQ(trader_->SubmitOperate(order.get(), &texts), CMD_RET_SENT);
     ASSERT_NE(trader_->FindSubmitInfo(kInvestorId, order->RequestId), nullptr);
     const std::string id = WaitOrderReturn(order->RequestId, 2);
@@ -304,7 +302,7 @@ TEST_F(OrderE2E, AnOrderAndItsCancellationReachTheGatewayAndItsAnswersComeBack) 
     EXPECT_EQ(frames[1]["answer"].asString(), "passed");
 
     // The cancellation: the gateway cancels the order; a second one is refused with its text.
-    qvEngine::RefPtr<qvEngine::SSubmitInfo> cancel = Open();
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> cancel = OpenOrder();
     cancel->OffsetFlag = qvEngine::OP_CANCEL;
     cancel->EntryOrderRef = id;
     ASSERT_EQ(trader_->SubmitOperate(cancel.get(), &texts), CMD_RET_SENT);
@@ -316,9 +314,13 @@ TEST_F(OrderE2E, AnOrderAndItsCancellationReachTheGatewayAndItsAnswersComeBack) 
     EXPECT_EQ(texts.got, Strings{"撤单失败\n单号:" + id + "\n原因:委托已完成, 无法撤单"});
 }
 
-TEST_F(OrderE2E, PendingOrdersAreCancelledAndLeaveTheStore) {
-    Authenticated({"--fill", "never"});
-    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = Open();
+TEST_F(TraderE2E, OrderPendingOrdersAreCancelledAndLeaveTheStore) {
+    Pushes().got.clear();
+    LogInAndConnect({"--fill", "never"});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
     ASSERT_EQ(trader_->SubmitOperate(order.get(), nullptr), CMD_RET_SENT);
     const std::string id = WaitOrderReturn(order->RequestId, 2);
     ASSERT_FALSE(id.empty()) << gateway_->Stderr();
@@ -332,13 +334,17 @@ TEST_F(OrderE2E, PendingOrdersAreCancelledAndLeaveTheStore) {
     EXPECT_EQ(result->Error, 1);  // 77 is no order
     EXPECT_EQ(result->Failed, (std::map<std::string, std::string>{{"77", "委托不存在"}}));
     EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, order->RequestId), nullptr);
-    EXPECT_NE(PushRecorder::Instance().OrderReturn(order->RequestId, 6), nullptr);
+    EXPECT_NE(Pushes().OrderReturn(order->RequestId, 6), nullptr);
 }
 
-TEST_F(OrderE2E, ARefusedOrderReachesTheObserverWithTheGatewaysText) {
-    Authenticated({"--refuse", "2001=资金不足"});
+TEST_F(TraderE2E, OrderARefusedOrderReachesTheObserverWithTheGatewaysText) {
+    Pushes().got.clear();
+    LogInAndConnect({"--refuse", "2001=资金不足"});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
     TextRecorder texts;
-    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = Open();
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
     ASSERT_EQ(trader_->SubmitOperate(order.get(), &texts), CMD_RET_SENT);
     ASSERT_TRUE(RunLoopUntil([&] { return !texts.got.empty(); })) << gateway_->Stderr();
     ASSERT_EQ(texts.got.size(), 1u);
@@ -346,7 +352,7 @@ TEST_F(OrderE2E, ARefusedOrderReachesTheObserverWithTheGatewaysText) {
     const std::string tail = "\r\n\r\n失败！原因: 资金不足";
     EXPECT_EQ(texts.got[0].substr(texts.got[0].size() - tail.size()), tail);
     EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, order->RequestId), nullptr);
-    EXPECT_TRUE(PushRecorder::Instance().got.empty());
+    EXPECT_TRUE(Pushes().got.empty());
 }
 
 }  // namespace
