@@ -257,7 +257,7 @@ class TradeGatewayCommandTest(unittest.TestCase):
             (("--auth-answer", "refuse", "--refuse-text", "网关维护中"), [[9, "1", good, {}]], [10001, "网关维护中"]),
             (("--ping-answer", "refuse"), [[9, "1", good, {}], [13, "2", good, {}]], [10001, "交易网关拒绝请求"]),
             ((), [[9, "1", good, {}], [13, "2", self.header("other"), {}]], [10001, "会话无效"]),
-            ((), [[9, "1", good, {}], [2001, "2", good, {}]], [10001, "未知命令"]),
+            ((), [[9, "1", good, {}], [2999, "2", good, {}]], [10001, "未知命令"]),
             ((), [[9, "1", good, {"x": 1}]], [10001, "请求格式错误"]),
         ]
         for args, requests, expected in cases:

@@ -11,6 +11,8 @@ and later headers must name the session that authenticated.
 
   9   gateway authentication, body {}: R = [10000], or [10001, --refuse-text] with --auth-answer refuse
   13  heartbeat mode, body {}: R = [10000], or [10001, --refuse-text] with --ping-answer refuse
+  2001, 3001, 2044, 2203, 2219: order operations, answered by the order book (order_book.py),
+        which pushes order returns (3003) and trade returns (3000) on the same connection
   any other code: [10001, "未知命令"], whatever its header (with --echo: the frame echoed)
 
 --hold CODE records commands of that code and never answers them (with --close-after, the gateway
@@ -35,6 +37,7 @@ import account_relay
 import accounts
 import frames
 import gateway_settlement
+import order_book
 import market_reference
 import sessions
 import simserver
@@ -73,6 +76,7 @@ class TradeGateway(simserver.JsonFrameServer):
                            help="wait this long before answering a heartbeat (shows in the latency)")
         account_relay.add_arguments(parser)
         gateway_settlement.add_arguments(parser)
+        order_book.add_arguments(parser)
         market_reference.add_arguments(parser)
 
     def __init__(self, args):
@@ -83,6 +87,8 @@ class TradeGateway(simserver.JsonFrameServer):
         self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
         self.handlers.update(gateway_settlement.handlers(self))
         self.handlers.update(self.relayed)
+        self.orders = order_book.OrderBooks(args)
+        self.handlers.update({code: self.on_order_command for code in order_book.CODES})
         reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
         self.handlers.update(reference.handlers())
 
@@ -152,6 +158,21 @@ class TradeGateway(simserver.JsonFrameServer):
             return self.result(entry, "refused", [self.FAILURE, self.args.refuse_text])
         conn.state["server_heartbeat"] = True
         return self.result(entry, "passed", [self.SUCCESS])
+
+    def on_order_command(self, conn, frame, request, entry):
+        result, pushes = self.orders.handle(request[0], request[3] if len(request) > 3 else None, entry)
+        if entry.get("held"):
+            return None
+        first = request[0] == order_book.CANCEL_PENDING
+        if not first:
+            self.answer(conn, frame, request, result)
+        delay = self.args.push_delay / 1000.0
+        for code, members in pushes:
+            if delay:
+                time.sleep(delay)
+                delay = 0
+            self.reply(conn, self.dump([code, members]), frame.msg_type, frame)
+        return result if first else None
 
     @staticmethod
     def result(entry, verdict, answer):
