@@ -89,6 +89,3 @@ int qvMarketImpl::AddMarketDownUser(IPnPNetUser*) {
 int qvMarketImpl::RemoveMarketDownUser(IPnPNetUser*) {
     return 1;
 }
-
-// The quote decoder comes with the tick store; until then packets are dropped.
-void qvMarketImpl::OnRealMarketData(const char*, int, DecoderState&) {}

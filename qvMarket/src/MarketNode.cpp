@@ -5,6 +5,7 @@
 #include "MarketResults.h"
 #include "commands/MarketCommands.h"
 #include "hostLib/CommandMgr.h"
+#include "quotes/TickStore.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvNetwork.h"
@@ -26,7 +27,8 @@ int Send(hostLib::ICommand* raw, qvEngine::IObserver* observer) {
 
 }  // namespace
 
-qvMarketImpl::qvMarketImpl() = default;
+qvMarketImpl::qvMarketImpl()
+    : ticks_(std::make_unique<market::CTickStore>(subscribed_, instruments_)) {}
 
 qvMarketImpl::~qvMarketImpl() = default;
 
@@ -96,6 +98,7 @@ int qvMarketImpl::QueryMarketNodes(qvEngine::IObserver* feedback) {
 
 void qvMarketImpl::ReplaceInstruments(bool subscribed, InstrumentMap&& instruments) {
     (subscribed ? subscribed_ : instruments_).swap(instruments);
+    ticks_->Index.Invalidate();
 }
 
 void qvMarketImpl::Update(FeedbackParam* param) {

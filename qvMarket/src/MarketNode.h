@@ -17,7 +17,8 @@
 
 namespace market {
 class MarketInitial;
-}
+struct CTickStore;
+}  // namespace market
 
 class qvNetwork;
 
@@ -156,4 +157,5 @@ private:
     DealDatesMap stored_days_;
     std::map<std::string, std::vector<qvEngine::RefPtr<SDealInfo>>> deal_buffers_;
     qvEngine::RefPtr<market::MarketInitial> initial_;
+    std::unique_ptr<market::CTickStore> ticks_;  // the quote decoder's state; guarded by lock_
 };
