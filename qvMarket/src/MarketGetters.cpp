@@ -56,8 +56,8 @@ int qvMarketImpl::GetInstrumentId(const std::string& code) {
 }
 
 std::string qvMarketImpl::GetInstrumentCode(int id) {
-    const std::string* code = ticks_->Index.Find(id);
-    return code != nullptr ? *code : std::string();
+    const market::CInstrumentIndex::SEntry* entry = ticks_->Index.Find(id);
+    return entry != nullptr ? entry->Code : std::string();
 }
 
 int64_t qvMarketImpl::GetMinPriceUnit(const std::string& code) {

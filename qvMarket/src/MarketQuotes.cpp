@@ -24,10 +24,12 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
                                            length);
         return;
     }
-    const std::string* code = ticks_->Index.Find(static_cast<int>(extra.InstrumentNo));
-    if (code != nullptr && code->empty()) {
-        code = nullptr;  // an empty code would merge the ticks of every such instrument
+    market::CInstrumentIndex::SEntry* known =
+        ticks_->Index.Find(static_cast<int>(extra.InstrumentNo));
+    if (known != nullptr && known->Code.empty()) {
+        known = nullptr;  // an empty code would merge the ticks of every such instrument
     }
+    const std::string* code = known != nullptr ? &known->Code : nullptr;
     bool store = false;
     if (code != nullptr) {
         tick->Code = *code;
@@ -43,13 +45,16 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         return;
     }
     tick->Type = MARKET_INFO_REALTIME;
-    auto [cursor, created] = ticks_->Cursors.try_emplace(tick->Code);
-    if (created) {
-        GetTradeSessions(tick->Code, cursor->second.Sessions);
+    if (known->Cursor == nullptr) {
+        auto [cursor, created] = ticks_->Cursors.try_emplace(tick->Code);
+        if (created) {
+            GetTradeSessions(tick->Code, cursor->second.Sessions);
+        }
+        known->Cursor = &cursor->second;
     }
     if (extra.TimeOk) {
         tick->BarTime =
-            market::AssignBarTime(cursor->second, tick->Time, tick->Volume, tick->VolumeDelta);
+            market::AssignBarTime(*known->Cursor, tick->Time, tick->Volume, tick->VolumeDelta);
     }
     ticks_->Batch.push_back(std::move(tick));
     AddMarketInfos(ticks_->Batch);

@@ -3,12 +3,20 @@
 namespace market {
 
 void CInstrumentIndex::Build() {
-    by_id_.clear();
-    by_id_.reserve(subscribed_.size() + all_.size());
+    size_t capacity = 16;
+    while (capacity < 2 * (subscribed_.size() + all_.size())) {
+        capacity *= 2;
+    }
+    slots_.assign(capacity, SEntry{});
+    mask_ = capacity - 1;
     for (const InstrumentMap* map : {&subscribed_, &all_}) {
         for (const auto& [code, instrument] : *map) {
-            if (instrument) {
-                by_id_.try_emplace(instrument->id, SEntry{code, instrument});
+            if (!instrument) {
+                continue;
+            }
+            SEntry* slot = Probe(instrument->id);
+            if (!slot->Used) {  // the first instrument with the number keeps it
+                *slot = SEntry{true, instrument->id, code, instrument, nullptr};
             }
         }
     }
@@ -17,17 +25,26 @@ void CInstrumentIndex::Build() {
     built_ = true;
 }
 
-const std::string* CInstrumentIndex::Find(int id) {
+// The slot of the number, or the free slot where it would go (the table is never full).
+CInstrumentIndex::SEntry* CInstrumentIndex::Probe(int id) {
+    for (size_t at = Slot(id);; at = (at + 1) & mask_) {
+        SEntry& slot = slots_[at];
+        if (!slot.Used || slot.Id == id) {
+            return &slot;
+        }
+    }
+}
+
+CInstrumentIndex::SEntry* CInstrumentIndex::Find(int id) {
     if (Stale()) {
         Build();
     }
-    auto it = by_id_.find(id);
-    if (it != by_id_.end() &&
-        (it->second.Instrument->id != id || it->second.Instrument->referenceCount() <= 1)) {
+    SEntry* entry = Probe(id);
+    if (entry->Used && (entry->Instrument->id != id || entry->Instrument->referenceCount() <= 1)) {
         Build();  // the record was changed in place or left its map
-        it = by_id_.find(id);
+        entry = Probe(id);
     }
-    return it != by_id_.end() ? &it->second.Code : nullptr;
+    return entry->Used ? entry : nullptr;
 }
 
 }  // namespace market

@@ -1,9 +1,9 @@
 #include "QuoteRecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
-#include "qvEngine/ByteOrder.h"
 #include "qvTime/GmtTime.h"
 #include "qvTime/TimeWrap.h"
 
@@ -11,26 +11,37 @@ namespace market {
 
 namespace {
 
-int32_t I32(const char* p) {
-    int32_t v;
+// Little-endian fields; the byte swap is compiled in only on a big-endian host.
+template <typename T>
+T Field(const char* p) {
+    T v;
     std::memcpy(&v, p, sizeof v);
-    return letohl(v);
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof(T) == 2) {
+            v = static_cast<T>(__builtin_bswap16(static_cast<uint16_t>(v)));
+        } else if constexpr (sizeof(T) == 4) {
+            v = static_cast<T>(__builtin_bswap32(static_cast<uint32_t>(v)));
+        } else {
+            v = static_cast<T>(__builtin_bswap64(static_cast<uint64_t>(v)));
+        }
+    }
+    return v;
+}
+
+int32_t I32(const char* p) {
+    return Field<int32_t>(p);
 }
 
 uint32_t U32(const char* p) {
-    return static_cast<uint32_t>(I32(p));
+    return Field<uint32_t>(p);
 }
 
 int64_t I64(const char* p) {
-    int64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return letohll(v);
+    return Field<int64_t>(p);
 }
 
 int16_t I16(const char* p) {
-    int16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return letohs(v);
+    return Field<int16_t>(p);
 }
 
 bool IsSpace(char c) {
@@ -95,6 +106,21 @@ size_t QuoteBytesNeeded(int count) {
 
 SQuoteClock ParseQuoteClock(const char* text, size_t size) {
     SQuoteClock clock;
+    // The form every server sends, "HH:MM:SS.mmm", read at once.
+    static constexpr char kForm[] = "00:00:00.000";
+    bool plain = size == kQuoteTimeSize;
+    for (size_t i = 0; plain && i < kQuoteTimeSize; ++i) {
+        plain = kForm[i] == '0' ? text[i] >= '0' && text[i] <= '9' : text[i] == kForm[i];
+    }
+    if (plain) {
+        auto two = [text](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+        clock.Hour = two(0);
+        clock.Minute = two(3);
+        clock.Second = two(6);
+        clock.Millisecond = (text[9] - '0') * 100 + two(10);
+        clock.Fields = 4;
+        return clock;
+    }
     int* fields[] = {&clock.Hour, &clock.Minute, &clock.Second, &clock.Millisecond};
     const char separators[] = {':', ':', '.'};
     size_t at = 0;
@@ -125,7 +151,10 @@ EQuoteRead ReadQuoteRecord(const char* data, int length, SMarketInfo& tick, SQuo
     tick.TradingDay = U32(data + kQuoteTradingDay);
     extra.ActionDay = U32(data + kQuoteActionDay);
     std::memcpy(extra.TimeText, data + kQuoteTime, kQuoteTimeSize);
-    extra.TimeLength = strnlen(extra.TimeText, kQuoteTimeSize);
+    extra.TimeLength = 0;
+    while (extra.TimeLength < kQuoteTimeSize && extra.TimeText[extra.TimeLength] != '\0') {
+        ++extra.TimeLength;
+    }
     extra.InstrumentNo = U32(data + kQuoteInstrumentNo);
 
     int year = 0, month = 0, day = 0;
