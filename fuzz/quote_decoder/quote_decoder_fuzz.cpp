@@ -11,6 +11,7 @@
 
 #include "MarketNode.h"
 #include "MarketResults.h"
+#include "TickConsumer.h"
 #include "qvEngine/EventLoop.h"
 
 namespace {
@@ -99,10 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h.node.OnRealMarketData(reinterpret_cast<const char*>(size == 0 ? nullptr : record.get()),
                             static_cast<int>(size), h.bases);
     h.collector.got.clear();
-    h.node.Lock(-1);
-    h.node.ApplyMarketInfos();
-    h.node.NotifyRealTimeMarkets();
-    h.node.Unlock();
+    market::test::ConsumePendingTicks(h.node);
     qvEngine::MainLoop().RunReady();
     Check(h.bases.count("") == 0);
     if (size < 82) {

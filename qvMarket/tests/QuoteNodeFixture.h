@@ -13,6 +13,7 @@
 #include "MarketNode.h"
 #include "MarketResults.h"
 #include "QuoteBytes.h"
+#include "TickConsumer.h"
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageMgr.h"
@@ -84,10 +85,7 @@ protected:
     int OnMessage(unsigned msg, uintptr_t, intptr_t) override {
         if (msg == MSG_MARKET_TICK) {
             ++messages_;
-            node_.Lock(-1);
-            node_.ApplyMarketInfos();
-            node_.NotifyRealTimeMarkets();
-            node_.Unlock();
+            ConsumePendingTicks(node_);
         }
         return 0;
     }
