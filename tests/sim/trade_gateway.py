@@ -30,6 +30,7 @@ Prints "READY <port>".
 import time
 
 import account_relay
+import accounts
 import frames
 import market_reference
 import sessions
@@ -43,6 +44,7 @@ NOT_AUTHENTICATED = "交易网关尚未认证"
 
 class TradeGateway(simserver.JsonFrameServer):
     name = "trade_gateway"
+    secret_paths = accounts.SECRET_PATHS  # of the relayed account commands
 
     @classmethod
     def add_arguments(cls, parser):
@@ -53,6 +55,7 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--investor-id", type=int, help="investor id of a session known without the file")
         group.add_argument("--session-id", type=int, help="session id of that session (default: any)")
         group.add_argument("--session-key", help="session key of that session")
+        group.add_argument("--session-key-file", metavar="FILE", help="read that session key from FILE")
         commands = parser.add_argument_group("commands")
         commands.add_argument("--auth-answer", choices=["pass", "refuse"], default="pass")
         commands.add_argument("--ping-answer", choices=["pass", "refuse"], default="pass")
@@ -70,6 +73,7 @@ class TradeGateway(simserver.JsonFrameServer):
 
     def __init__(self, args):
         super().__init__(args)
+        self.session_key = simserver.read_secret(args.session_key, args.session_key_file)
         self.book = sessions.SessionBook(args.session_file)
         self.relayed = account_relay.handlers(self)
         self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
@@ -81,8 +85,8 @@ class TradeGateway(simserver.JsonFrameServer):
 
     def known_sessions(self):
         known = self.book.issued()
-        if self.args.session_key is not None:
-            known.add((self.args.investor_id, self.args.session_id, self.args.session_key))
+        if self.session_key is not None:
+            known.add((self.args.investor_id, self.args.session_id, self.session_key))
         return known
 
     def session_known(self, investor_id, session_id, session_key):
@@ -185,12 +189,12 @@ class TradeGateway(simserver.JsonFrameServer):
             errors.append("heartbeat is not [3, [investor id, session key]]")
         else:
             investor_id, session_key = value[1]
-            result["investor_id"], result["session_key"] = investor_id, session_key
+            result["investor_id"] = investor_id  # the session key is a secret: never recorded
             if self.args.investor_id is not None and investor_id != self.args.investor_id:
                 errors.append("investor id %r, expected %r" % (investor_id, self.args.investor_id))
-            if self.args.session_key is not None and session_key != self.args.session_key:
+            if self.session_key is not None and session_key != self.session_key:
                 errors.append("wrong session key")
-            elif self.args.session_key is None and self.args.session_file and not any(
+            elif self.session_key is None and self.args.session_file and not any(
                     i == investor_id and k == session_key for i, _, k in self.book.issued()):
                 errors.append("no issued session has this investor id and key")
         result["ok"] = not errors
