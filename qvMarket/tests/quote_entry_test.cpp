@@ -268,7 +268,9 @@ TEST_F(QuoteNodeTest, DeltaRulesMatchTheModelOverRandomTicks) {
             if (cash < 4) {
                 t = cash % 2 == 0 ? INT64_MAX : INT64_MIN;  // the 64-bit limits
             } else {
-                t += static_cast<int64_t>(random() % 5000) - 500;
+                if (__builtin_add_overflow(t, static_cast<int64_t>(random() % 5000) - 500, &t)) {
+                    t = 0;  // from a limit back into the middle
+                }
             }
             SQuoteSpec q = Quote(id, v, t);
             q.TradingDay = day;
