@@ -8,6 +8,7 @@
 #include "links/MarketDownLink.h"
 #include "links/MarketPnPNetServer.h"
 #include "links/RealMarketLogin.h"
+#include "quotes/TickStore.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvNetwork.h"
@@ -32,7 +33,8 @@ int Send(hostLib::ICommand* raw, qvEngine::IObserver* observer) {
 qvMarketImpl::qvMarketImpl()
     : market_server_(std::make_unique<market::MarketPnPNetServer>()),
       market_down_(std::make_unique<market::MarketDownLink>()),
-      realtime_login_(std::make_unique<market::CRealMarketLogin>()) {}
+      realtime_login_(std::make_unique<market::CRealMarketLogin>()),
+      ticks_(std::make_unique<market::CTickStore>(subscribed_, instruments_)) {}
 
 qvMarketImpl::~qvMarketImpl() = default;
 
@@ -102,6 +104,7 @@ int qvMarketImpl::QueryMarketNodes(qvEngine::IObserver* feedback) {
 
 void qvMarketImpl::ReplaceInstruments(bool subscribed, InstrumentMap&& instruments) {
     (subscribed ? subscribed_ : instruments_).swap(instruments);
+    ticks_->Index.Invalidate();
 }
 
 void qvMarketImpl::Update(FeedbackParam* param) {

@@ -22,6 +22,7 @@ class MarketInitial;
 class MarketPnPNetServer;
 class MarketDownLink;
 class CRealMarketLogin;
+struct CTickStore;
 }  // namespace market
 
 class qvNetwork;
@@ -175,4 +176,5 @@ private:
     std::unique_ptr<market::MarketPnPNetServer> market_server_;
     std::unique_ptr<market::MarketDownLink> market_down_;
     std::unique_ptr<market::CRealMarketLogin> realtime_login_;
+    std::unique_ptr<market::CTickStore> ticks_;  // the quote decoder's state; guarded by lock_
 };
