@@ -1,13 +1,16 @@
-// Posted-message dispatch through MessageMgr on the main loop against the bare baseline of a
-// mutex-guarded deque with an eventfd wake-up, measured in the same run: one thread posting and
-// dispatching, and 1 to 4 threads posting to a consumer. items_per_second is messages delivered.
+// Posted-message dispatch through MessageMgr on the main loop against the baseline of a plain
+// queue between threads (a mutex, a condition variable and two vectors that trade places and keep
+// their capacity), measured in the same run: one thread posting and dispatching, and 1 to 4
+// threads posting to a consumer. items_per_second is messages delivered.
+//
+// Delivery among other registrations: one message handed to its one observer while 0 to 1000
+// registrations for other messages exist, through Send and through Processs (the step that
+// delivers a posted message), against the baseline of one virtual call to that observer.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <deque>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,9 +31,6 @@ struct SMessage {
 // The baseline: what a hand-written queue between threads costs.
 class BareQueue {
 public:
-    BareQueue() : wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-    ~BareQueue() { close(wake_); }
-
     void Post(const SMessage& m) {
         bool was_empty;
         {
@@ -39,39 +39,37 @@ public:
             queue_.push_back(m);
         }
         if (was_empty) {
-            const uint64_t one = 1;
-            benchmark::DoNotOptimize(write(wake_, &one, sizeof(one)));
+            ready_.notify_one();
         }
     }
 
-    // Waits up to timeout_ms for the eventfd, then delivers everything queued.
+    // Waits up to timeout for a message, then delivers everything queued.
     template <typename Fn>
-    int Drain(int timeout_ms, Fn&& deliver) {
-        pollfd p{wake_, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) == 1) {
-            uint64_t value;
-            benchmark::DoNotOptimize(read(wake_, &value, sizeof(value)));
-        }
-        std::deque<SMessage> taken;
+    int Drain(std::chrono::milliseconds timeout, Fn&& deliver) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            taken.swap(queue_);
+            std::unique_lock<std::mutex> lock(mutex_);
+            ready_.wait_for(lock, timeout, [this] { return !queue_.empty(); });
+            taken_.swap(queue_);
         }
-        for (const SMessage& m : taken) {
+        for (const SMessage& m : taken_) {
             deliver(m);
         }
-        return static_cast<int>(taken.size());
+        const int n = static_cast<int>(taken_.size());
+        taken_.clear();
+        return n;
     }
 
 private:
-    int wake_;
     std::mutex mutex_;
-    std::deque<SMessage> queue_;
+    std::condition_variable ready_;
+    std::vector<SMessage> queue_;  // guarded by mutex_
+    std::vector<SMessage> taken_;  // the consumer's
 };
 
+// Observers live in other modules: no path may inline their handler.
 class CountingObserver : public qvEngine::MsgObserver {
 public:
-    int OnMessage(unsigned, uintptr_t wParam, intptr_t) override {
+    __attribute__((noinline)) int OnMessage(unsigned, uintptr_t wParam, intptr_t) override {
         benchmark::DoNotOptimize(sum += wParam);
         ++count;
         return 1;
@@ -91,8 +89,9 @@ void BM_BareQueueOneThread(benchmark::State& state) {
         }
         int got = 0;
         while (got < kBatch) {
-            got += queue.Drain(
-                0, [&](const SMessage& m) { benchmark::DoNotOptimize(sum += m.WParam); });
+            got += queue.Drain(std::chrono::milliseconds(0), [&](const SMessage& m) {
+                benchmark::DoNotOptimize(sum += m.WParam);
+            });
         }
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
@@ -131,8 +130,9 @@ void BM_BareQueueAcrossThreads(benchmark::State& state) {
         }
         int64_t got = 0;
         while (got < int64_t(producers) * kPerProducer) {
-            got += queue.Drain(
-                100, [&](const SMessage& m) { benchmark::DoNotOptimize(sum += m.WParam); });
+            got += queue.Drain(std::chrono::milliseconds(100), [&](const SMessage& m) {
+                benchmark::DoNotOptimize(sum += m.WParam);
+            });
         }
         for (auto& t : threads) {
             t.join();
@@ -167,5 +167,61 @@ void BM_MessageMgrAcrossThreads(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * producers * kPerProducer);
 }
 BENCHMARK(BM_MessageMgrAcrossThreads)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+
+// Registrations of other observers for other message numbers, removed when it goes.
+class OtherRegistrations {
+public:
+    OtherRegistrations(qvEngine::MessageMgr* mgr, int n) : mgr_(mgr) {
+        for (int i = 0; i < n; ++i) {
+            mgr_->Reg(&others_, static_cast<unsigned>(10000 + i));
+        }
+    }
+    ~OtherRegistrations() { mgr_->UnReg(&others_); }
+
+private:
+    qvEngine::MessageMgr* mgr_;
+    CountingObserver others_;
+};
+
+void BM_OneVirtualCall(benchmark::State& state) {
+    CountingObserver observer;
+    qvEngine::MsgObserver* target = &observer;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(target);
+        target->OnMessage(kMsg, 1, 0);
+    }
+    benchmark::DoNotOptimize(observer.count);
+}
+BENCHMARK(BM_OneVirtualCall);
+
+void BM_SendAmongRegistrations(benchmark::State& state) {
+    qvEngine::MessageMgr* mgr = qvEngine::MessageMgr::Instance();
+    OtherRegistrations others(mgr, static_cast<int>(state.range(0)));
+    CountingObserver observer;
+    mgr->Reg(&observer, kMsg);
+    for (auto _ : state) {
+        mgr->Send(kMsg, 1, 0);
+    }
+    mgr->UnReg(&observer);
+    if (observer.count != state.iterations()) {
+        state.SkipWithError("a message went astray");
+    }
+}
+BENCHMARK(BM_SendAmongRegistrations)->Arg(0)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_ProcesssAmongRegistrations(benchmark::State& state) {
+    qvEngine::MessageMgr* mgr = qvEngine::MessageMgr::Instance();
+    OtherRegistrations others(mgr, static_cast<int>(state.range(0)));
+    CountingObserver observer;
+    mgr->Reg(&observer, kMsg);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mgr->Processs(kMsg, 1, 0));
+    }
+    mgr->UnReg(&observer);
+    if (observer.count != state.iterations()) {
+        state.SkipWithError("a message went astray");
+    }
+}
+BENCHMARK(BM_ProcesssAmongRegistrations)->Arg(0)->Arg(10)->Arg(100)->Arg(1000);
 
 }  // namespace

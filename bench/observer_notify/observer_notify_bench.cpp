@@ -1,5 +1,7 @@
-// Cost of a notification through a subject (snapshot of weak entries, dynamic_cast per observer)
-// against the baseline of direct virtual calls on the same observers.
+// Cost of a notification through a subject (a walk over weak entries, one dynamic_cast per
+// observer) against the baseline of one virtual call per observer on the same observers. The
+// baseline's calls are real: each target pointer is hidden from the optimiser before its call, so
+// the call can be neither removed nor resolved at compile time, and Update is never inlined.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,9 +10,12 @@
 
 namespace {
 
+// Observers live in other modules, so neither path may inline their Update.
 class Sink : public qvEngine::IBasicStrObserver {
 public:
-    void Update(const std::string& text) override { benchmark::DoNotOptimize(last = text.size()); }
+    __attribute__((noinline)) void Update(const std::string& text) override {
+        benchmark::DoNotOptimize(last = text.size());
+    }
     size_t last = 0;
 };
 
@@ -30,12 +35,34 @@ void BM_DirectVirtualCalls(benchmark::State& state) {
     }
     const std::string text = "tick";
     for (auto _ : state) {
-        for (auto* t : targets) {
+        for (qvEngine::IBasicStrObserver* t : targets) {
+            benchmark::DoNotOptimize(t);
             t->Update(text);
         }
     }
 }
 BENCHMARK(BM_DirectVirtualCalls)->Arg(1)->Arg(8)->Arg(64);
+
+// A second reference: the same calls, each after the one dynamic_cast that the observer design
+// requires (from the weakly held object to the wanted interface). Notify's cost above this is
+// the walk itself.
+void BM_CastAndCall(benchmark::State& state) {
+    auto sinks = MakeSinks(static_cast<int>(state.range(0)));
+    std::vector<qvEngine::SafObj*> targets;
+    for (auto& s : sinks) {
+        targets.push_back(s.get());
+    }
+    const std::string text = "tick";
+    for (auto _ : state) {
+        for (qvEngine::SafObj* t : targets) {
+            benchmark::DoNotOptimize(t);
+            if (auto* o = dynamic_cast<qvEngine::IBasicStrObserver*>(t)) {
+                o->Update(text);
+            }
+        }
+    }
+}
+BENCHMARK(BM_CastAndCall)->Arg(1)->Arg(8)->Arg(64);
 
 void BM_SubjectNotify(benchmark::State& state) {
     auto sinks = MakeSinks(static_cast<int>(state.range(0)));

@@ -13,17 +13,6 @@ namespace JsonRead = qvEngine::JsonRead;
 
 namespace {
 
-// Reads up to maxDigits decimal digits at text[pos]; false when there is none.
-bool ReadNumber(const std::string& text, size_t& pos, size_t maxDigits, long& value) {
-    const size_t start = pos;
-    value = 0;
-    while (pos < text.size() && pos - start < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
-        value = value * 10 + (text[pos] - '0');
-        ++pos;
-    }
-    return pos > start;
-}
-
 // How a dropped entry appears in the log: its text, or its JSON form when it is no text.
 std::string Describe(const Json::Value& value) {
     std::string text =
@@ -124,29 +113,6 @@ bool ReadPassed(const Json::Value& r, SPassedSession& session, std::string& faul
 }
 
 }  // namespace
-
-bool ParseServerAddress(const std::string& text, SServerAddr* out) {
-    size_t pos = 0;
-    long parts[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0 && (pos >= text.size() || text[pos++] != '.')) {
-            return false;
-        }
-        if (!ReadNumber(text, pos, 3, parts[i]) || parts[i] > 255) {
-            return false;
-        }
-    }
-    long port = 0;
-    if (pos >= text.size() || text[pos++] != ':' || !ReadNumber(text, pos, 5, port) ||
-        pos != text.size() || port < 1 || port > 65535) {
-        return false;
-    }
-    char host[16];
-    std::snprintf(host, sizeof host, "%ld.%ld.%ld.%ld", parts[0], parts[1], parts[2], parts[3]);
-    out->Host = host;
-    out->Port = static_cast<int>(port);
-    return true;
-}
 
 SAuthenVerdict ReadAuthenAnswer(const Json::Value& answer) {
     SAuthenVerdict verdict;

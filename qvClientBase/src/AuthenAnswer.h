@@ -48,9 +48,8 @@ struct SAuthenVerdict {
     std::string Fault;       // why a passed answer was refused as malformed; empty otherwise
 };
 
-// Reads "a.b.c.d:port": four decimal numbers 0..255 and a port 1..65535, nothing else. The host
-// is written back as "%d.%d.%d.%d".
-bool ParseServerAddress(const std::string& text, SServerAddr* out);
+// The core library's reader of "a.b.c.d:port".
+using ::ParseServerAddress;
 
 // The verdict of one whole answer [code, identifier, R]; never throws.
 SAuthenVerdict ReadAuthenAnswer(const Json::Value& answer);

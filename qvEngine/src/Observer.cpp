@@ -1,5 +1,7 @@
 #include "qvEngine/Observer.h"
 
+#include "qvEngine/Check.h"
+
 namespace qvEngine {
 
 IObserver::~IObserver() = default;
@@ -12,11 +14,60 @@ void IObserver::SetCommandid(const std::string& id) {
     }
 }
 
-ISubject::~ISubject() = default;
+ISubject::ISubject(const ISubject& other) {
+    entries_.reserve(other.EntryCount());
+    for (const RefPtr<RefBridge>& entry : other.entries_) {
+        if (entry) {
+            entries_.push_back(entry);
+        }
+    }
+}
 
-IObserver* ISubject::LiveObject(const RefBridge* bridge) {
-    SafObj* target = bridge ? bridge->target() : nullptr;
-    return target ? dynamic_cast<IObserver*>(target) : nullptr;
+ISubject& ISubject::operator=(const ISubject& other) {
+    if (&other != this) {
+        // A notification running on this subject goes on over the new entries, up to where it
+        // would have stopped.
+        std::vector<RefPtr<RefBridge>> copy;
+        copy.reserve(other.EntryCount());
+        for (const RefPtr<RefBridge>& entry : other.entries_) {
+            if (entry) {
+                copy.push_back(entry);
+            }
+        }
+        entries_.swap(copy);
+        removed_ = 0;
+    }
+    return *this;
+}
+
+ISubject::~ISubject() {
+    for (NotifyScope* scope = innermost_; scope != nullptr; scope = scope->outer_) {
+        scope->subject_ = nullptr;
+    }
+}
+
+ISubject::NotifyScope::NotifyScope(const ISubject& subject)
+    : subject_(&subject), outer_(subject.innermost_) {
+    subject.innermost_ = this;
+    ++subject.notify_depth_;
+}
+
+ISubject::NotifyScope::~NotifyScope() {
+    if (subject_ == nullptr) {
+        return;  // the subject died during the notification
+    }
+    QV_DCHECK(subject_->innermost_ == this);
+    subject_->innermost_ = outer_;
+    --subject_->notify_depth_;
+    QV_DCHECK(subject_->notify_depth_ >= 0);
+    if (subject_->notify_depth_ == 0 && subject_->removed_ > 0) {
+        subject_->Compact();
+    }
+}
+
+void ISubject::Compact() const {
+    std::erase_if(entries_, [](const RefPtr<RefBridge>& entry) { return !entry; });
+    removed_ = 0;
 }
 
 void ISubject::addObserver(IObserver* o) {
@@ -30,9 +81,9 @@ void ISubject::addObserver(const ISubject& other) {
     if (&other == this) {
         return;
     }
-    const std::vector<RefPtr<RefBridge>> snapshot = other.entries_;
-    for (const RefPtr<RefBridge>& entry : snapshot) {
-        addObserver(LiveObject(entry.get()));
+    // By index: a subject class's own addObserver may change other meanwhile.
+    for (size_t i = 0; i < other.entries_.size(); ++i) {
+        addObserver(LiveObject(other.entries_[i].get()));
     }
 }
 
@@ -42,7 +93,13 @@ int ISubject::delObserver(IObserver* o) {
     }
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (LiveObject(it->get()) == o) {
-            entries_.erase(it);
+            if (notify_depth_ > 0) {
+                // A running walk reads slots by index: leave an empty one behind.
+                it->reset();
+                ++removed_;
+            } else {
+                entries_.erase(it);
+            }
             return 1;
         }
     }

@@ -135,6 +135,79 @@ public:
         }
     }
 
+    // The rest of the node answers as a node that holds nothing and sends nothing.
+    int LoginMarketServer(qvEngine::IObserver*) override { return 2; }
+    int QuerySubscribedInstruments(qvEngine::IObserver*) override { return 3; }
+    int QueryInstruments(qvEngine::IObserver*) override { return 2; }
+    int QueryVarieties(qvEngine::IObserver*) override { return 2; }
+    int QueryExchangeTimezones(qvEngine::IObserver*) override { return 2; }
+    void GetSubscribedCodes(std::set<std::string>& out) override { out.clear(); }
+    InstrumentMap& GetSubscribedInstruments() override { return no_instruments_; }
+    void GetInstrumentCodes(std::set<std::string>& out) override { out.clear(); }
+    InstrumentMap& GetInstruments() override { return no_instruments_; }
+    ExchangeZoneMap& GetExchangeTimezones() override { return no_zones_; }
+    int GetInstrumentId(const std::string&) override { return 0; }
+    std::string GetInstrumentCode(int) override { return {}; }
+    int64_t GetMinPriceUnit(const std::string&) override { return 0; }
+    int IsProductClass2(const std::string&) override { return 0; }
+    int GetTimeZoneOffset(const std::string&) override { return 0; }
+    unsigned GetTradingDay(const std::string&) override { return 0; }
+    VarietyMap& GetVarieties() override { return no_varieties_; }
+    void GetTradingSigs(const std::string&, std::vector<qvEngine::SSigTime>& out) override {
+        out.clear();
+    }
+    void GetTradeSessions(const std::string&, std::vector<qvEngine::STradeSession>& out) override {
+        out.clear();
+    }
+    void AddMarketInfos(const std::vector<qvEngine::RefPtr<SMarketInfo>>&) override {}
+    void AddDealMarketData(const std::string&,
+                           const std::vector<qvEngine::RefPtr<SDealInfo>>&) override {}
+    void StoreDealMarketData(const std::string&) override {}
+    void AddKdataObserver(qvEngine::IKdataObserver*) override {}
+    void AddRealTimeMarketsObserver(qvEngine::IRealTimeMarketsObserver*) override {}
+    void RemoveKdataObserver(qvEngine::IKdataObserver*) override {}
+    void RemoveRealTimeMarketsObserver(qvEngine::IRealTimeMarketsObserver*) override {}
+    void ApplyMarketInfos() override {}
+    void NotifyRealTimeMarkets() override {}
+    void Lock(int) override {}
+    void Unlock() override {}
+    void QueryRecentMarkets(const std::set<std::string>&, int) override {}
+    void QueryRecentMarket(const std::string&, int) override {}
+    void QueryDayKLine(SKLineKey, int, int, qvEngine::IObserver*) override {}
+    int QueryAllDayKLine(SKLineKey) override { return 3; }
+    void QueryMinKLine(SKLineKey, int, int, qvEngine::IObserver*) override {}
+    int QueryMinKLineByRange(SKLineKey, const SMinKLineRange*) override { return 3; }
+    void CreateKLineDatas() override {}
+    IKLineData* GetKLineData(SKLineKey) override { return nullptr; }
+    void DispatchKdata(std::vector<qvEngine::RefPtr<SKLineData>>*, SKLineResult) override {}
+    int QueryDealMarketData(const std::string&,
+                            std::set<unsigned long>,
+                            std::set<std::string>& requested,
+                            qvEngine::IDownMarketObserver*) override {
+        requested.clear();
+        return 1;
+    }
+    void AddStoredDealDates(const std::string&, const std::set<unsigned long>&) override {}
+    DealDatesMap& GetQueryingDealDates() override { return no_dates_; }
+    int QueryMarketNodes(qvEngine::IObserver*) override { return 2; }
+    int AddMarketUser(IPnPNetUser*) override { return 0; }
+    int RemoveMarketUser(IPnPNetUser*) override { return 1; }
+    int AddMarketDownUser(IPnPNetUser*) override { return 0; }
+    int RemoveMarketDownUser(IPnPNetUser*) override { return 1; }
+    void ReConnectRealMarket(int) override {}
+    void DisconnectRealMarket() override {}
+    void OnRealMarketData(const char*, int, DecoderState&) override {}
+    void SubscribeMarket(const std::set<std::string>&) override {}
+    void UnSubscribeMarket(const std::set<std::string>&) override {}
+    void UnSubscribeAllMarket() override {}
+    void SubscribeMinMarket() override {}
+    void UnSubscribeMinMarket() override {}
+    int GetRealMarketSubscriptions(RealMarketCodes& out) override {
+        out.clear();
+        return 1;
+    }
+    void SplitBracketItems(const char*, int, std::list<const char*>& out) override { out.clear(); }
+
 private:
     static int ExchangeNumber(const std::string& exchangeId) {
         static const std::map<std::string, int> numbers = {
@@ -162,6 +235,10 @@ private:
 
     std::map<std::string, Facts> instruments_;
     std::map<std::string, Facts> varieties_;
+    InstrumentMap no_instruments_;
+    VarietyMap no_varieties_;
+    ExchangeZoneMap no_zones_;
+    DealDatesMap no_dates_;
 };
 
 // A registry with a FakeMarketNode as node type 4, for the life of the object. Uses the registry

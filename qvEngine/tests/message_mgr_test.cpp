@@ -104,6 +104,72 @@ TEST_F(MessageMgrTest, PostReachesExactAndAllRegistrationsSendOnlyExactOnes) {
     EXPECT_EQ(mgr_.Processs(1234, 0, 0), 0);
 }
 
+// One sequence in registration order over the registrations for the message and, for posted
+// messages, those for every message; a delivery meets removals and additions made meanwhile.
+TEST_F(MessageMgrTest, DeliveryOrderFollowsRegistrationIdsAcrossMessages) {
+    Probe c("c", journal_), d("d", journal_);
+    mgr_.Reg(&a_, 7);                                               // 2
+    mgr_.Reg(&all_, MessageMgr::kAllMessages);                      // 3
+    mgr_.Reg(&b_, 8);                                               // 4
+    mgr_.Reg(&b_, 7);                                               // 5
+    const unsigned c_all = mgr_.Reg(&c, MessageMgr::kAllMessages);  // 6
+    const unsigned a_again = mgr_.Reg(&a_, 7);                      // 7
+    mgr_.Reg(&d, 9);                                                // 8
+
+    const std::vector<std::pair<unsigned, Strings>> posted = {
+        {7, {"a:7", "all:7", "b:7", "c:7", "a:7"}},
+        {8, {"all:8", "b:8", "c:8"}},
+        {9, {"all:9", "c:9", "d:9"}},
+        {10, {"all:10", "c:10"}},
+        {MessageMgr::kAllMessages, {"all:4294967295", "c:4294967295"}},
+    };
+    for (const auto& [msg, expected] : posted) {
+        journal_.clear();
+        mgr_.Post(msg, 0, 0);
+        Run();
+        EXPECT_EQ(journal_, expected) << msg;
+    }
+    journal_.clear();
+    mgr_.Send(7, 0, 0);
+    mgr_.Send(10, 0, 0);
+    mgr_.Send(MessageMgr::kAllMessages, 0, 0);
+    EXPECT_EQ(journal_, (Strings{"a:7", "b:7", "a:7"}));
+
+    // b removes c's every-message registration and a's second one, both still ahead of it, and
+    // adds two of d's, which wait for the next message.
+    b_.on_message = [&](unsigned msg) {
+        if (msg == 7) {
+            mgr_.UnReg(c_all);
+            mgr_.UnReg(a_again);
+            mgr_.Reg(&d, 7);                         // 9
+            mgr_.Reg(&d, MessageMgr::kAllMessages);  // 10
+        }
+    };
+    journal_.clear();
+    EXPECT_EQ(mgr_.Processs(7, 0, 0), 1);
+    EXPECT_EQ(journal_, (Strings{"a:7", "all:7", "b:7"}));
+    b_.on_message = nullptr;
+    journal_.clear();
+    mgr_.Processs(7, 0, 0);
+    EXPECT_EQ(journal_, (Strings{"a:7", "all:7", "b:7", "d:7", "d:7"}));
+
+    // all removes every registration of a and b: the rest of the message goes on without them.
+    all_.on_message = [&](unsigned) {
+        mgr_.UnReg(&a_);
+        mgr_.UnReg(&b_);
+    };
+    journal_.clear();
+    mgr_.Processs(7, 0, 0);
+    mgr_.Processs(8, 0, 0);
+    EXPECT_EQ(journal_, (Strings{"a:7", "all:7", "d:7", "d:7", "all:8", "d:8"}));
+    all_.on_message = nullptr;
+    mgr_.UnReg(&c);
+    mgr_.UnReg(&d);
+    mgr_.UnReg(&all_);
+    EXPECT_EQ(mgr_.Processs(7, 0, 0), 0);
+    EXPECT_EQ(mgr_.Processs(9, 0, 0), 0);
+}
+
 TEST_F(MessageMgrTest, ParametersArePointerSized) {
     uintptr_t got_w = 0;
     intptr_t got_l = 0;

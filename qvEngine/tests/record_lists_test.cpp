@@ -103,6 +103,33 @@ TEST_F(PositionInfosTest, AForeignPositionReplacesItsOtherDay) {
     EXPECT_EQ(positions.GetAt(0), domesticYesterday.get());
 }
 
+// The usual call passes a key that lives inside a stored record; the list may hold that record's
+// last reference, so the removal frees it while it still compares the records after it.
+TEST_F(PositionInfosTest, RemovingByAKeyThatLivesInAStoredRecordIsSafe) {
+    SubmitInfos orders;
+    for (const char* id : {"a", "b", "a", "c"}) {
+        orders.Append(Order(id).get());
+    }
+    orders.Remove(orders.Find("a")->RequestId);
+    EXPECT_EQ(Ids(orders), (std::vector<std::string>{"b:0", "c:0"}));
+
+    TradedInfos fills;
+    for (const char* contract : {"x", "y", "x", "z"}) {
+        fills.Append(Fill(contract, 1, 1).get());
+    }
+    fills.Remove(fills.Find("x")->ContractNo);
+    EXPECT_EQ(Contracts(fills), (std::vector<std::string>{"y", "z"}));
+
+    PositionInfos positions;
+    positions.Add(new SPositionInfo(SPos("cl2412", 1, 0, 1)));
+    positions.Add(new SPositionInfo(SPos("rb2410", 1, 0, 1)));
+    positions.Add(new SPositionInfo(SPos("rb2410", 0, 0, 1)));
+    positions.Remove(positions.Find(SPos("cl2412", 1, 1, 1))->Pos);
+    ASSERT_EQ(positions.GetCount(), 2);
+    EXPECT_EQ(positions.GetAt(0)->Pos.Direction, 1);
+    EXPECT_EQ(positions.GetAt(1)->Pos.Direction, 0);
+}
+
 TEST(RecordListsTest, FillsSortByTimeWithOpeningFillsFirst) {
     TradedInfos fills;
     fills.Add(Fill("close@5", 5, 2).get());

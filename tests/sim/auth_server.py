@@ -7,6 +7,7 @@ Requests (JSON in the wire encoding, a trailing NUL tolerated):
   [1001, GUID, [user, password, mac, disk serial, local IP, public IP],
                ["TRVK", client token, "ctc"|"cnc", role, version, mode, force]]
   [11, GUID]
+  [1005, GUID, header, {}]: the instrument list, answered from market_reference.py
 Answers [code, GUID, R], the GUID as the client sent it, in a frame of the request's type:
   passed   R = [10000, session id, investor id, session key, L]
            L = [trade, query, time] or [trade, query, market (text or array), market download, time],
@@ -22,6 +23,7 @@ import threading
 import time
 
 import accounts
+import market_reference
 import sessions
 import simserver
 
@@ -70,6 +72,7 @@ class AuthServer(simserver.JsonFrameServer):
         servers.add_argument("--server-time", type=int, help="server time in seconds (default: now)")
         servers.add_argument("--session-file", metavar="FILE",
                              help="append each issued session to FILE, where the trade gateway reads it")
+        market_reference.add_arguments(parser)
         accounts.add_arguments(parser)
 
     def __init__(self, args):
@@ -82,6 +85,7 @@ class AuthServer(simserver.JsonFrameServer):
                 json.loads(text)
         self.accounts = accounts.AccountService(args)
         self.handlers = {1001: self.on_authenticate, 11: self.on_session_check}
+        self.handlers.update(market_reference.ReferenceData(args, (1005,)).handlers())
         self.handlers.update(self.accounts.handlers())
         self.sessions = 0
         self.book = sessions.SessionBook(args.session_file)

@@ -20,7 +20,9 @@ Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, sessi
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
 Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
---account-server (account_relay.py), which checks their session itself.
+--account-server (account_relay.py), which checks their session itself.  The reference queries of
+the default route (7311, 7008, 7033, 7032) are answered from market_reference.py without a session
+check.
 Prints "READY <port>".
 """
 
@@ -28,6 +30,7 @@ import time
 
 import account_relay
 import frames
+import market_reference
 import sessions
 import simserver
 
@@ -62,6 +65,7 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
         account_relay.add_arguments(parser)
+        market_reference.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
@@ -69,6 +73,9 @@ class TradeGateway(simserver.JsonFrameServer):
         self.relayed = account_relay.handlers(self)
         self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
         self.handlers.update(self.relayed)
+        reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
+        self.unchecked = set(self.relayed) | set(reference.handlers())
+        self.handlers.update(reference.handlers())
 
     # -- sessions ----------------------------------------------------------------------------
 
@@ -89,8 +96,8 @@ class TradeGateway(simserver.JsonFrameServer):
     def check_request(self, conn, frame, request, entry):
         if request[0] not in self.handlers:
             return None  # unknown (or, with --echo, echoed as it came)
-        if request[0] in self.relayed:
-            return None  # the authentication server checks the session of what it answers
+        if request[0] in self.unchecked:
+            return None  # relayed (the authentication server checks the session) or reference data
         header = request[2] if len(request) > 2 else None
         if not (isinstance(header, list) and len(header) == 3 and simserver.is_int(header[0])
                 and simserver.is_int(header[1]) and isinstance(header[2], str)):

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/MessageIds.h"
@@ -122,8 +123,19 @@ private:
     int Deliver(unsigned msg, uintptr_t wParam, intptr_t lParam, bool includeAll);
     void StopTimersOf(TimerObserver* observer);
 
+    // Registrations by id, all of one message number (or kAllMessages).
+    using RegistrationList = std::map<unsigned, RefPtr<RegMsgEntry>>;
+    // The registrations for exactly msg; null when there are none.
+    RegistrationList* ExactFor(unsigned msg);
+    // Takes the registration out of the list of its message; `entry` is that registration.
+    void Unlist(unsigned id, const RegMsgEntry& entry);
+
     EventLoop& loop_;
+    // Every registration by id, and the same registrations split by message, so that a delivery
+    // walks only those that want the message, whatever the number of the others.
     std::map<unsigned, RefPtr<RegMsgEntry>> registrations_;
+    std::unordered_map<unsigned, RegistrationList> by_message_;  // no empty lists
+    RegistrationList all_messages_;
     uint64_t removals_ = 0;  // registrations removed so far; tells a delivery to look up again
     std::map<unsigned, STimer> timers_;
     unsigned last_reg_id_ = 1;      // increased before use: the first id is 2

@@ -34,27 +34,32 @@ class ISubject {
 public:
     ISubject() = default;
     // A copy holds its own counts on the same bridges, so both notify the same observers.
-    ISubject(const ISubject&) = default;
-    ISubject& operator=(const ISubject&) = default;
+    ISubject(const ISubject& other);
+    ISubject& operator=(const ISubject& other);
     virtual ~ISubject();
 
     // Appends o unless it is already listed; null is ignored.
     virtual void addObserver(IObserver* o);
     // Adds every live observer of other, in its order; dead entries are not copied.
     virtual void addObserver(const ISubject& other);
-    // Removes the first entry whose live object is o: 1 when removed (also for null), 0 when absent.
+    // Removes the first entry whose live object is o: 1 when removed (also for null), 0 when
+    // absent.
     virtual int delObserver(IObserver* o);
     int hasObserver(IObserver* o) const;
 
-    // Calls fn(X&) on each live observer that implements X, in registration order. The walk goes
-    // over a snapshot of the entries, so an observer may add or remove observers, destroy itself or
-    // others, or destroy the subject while it is being notified: observers that died meanwhile are
-    // skipped, and the subject is not touched after the walk has begun.
+    // Calls fn(X&) on each live observer that implements X, in registration order.
+    //
+    // Observers may change the list while they are called. One removed during the notification
+    // (delObserver, or its destruction) is not called afterwards in it; one added during it waits
+    // for the next notification; nested notifications see the same rules. The walk copies nothing:
+    // a removal leaves an empty slot, and the outermost notification closes the gaps when it ends.
+    // When the subject itself is destroyed by an observer, the notification stops there.
     template <typename X, typename Fn>
     void Notify(Fn&& fn) const {
-        const std::vector<RefPtr<RefBridge>> snapshot = entries_;
-        for (const RefPtr<RefBridge>& entry : snapshot) {
-            if (X* observer = dynamic_cast<X*>(LiveObject(entry.get()))) {
+        NotifyScope scope(*this);
+        const size_t end = entries_.size();
+        for (size_t i = 0; scope.SubjectAlive() && i < end && i < entries_.size(); ++i) {
+            if (X* observer = LiveAs<X>(entries_[i].get())) {
                 fn(*observer);
             }
         }
@@ -65,7 +70,7 @@ public:
     std::vector<X*> ObserversOf() const {
         std::vector<X*> found;
         for (const RefPtr<RefBridge>& entry : entries_) {
-            if (X* observer = dynamic_cast<X*>(LiveObject(entry.get()))) {
+            if (X* observer = LiveAs<X>(entry.get())) {
                 found.push_back(observer);
             }
         }
@@ -74,12 +79,42 @@ public:
 
     // Number of entries, dead ones included (a dead entry stays until the subject is destroyed or
     // assigned).
-    size_t EntryCount() const { return entries_.size(); }
+    size_t EntryCount() const { return entries_.size() - removed_; }
 
 private:
-    static IObserver* LiveObject(const RefBridge* bridge);
+    // One running notification, on the notifier's stack. The scopes of a subject form a chain from
+    // the innermost; the subject's destructor marks them all, so that none touches it again.
+    class NotifyScope {
+    public:
+        explicit NotifyScope(const ISubject& subject);
+        ~NotifyScope();
+        NotifyScope(const NotifyScope&) = delete;
+        NotifyScope& operator=(const NotifyScope&) = delete;
 
-    std::vector<RefPtr<RefBridge>> entries_;
+        bool SubjectAlive() const { return subject_ != nullptr; }
+
+    private:
+        friend class ISubject;
+        const ISubject* subject_;
+        NotifyScope* outer_;
+    };
+
+    // The entry's object as an X, or null for an empty slot, a dead object or another interface.
+    template <typename X>
+    static X* LiveAs(const RefBridge* bridge) {
+        SafObj* target = bridge ? bridge->target() : nullptr;
+        return target ? dynamic_cast<X*>(target) : nullptr;
+    }
+    static IObserver* LiveObject(const RefBridge* bridge) { return LiveAs<IObserver>(bridge); }
+
+    // Takes out the empty slots that removals during notifications left.
+    void Compact() const;
+
+    // Mutable: a notification, itself const, closes the gaps that removals left during it.
+    mutable std::vector<RefPtr<RefBridge>> entries_;  // null: removed during a notification
+    mutable size_t removed_ = 0;                      // null slots in entries_
+    mutable int notify_depth_ = 0;                    // notifications running on this subject
+    mutable NotifyScope* innermost_ = nullptr;
 };
 
 }  // namespace qvEngine

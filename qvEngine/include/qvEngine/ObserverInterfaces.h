@@ -124,11 +124,16 @@ public:
 };
 
 // Remembers the subjects it was added to, so that its destruction removes it from each of them.
+// The set belongs to the object, not to its value: a copy starts with no subjects (it was added to
+// none), and assignment keeps the target's own.
 class IDownMarketObserver : public virtual IObserver {
 public:
     IDownMarketObserver() = default;
-    IDownMarketObserver(const IDownMarketObserver&) = default;
-    IDownMarketObserver& operator=(const IDownMarketObserver&) = default;
+    IDownMarketObserver(const IDownMarketObserver& other) : SafObj(other), IObserver(other) {}
+    IDownMarketObserver& operator=(const IDownMarketObserver& other) {
+        IObserver::operator=(other);
+        return *this;
+    }
     ~IDownMarketObserver() override;
     virtual void Update(SBasicFeedback& feedback) = 0;
     using IObserver::Update;
@@ -169,12 +174,12 @@ public:
 };
 
 // Interfaces that nothing in the system implements or notifies.
-#define QV_DECLARE_PLAIN_OBSERVER(Name)           \
-    class Name : public virtual IObserver {       \
-    public:                                       \
-        ~Name() override;                         \
-        virtual void Update() = 0;                \
-        using IObserver::Update;                  \
+#define QV_DECLARE_PLAIN_OBSERVER(Name)     \
+    class Name : public virtual IObserver { \
+    public:                                 \
+        ~Name() override;                   \
+        virtual void Update() = 0;          \
+        using IObserver::Update;            \
     };
 QV_DECLARE_PLAIN_OBSERVER(IBasicObserver)
 QV_DECLARE_PLAIN_OBSERVER(IBasicFaildInfoObserver)

@@ -10,7 +10,9 @@ struct SServerAddr {
     int Port = 0;
 
     // Ordered by host text byte by byte, then by port.
-    bool operator<(const SServerAddr& o) const { return std::tie(Host, Port) < std::tie(o.Host, o.Port); }
+    bool operator<(const SServerAddr& o) const {
+        return std::tie(Host, Port) < std::tie(o.Host, o.Port);
+    }
     bool operator==(const SServerAddr& o) const { return Host == o.Host && Port == o.Port; }
 };
 
@@ -27,6 +29,10 @@ struct SServerList {
         MarketDown.clear();
     }
 };
+
+// Reads "a.b.c.d:port": four decimal numbers 0..255 and a port 1..65535, nothing else. The host
+// is written back as "%d.%d.%d.%d".
+bool ParseServerAddress(const std::string& text, SServerAddr* out);
 
 // 1 when the registered network node's list holds at least one market (market download) server;
 // 0 also when no network node is registered.

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "qvEngine/NoDestructor.h"
 #include "qvEngine/Check.h"
+#include "qvEngine/NoDestructor.h"
 
 namespace qvEngine {
 
@@ -107,24 +107,57 @@ unsigned MessageMgr::Reg(MsgObserver* observer, unsigned msg) {
         return 0;
     }
     const unsigned id = ++last_reg_id_;
-    registrations_.emplace(id, RefPtr<RegMsgEntry>(new RegMsgEntry(observer, msg)));
+    RefPtr<RegMsgEntry> entry(new RegMsgEntry(observer, msg));
+    RegistrationList& list = msg == kAllMessages ? all_messages_ : by_message_[msg];
+    list.emplace(id, entry);
+    registrations_.emplace(id, std::move(entry));
     return id;
+}
+
+MessageMgr::RegistrationList* MessageMgr::ExactFor(unsigned msg) {
+    auto it = by_message_.find(msg);
+    return it == by_message_.end() ? nullptr : &it->second;
+}
+
+void MessageMgr::Unlist(unsigned id, const RegMsgEntry& entry) {
+    ++removals_;
+    if (entry.Message == kAllMessages) {
+        all_messages_.erase(id);
+        return;
+    }
+    auto it = by_message_.find(entry.Message);
+    QV_DCHECK(it != by_message_.end());
+    if (it != by_message_.end()) {
+        it->second.erase(id);
+        if (it->second.empty()) {
+            by_message_.erase(it);
+        }
+    }
 }
 
 void MessageMgr::UnReg(MsgObserver* observer) {
     if (!CheckThread("MessageMgr::UnReg")) {
         return;
     }
-    removals_ += std::erase_if(registrations_, [observer](const auto& entry) {
-        return entry.second->Observer == observer;
-    });
+    for (auto it = registrations_.begin(); it != registrations_.end();) {
+        if (it->second->Observer == observer) {
+            Unlist(it->first, *it->second);
+            it = registrations_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void MessageMgr::UnReg(unsigned id) {
     if (!CheckThread("MessageMgr::UnReg")) {
         return;
     }
-    removals_ += registrations_.erase(id);
+    auto it = registrations_.find(id);
+    if (it != registrations_.end()) {
+        Unlist(id, *it->second);
+        registrations_.erase(it);
+    }
 }
 
 void MessageMgr::Send(unsigned msg, uintptr_t wParam, intptr_t lParam) {
@@ -161,26 +194,43 @@ int MessageMgr::Dispatch(unsigned msg, uintptr_t wParam, intptr_t lParam) {
     return Deliver(msg, wParam, lParam, true);
 }
 
+// The registrations for msg, and with includeAll those for every message, are called in one
+// sequence in ascending id order: a merge of the two lists.
+//
 // Observers may add or remove registrations (their own or others') while they are called. Map
-// iterators survive insertions, so the walk only looks its place up again, by id, after a call
+// iterators survive insertions, so the walk only looks its places up again, by id, after a call
 // that removed something: a removed registration is then simply not found. Registrations made
 // during the walk have ids above `newest` and wait for the next message.
 int MessageMgr::Deliver(unsigned msg, uintptr_t wParam, intptr_t lParam, bool includeAll) {
     const unsigned newest = last_reg_id_;
+    RegistrationList* exact = ExactFor(msg);
+    RegistrationList::iterator next_exact;
+    RegistrationList::iterator next_all = includeAll ? all_messages_.begin() : all_messages_.end();
+    if (exact) {
+        next_exact = exact->begin();
+    }
     int called = 0;
-    auto it = registrations_.begin();
-    while (it != registrations_.end() && it->first <= newest) {
-        const RegMsgEntry& entry = *it->second;
-        const bool wanted = entry.Message == kAllMessages ? includeAll : entry.Message == msg;
-        if (!wanted) {
-            ++it;
-            continue;
+    for (;;) {
+        const bool has_exact = exact && next_exact != exact->end() && next_exact->first <= newest;
+        const bool has_all = next_all != all_messages_.end() && next_all->first <= newest;
+        if (!has_exact && !has_all) {
+            break;
         }
-        const unsigned id = it->first;
+        const bool take_exact = has_exact && (!has_all || next_exact->first < next_all->first);
+        RegistrationList::iterator& taken = take_exact ? next_exact : next_all;
+        const unsigned id = taken->first;
+        MsgObserver* observer = taken->second->Observer;
+        ++taken;
         const uint64_t removals = removals_;
         ++called;
-        entry.Observer->OnMessage(msg, wParam, lParam);
-        it = removals == removals_ ? std::next(it) : registrations_.upper_bound(id);
+        observer->OnMessage(msg, wParam, lParam);
+        if (removals != removals_) {
+            exact = ExactFor(msg);
+            if (exact) {
+                next_exact = exact->upper_bound(id);
+            }
+            next_all = includeAll ? all_messages_.upper_bound(id) : all_messages_.end();
+        }
     }
     return called > 0 ? 1 : 0;
 }

@@ -51,8 +51,9 @@ public:
             items_.emplace_back(record);
         }
     }
-    // Takes out every record with the key; the rest keep their order.
-    void Remove(const Key& key) {
+    // Takes out every record with the key; the rest keep their order. The key is a copy: callers
+    // pass keys that live in a stored record, which the removal may free.
+    void Remove(Key key) {
         std::erase_if(items_, [&](const RefPtr<Record>& item) { return KeyOf(*item) == key; });
     }
     void Clear() { items_.clear(); }

@@ -1,0 +1,94 @@
+// The real-time link requests, handed to the network node.
+#include <algorithm>
+
+#include "MarketNode.h"
+#include "qvEngine/nodes/qvNetwork.h"
+
+void qvMarketImpl::SendRealMarketCmd(int code, const std::set<std::string>& codes) {
+    qvNetwork* network = Network();
+    if (network == nullptr) {
+        return;
+    }
+    SRealMarketCmd cmd;
+    cmd.Code = code;
+    for (const std::string& c : codes) {
+        if (!c.empty()) {
+            cmd.Items.insert(c);
+        }
+    }
+    network->SendRealMarketCmd(&cmd);
+}
+
+void qvMarketImpl::ReConnectRealMarket(int useLast) {
+    qvNetwork* network = Network();
+    if (network == nullptr || Network_HasMarketServer() == 0) {
+        return;
+    }
+    std::string host;
+    int port = 0;
+    network->GetRealMarketServer(&host, &port);
+    if (useLast != 0 && !host.empty()) {
+        network->ConnectRealMarket(host, port);
+    }
+    // Choosing a new real-time server comes with the market links' server choice.
+}
+
+void qvMarketImpl::DisconnectRealMarket() {
+    SendRealMarketCmd(RM_CLOSE, {});
+}
+
+void qvMarketImpl::SubscribeMarket(const std::set<std::string>& codes) {
+    if (std::any_of(codes.begin(), codes.end(), [](const std::string& c) { return !c.empty(); })) {
+        SendRealMarketCmd(RM_SUB, codes);
+    }
+}
+
+void qvMarketImpl::UnSubscribeMarket(const std::set<std::string>& codes) {
+    if (std::any_of(codes.begin(), codes.end(), [](const std::string& c) { return !c.empty(); })) {
+        SendRealMarketCmd(RM_UNSUB, codes);
+    }
+}
+
+void qvMarketImpl::UnSubscribeAllMarket() {
+    SendRealMarketCmd(RM_UNSUB, {});
+}
+
+void qvMarketImpl::SubscribeMinMarket() {
+    SendRealMarketCmd(RM_SUB_MIN, {});
+}
+
+void qvMarketImpl::UnSubscribeMinMarket() {
+    SendRealMarketCmd(RM_UNSUB_MIN, {});
+}
+
+int qvMarketImpl::GetRealMarketSubscriptions(RealMarketCodes& out) {
+    qvNetwork* network = Network();
+    if (network == nullptr) {
+        out.clear();
+        return 0;
+    }
+    return network->GetRealMarketSubscriptions(out);
+}
+
+// --- Not built yet ------------------------------------------------------------------------------
+// The on-demand market and market-download links come with the market-server choice: until then
+// no user keeps a link open and the answers say the link is closed.
+
+int qvMarketImpl::AddMarketUser(IPnPNetUser*) {
+    return 0;
+}
+
+int qvMarketImpl::RemoveMarketUser(IPnPNetUser*) {
+    return 1;
+}
+
+int qvMarketImpl::AddMarketDownUser(IPnPNetUser*) {
+    return 0;
+}
+
+int qvMarketImpl::RemoveMarketDownUser(IPnPNetUser*) {
+    return 1;
+}
+
+// The quote decoder comes with the tick store; until then packets are dropped.
+void qvMarketImpl::OnRealMarketData(const char*, int, DecoderState&) {}
