@@ -23,6 +23,8 @@ Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authenticatio
 --account-server (account_relay.py), which checks their session itself.  The reference queries of
 the default route (7311, 7008, 7033, 7032) are answered from market_reference.py without a session
 check.
+The per-user fee queries (2171, 2167, 2016, 2027, 2020, 2029, 2201) are answered from
+gateway_rates.py; server notifications (push 10002) are scripted with gateway_notices.py.
 Prints "READY <port>".
 """
 
@@ -30,6 +32,8 @@ import time
 
 import account_relay
 import frames
+import gateway_notices
+import gateway_rates
 import market_reference
 import sessions
 import simserver
@@ -65,6 +69,8 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
         account_relay.add_arguments(parser)
+        gateway_rates.add_arguments(parser)
+        gateway_notices.add_arguments(parser)
         market_reference.add_arguments(parser)
 
     def __init__(self, args):
@@ -76,6 +82,11 @@ class TradeGateway(simserver.JsonFrameServer):
         reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
         self.unchecked = set(self.relayed) | set(reference.handlers())
         self.handlers.update(reference.handlers())
+        self.handlers.update(gateway_rates.handlers(self))
+        self.notices = gateway_notices.Notices(self)
+
+    def start_other_threads(self):
+        self.notices.start()
 
     # -- sessions ----------------------------------------------------------------------------
 
@@ -133,6 +144,7 @@ class TradeGateway(simserver.JsonFrameServer):
         if self.args.auth_answer == "refuse":
             return self.result(entry, "refused", [self.FAILURE, self.args.refuse_text])
         conn.state["session"] = tuple(request[2])
+        self.notices.joined(conn, frame)
         self.log("9 from connection %d: passed" % conn.number)
         return self.result(entry, "passed", [self.SUCCESS])
 
