@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "qvEngine/PrivateFiles.h"
 #include "qvEngine/WriteAll.h"
 
 namespace hostLib {
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode) {
-    std::error_code ec;
     const std::filesystem::path target(path);
     if (target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path(), ec);
+        qvEngine::MakePrivateFolders(target.parent_path().string());
     }
     std::string tmp = path + ".tmpXXXXXX";
     int fd = mkstemp(tmp.data());
@@ -34,10 +34,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, unsig
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text, size_t maxBytes) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
+    const bool ok = ReadWholeDescriptor(fd, text, maxBytes);
+    close(fd);
+    return ok;
+}
+
+bool ReadWholeDescriptor(int fd, std::string& text, size_t maxBytes) {
     std::string out;
     char buf[65536];
     bool ok = true;
@@ -55,7 +61,6 @@ bool ReadWholeFile(const std::string& path, std::string& text, size_t maxBytes) 
         }
         out.append(buf, static_cast<size_t>(n));
     }
-    close(fd);
     if (ok) {
         text.swap(out);
     }

@@ -58,7 +58,11 @@ void ICommand::NoteRequest(const Json::Value& request) {
 }
 
 void ICommand::SetRequest(const Json::Value& request) {
-    request_ = JsonText::Write(request);
+    // A request the servers' readers would refuse is not sent at all: SendOut finds it empty.
+    if (JsonText::Write(request, &request_) != JsonText::EWrite::kOk) {
+        request_.clear();
+        LogError("[Command] [请求嵌套过深 " + GetDescription() + "]");
+    }
     NoteRequest(request);
 }
 

@@ -1,7 +1,9 @@
 #include "hostLib/LocalDB.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,12 +12,13 @@
 #include "hostLib/HostLog.h"
 #include "hostLib/UserConfig.h"
 #include "qvEngine/Dir.h"
-#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/PrivateFiles.h"
+#include "qvEngine/json/JsonFields.h"
 #include "qvEngine/json/JsonText.h"
 
 namespace hostLib {
 
-namespace JsonRead = qvEngine::JsonRead;
+namespace JsonFields = qvEngine::JsonFields;
 namespace JsonText = qvEngine::JsonText;
 
 namespace {
@@ -137,8 +140,13 @@ sqlite3* Db() {
         return store.db;
     }
     const std::string path = CLocalDB::StorePath();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    qvEngine::MakePrivateFolders(std::filesystem::path(path).parent_path().string());
+    // The store is made private before SQLite opens it: SQLite would create it with the umask's
+    // mode, and its journals take the mode of the store.
+    const int created = qvEngine::OpenPrivateFile(path, O_RDWR | O_CREAT);
+    if (created >= 0) {
+        close(created);
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
@@ -147,7 +155,6 @@ sqlite3* Db() {
         sqlite3_close(db);
         return nullptr;
     }
-    chmod(path.c_str(), 0600);
     sqlite3_busy_timeout(db, 2000);
     if (!Exec(db, kSchema)) {
         sqlite3_close(db);
@@ -174,31 +181,57 @@ bool PutSetting(const std::string& key, const std::string& value) {
         .Run();
 }
 
+// The proxy passwords, kept out of the database in a file of their own (mode 0600).
+struct SProxySecrets {
+    std::string Client;
+    std::string Admin;
+};
+
+}  // namespace
+}  // namespace hostLib
+
+template <>
+struct qvEngine::JsonFields::Table<hostLib::SProxySecrets> {
+    static constexpr auto kFields =
+        std::make_tuple(JsonFields::Field("client", &hostLib::SProxySecrets::Client),
+                        JsonFields::Field("admin", &hostLib::SProxySecrets::Admin));
+};
+
+namespace hostLib {
+namespace {
+
 std::string SecretPath() {
     return (std::filesystem::path(CLocalDB::StorePath()).parent_path() / "proxy.secret").string();
 }
 
-Json::Value ReadSecrets() {
+// The file's document: an object, empty when there is no readable file.
+Json::Value ReadSecretsDocument() {
     std::string text;
-    Json::Value secrets;
-    if (!ReadWholeFile(SecretPath(), text, 65536) || !JsonText::Parse(text, &secrets) ||
-        !secrets.isObject()) {
+    Json::Value document;
+    if (!ReadWholeFile(SecretPath(), text, 65536) || !JsonText::Parse(text, &document) ||
+        !document.isObject()) {
         return Json::Value(Json::objectValue);
     }
-    return secrets;
+    return document;
 }
 
-bool WriteProxyPassword(const char* kind, const std::string& password) {
-    Json::Value secrets = ReadSecrets();
-    const Json::Value& current = JsonRead::Member(secrets, kind);
-    if (current.isString() ? current.asString() == password : password.empty()) {
+bool WriteProxyPassword(std::string SProxySecrets::*secret, const std::string& password) {
+    Json::Value document = ReadSecretsDocument();
+    SProxySecrets secrets;
+    JsonFields::Read(document, secrets);
+    if (secrets.*secret == password) {
         return true;  // unchanged: no write
     }
-    secrets[kind] = password;
-    return WriteFileAtomically(SecretPath(), JsonText::Write(secrets), 0600);
+    secrets.*secret = password;
+    JsonFields::WriteInto(secrets, document);
+    std::string text;
+    return JsonText::Write(document, &text) == JsonText::EWrite::kOk &&
+           WriteFileAtomically(SecretPath(), text, 0600);
 }
 
-int LoadLoginInfo(const char* key, const char* secretKind, qvEngine::ClientLoginInfo& info) {
+int LoadLoginInfo(const char* key,
+                  std::string SProxySecrets::*secret,
+                  qvEngine::ClientLoginInfo& info) {
     if (!Db()) {
         return 0;
     }
@@ -208,7 +241,9 @@ int LoadLoginInfo(const char* key, const char* secretKind, qvEngine::ClientLogin
         return 0;
     }
     LoginInfoFromJson(stored, info);
-    info.Proxy.Password = JsonRead::String(JsonRead::Member(ReadSecrets(), secretKind));
+    SProxySecrets secrets;
+    JsonFields::Read(ReadSecretsDocument(), secrets);
+    info.Proxy.Password = secrets.*secret;
     std::string autoUpdate;
     if (GetSetting("auto_update", autoUpdate)) {
         info.AutoUpdate = autoUpdate == "1" ? 1 : 0;
@@ -216,15 +251,21 @@ int LoadLoginInfo(const char* key, const char* secretKind, qvEngine::ClientLogin
     return 1;
 }
 
-int SaveLoginInfo(const char* key, const char* secretKind, const qvEngine::ClientLoginInfo& info) {
+int SaveLoginInfo(const char* key,
+                  std::string SProxySecrets::*secret,
+                  const qvEngine::ClientLoginInfo& info) {
     if (!Db()) {
         return 0;
     }
-    if (!WriteProxyPassword(secretKind, info.Proxy.Password)) {
+    if (!WriteProxyPassword(secret, info.Proxy.Password)) {
         LogError("[LocalDB] [无法保存代理密码]");
         return 0;
     }
-    return PutSetting(key, JsonText::Write(LoginInfoToJson(info))) ? 1 : 0;
+    std::string text;
+    return JsonText::Write(LoginInfoToJson(info), &text) == JsonText::EWrite::kOk &&
+                   PutSetting(key, text)
+               ? 1
+               : 0;
 }
 
 }  // namespace
@@ -246,19 +287,19 @@ void CLocalDB::Close() {
 }
 
 int CLocalDB::GetClientLoginInfo(qvEngine::ClientLoginInfo& info) {
-    return LoadLoginInfo("client_login", "client", info);
+    return LoadLoginInfo("client_login", &SProxySecrets::Client, info);
 }
 
 int CLocalDB::StoreClientLoginInfo(qvEngine::ClientLoginInfo& info) {
-    return SaveLoginInfo("client_login", "client", info);
+    return SaveLoginInfo("client_login", &SProxySecrets::Client, info);
 }
 
 int CLocalDB::GetAdminClientLoginInfo(qvEngine::ClientLoginInfo& info) {
-    return LoadLoginInfo("admin_client_login", "admin", info);
+    return LoadLoginInfo("admin_client_login", &SProxySecrets::Admin, info);
 }
 
 int CLocalDB::StoreAdminClientLoginInfo(qvEngine::ClientLoginInfo& info) {
-    return SaveLoginInfo("admin_client_login", "admin", info);
+    return SaveLoginInfo("admin_client_login", &SProxySecrets::Admin, info);
 }
 
 int CLocalDB::StoreAutoUpdate(int autoUpdate) {

@@ -8,7 +8,8 @@
 namespace hostLib {
 
 Json::Value LoginInfoToJson(const qvEngine::ClientLoginInfo& info);
-// Reads what the object holds; members missing or of the wrong type keep info's values.
+// Reads what the object holds; members missing or of the wrong type keep info's values, and
+// entries of the lists and maps that do not fit are dropped.
 void LoginInfoFromJson(const Json::Value& object, qvEngine::ClientLoginInfo& info);
 
 }  // namespace hostLib

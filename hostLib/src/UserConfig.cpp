@@ -7,13 +7,13 @@
 #include "hostLib/CodingConv.h"
 #include "hostLib/HostLog.h"
 #include "qvEngine/Dir.h"
-#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonFields.h"
 #include "qvEngine/json/JsonText.h"
 
-namespace hostLib {
-
-namespace JsonRead = qvEngine::JsonRead;
+namespace JsonFields = qvEngine::JsonFields;
 namespace JsonText = qvEngine::JsonText;
+
+namespace hostLib {
 
 namespace {
 
@@ -22,91 +22,64 @@ std::unique_ptr<UsrCommonConfig>& TheConfig() {
     return config;
 }
 
-Json::Value RuleToJson(const qvEngine::TradeRule& rule) {
-    Json::Value o(Json::objectValue);
-    o["enabled"] = rule.Enabled;
-    Json::Value details(Json::objectValue);
-    for (const auto& [variety, d] : rule.Details) {
-        Json::Value e(Json::objectValue);
-        e["variety"] = d.Variety;
-        e["profit_upper_limit"] = static_cast<Json::Int64>(d.ProfitUpperLimit);
-        e["profit_lower_limit"] = static_cast<Json::Int64>(d.ProfitLowerLimit);
-        e["loss_upper_limit"] = static_cast<Json::Int64>(d.LossUpperLimit);
-        e["loss_lower_limit"] = static_cast<Json::Int64>(d.LossLowerLimit);
-        e["diff"] = static_cast<Json::Int64>(d.Diff);
-        e["fixed_profit_limit"] = static_cast<Json::Int64>(d.FixedProfitLimit);
-        e["fixed_loss_limit"] = static_cast<Json::Int64>(d.FixedLossLimit);
-        e["fixed_volume"] = d.FixedVolume;
-        e["diff_enabled"] = d.DiffEnabled;
-        e["fixed_limit_enabled"] = d.FixedLimitEnabled;
-        e["edit_enabled"] = d.EditEnabled;
-        e["fixed_volume_enabled"] = d.FixedVolumeEnabled;
-        details[variety] = e;
-    }
-    o["details"] = details;
-    Json::Value stops(Json::objectValue);
-    for (const auto& [instrument, s] : rule.Stops) {
-        Json::Value e(Json::arrayValue);
-        e.append(static_cast<Json::Int64>(s.TakeProfit));
-        e.append(static_cast<Json::Int64>(s.StopLoss));
-        stops[instrument] = e;
-    }
-    o["stops"] = stops;
-    return o;
-}
-
-void ReadFlag(const Json::Value& o, const char* key, bool& out) {
-    const Json::Value& v = JsonRead::Member(o, key);
-    if (v.isBool()) {
-        out = v.asBool();
-    }
-}
-
-void Read64(const Json::Value& o, const char* key, int64_t& out) {
-    out = JsonRead::Int64(JsonRead::Member(o, key), out);
-}
-
-qvEngine::TradeRule RuleFromJson(const Json::Value& o) {
-    qvEngine::TradeRule rule;
-    ReadFlag(o, "enabled", rule.Enabled);
-    const Json::Value& details = JsonRead::Member(o, "details");
-    if (details.isObject()) {
-        for (const std::string& variety : details.getMemberNames()) {
-            const Json::Value& e = JsonRead::Member(details, variety.c_str());
-            qvEngine::TradeRuleDetail d;
-            d.Variety = JsonRead::String(JsonRead::Member(e, "variety"), d.Variety);
-            Read64(e, "profit_upper_limit", d.ProfitUpperLimit);
-            Read64(e, "profit_lower_limit", d.ProfitLowerLimit);
-            Read64(e, "loss_upper_limit", d.LossUpperLimit);
-            Read64(e, "loss_lower_limit", d.LossLowerLimit);
-            Read64(e, "diff", d.Diff);
-            Read64(e, "fixed_profit_limit", d.FixedProfitLimit);
-            Read64(e, "fixed_loss_limit", d.FixedLossLimit);
-            d.FixedVolume = JsonRead::Int(JsonRead::Member(e, "fixed_volume"), d.FixedVolume);
-            ReadFlag(e, "diff_enabled", d.DiffEnabled);
-            ReadFlag(e, "fixed_limit_enabled", d.FixedLimitEnabled);
-            ReadFlag(e, "edit_enabled", d.EditEnabled);
-            ReadFlag(e, "fixed_volume_enabled", d.FixedVolumeEnabled);
-            rule.Details[variety] = d;
-        }
-    }
-    const Json::Value& stops = JsonRead::Member(o, "stops");
-    if (stops.isObject()) {
-        for (const std::string& instrument : stops.getMemberNames()) {
-            const Json::Value& e = JsonRead::Member(stops, instrument.c_str());
-            qvEngine::TradeRuleStops s;
-            if (JsonRead::IsInteger(JsonRead::At(e, 0)) &&
-                JsonRead::IsInteger(JsonRead::At(e, 1))) {
-                s.TakeProfit = JsonRead::Int64(JsonRead::At(e, 0), 0);
-                s.StopLoss = JsonRead::Int64(JsonRead::At(e, 1), 0);
-                rule.Stops[instrument] = s;
-            }
-        }
-    }
-    return rule;
-}
+// What a user's file holds; keys it does not name are kept as they are.
+struct SUserConfigFile {
+    qvEngine::TradeRule TradeRule;
+    std::vector<std::string> HotInstruments;
+};
 
 }  // namespace
+}  // namespace hostLib
+
+// clang-format off
+template <>
+struct qvEngine::JsonFields::Table<qvEngine::TradeRuleDetail> {
+    using R = qvEngine::TradeRuleDetail;
+    static constexpr auto kFields = std::make_tuple(
+        JsonFields::Field("variety",              &R::Variety),
+        JsonFields::Field("profit_upper_limit",   &R::ProfitUpperLimit),
+        JsonFields::Field("profit_lower_limit",   &R::ProfitLowerLimit),
+        JsonFields::Field("loss_upper_limit",     &R::LossUpperLimit),
+        JsonFields::Field("loss_lower_limit",     &R::LossLowerLimit),
+        JsonFields::Field("diff",                 &R::Diff),
+        JsonFields::Field("fixed_profit_limit",   &R::FixedProfitLimit),
+        JsonFields::Field("fixed_loss_limit",     &R::FixedLossLimit),
+        JsonFields::Field("fixed_volume",         &R::FixedVolume),
+        JsonFields::Field("diff_enabled",         &R::DiffEnabled),
+        JsonFields::Field("fixed_limit_enabled",  &R::FixedLimitEnabled),
+        JsonFields::Field("edit_enabled",         &R::EditEnabled),
+        JsonFields::Field("fixed_volume_enabled", &R::FixedVolumeEnabled));
+};
+
+// Stops are kept as [take profit, stop loss].
+template <>
+struct qvEngine::JsonFields::Table<qvEngine::TradeRuleStops> {
+    using R = qvEngine::TradeRuleStops;
+    static constexpr bool kAsArray = true;
+    static constexpr auto kFields = std::make_tuple(
+        JsonFields::Field("take_profit", &R::TakeProfit),
+        JsonFields::Field("stop_loss",   &R::StopLoss));
+};
+
+template <>
+struct qvEngine::JsonFields::Table<qvEngine::TradeRule> {
+    using R = qvEngine::TradeRule;
+    static constexpr auto kFields = std::make_tuple(
+        JsonFields::Field("enabled", &R::Enabled),
+        JsonFields::Field("details", &R::Details),
+        JsonFields::Field("stops",   &R::Stops));
+};
+
+template <>
+struct qvEngine::JsonFields::Table<hostLib::SUserConfigFile> {
+    using R = hostLib::SUserConfigFile;
+    static constexpr auto kFields = std::make_tuple(
+        JsonFields::Field("trade_rule",      &R::TradeRule),
+        JsonFields::Field("hot_instruments", &R::HotInstruments));
+};
+// clang-format on
+
+namespace hostLib {
 
 void UsrCommonConfig::Init() {
     if (!TheConfig()) {
@@ -133,8 +106,19 @@ void UsrCommonConfig::UseFile(const std::string& name) {
     if (name == name_ && loaded_) {
         return;
     }
+    // Another user's file: nothing of the previous user's configuration may carry over, neither
+    // into the new user's session nor, by a store, into the new user's file.
+    const bool switched = !name_.empty() && name != name_;
     name_ = name;
+    if (switched) {
+        document_ = Json::Value();
+        stored_rule_ = qvEngine::TradeRule();
+        hot_instruments_.clear();
+    }
     LoadUserConfig();
+    if (switched && bound_rule_) {
+        *bound_rule_ = stored_rule_;
+    }
 }
 
 bool UsrCommonConfig::ReadFile() {
@@ -148,15 +132,11 @@ bool UsrCommonConfig::ReadFile() {
         LogError("[UserConfig] [用户配置文件无法解析 " + path + "]");
         return false;
     }
+    SUserConfigFile file;
+    JsonFields::Read(root, file);
     document_ = root;
-    stored_rule_ = RuleFromJson(JsonRead::Member(root, "trade_rule"));
-    std::vector<std::string> hot;
-    const Json::Value& list = JsonRead::Member(root, "hot_instruments");
-    for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-        if (list[i].isString()) {
-            hot.push_back(list[i].asString());
-        }
-    }
+    stored_rule_ = std::move(file.TradeRule);
+    std::vector<std::string> hot = std::move(file.HotInstruments);
     // Those of the file first, then those this session added that the file lacks.
     for (const std::string& code : hot_instruments_) {
         if (std::find(hot.begin(), hot.end(), code) == hot.end()) {
@@ -180,18 +160,17 @@ int UsrCommonConfig::StoreUserConfig() {
     if (path.empty()) {
         return 0;
     }
-    Json::Value root = document_.isObject() ? document_ : Json::Value(Json::objectValue);
-    root["trade_rule"] = RuleToJson(bound_rule_ ? *bound_rule_ : stored_rule_);
-    Json::Value hot(Json::arrayValue);
-    for (const std::string& code : hot_instruments_) {
-        hot.append(code);
-    }
-    root["hot_instruments"] = hot;
-    if (!WriteFileAtomically(path, JsonText::Write(root), 0600)) {
+    SUserConfigFile file{bound_rule_ ? *bound_rule_ : stored_rule_, hot_instruments_};
+    Json::Value root = document_;
+    JsonFields::WriteInto(file, root);
+    std::string text;
+    if (JsonText::Write(root, &text) != JsonText::EWrite::kOk ||
+        !WriteFileAtomically(path, text, 0600)) {
         LogError("[UserConfig] [无法保存用户配置 " + path + "]");
         return 0;
     }
-    document_ = root;
+    document_ = std::move(root);
+    stored_rule_ = std::move(file.TradeRule);
     return 1;
 }
 

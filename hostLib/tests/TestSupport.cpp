@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <memory>
+
 #include "hostLib/CodingConv.h"
 #include "hostLib/LocalDB.h"
 #include "hostLib/UserConfig.h"
@@ -11,6 +13,34 @@
 namespace JsonText = qvEngine::JsonText;
 
 namespace hostLib::test {
+
+namespace {
+
+// Set before the first test, so that the event log, made on first use, lies in the scratch root.
+class TestRootEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        root_ = std::make_unique<ScratchFolder>();
+        qvEngine::CDir::OverrideRoot(root_->path());
+    }
+    void TearDown() override {
+        qvEngine::CDir::OverrideRoot("");
+        root_.reset();
+    }
+    const std::string& Root() const { return root_->path(); }
+
+private:
+    std::unique_ptr<ScratchFolder> root_;
+};
+
+TestRootEnvironment* const g_root =
+    static_cast<TestRootEnvironment*>(::testing::AddGlobalTestEnvironment(new TestRootEnvironment));
+
+}  // namespace
+
+const std::string& TestRoot() {
+    return g_root->Root();
+}
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "hostlib-XXXXXX").string();
@@ -32,7 +62,7 @@ void StoreTest::SetUp() {
 
 void StoreTest::TearDown() {
     Restart();
-    qvEngine::CDir::OverrideRoot("");
+    qvEngine::CDir::OverrideRoot(TestRoot());
 }
 
 void StoreTest::Restart() {

@@ -137,6 +137,10 @@ private:
     std::string path_;
 };
 
+// The program root of this test program, a scratch folder of its own: no test writes into the
+// user's folders. Tests that point CDir elsewhere come back to it.
+const std::string& TestRoot();
+
 // A fixture whose program root is a scratch folder: the local store and the user configuration
 // start empty there, and Restart() forgets what a new process would not know.
 class StoreTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "TestSupport.h"
@@ -8,6 +9,7 @@
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonRead.h"
+#include "qvEngine/json/JsonText.h"
 #include "qvEngine/session/FeedbackParam.h"
 
 namespace JsonRead = qvEngine::JsonRead;
@@ -224,6 +226,42 @@ TEST_F(CommandTest, CommandThatWasNotSentIsDroppedByTheManager) {
     RefPtr<QueryCmd> market = new QueryCmd(1, nullptr, CMD_LINK_MARKET);
     market->BuildRequest();
     EXPECT_EQ(market->SendOut(), CMD_RET_DISCONNECTED);
+}
+
+// A request that the servers' JSON readers would refuse as a whole never goes out; a real without
+// a JSON form goes out as null.
+TEST_F(CommandTest, RequestWithoutAReadableTextIsNotSent) {
+    class ShapedCmd : public QueryCmd {
+    public:
+        ShapedCmd(int* destroyed, int depth) : QueryCmd(2001, destroyed), depth_(depth) {}
+        void BuildRequest() override {
+            Json::Value body(std::numeric_limits<double>::infinity());
+            for (int i = 0; i < depth_; ++i) {
+                Json::Value outer(Json::arrayValue);
+                outer.append(body);
+                body = outer;
+            }
+            SetRequest(StandardRequest(2001, body));
+        }
+
+    private:
+        int depth_;
+    };
+    RefPtr<ShapedCmd> deep = new ShapedCmd(&destroyed, qvEngine::JsonText::kMaxDepth);
+    mgr->PushCommand(deep.get());
+    deep->BuildRequest();
+    const size_t errorsBefore = log.Errors();
+    EXPECT_EQ(deep->SendOut(), CMD_RET_DISCONNECTED);
+    EXPECT_TRUE(links.sent.empty());
+    EXPECT_GT(log.Errors(), errorsBefore);
+
+    RefPtr<ShapedCmd> shallow = new ShapedCmd(&destroyed, 1);
+    mgr->PushCommand(shallow.get());
+    shallow->BuildRequest();
+    EXPECT_EQ(shallow->SendOut(), CMD_RET_SENT);
+    ASSERT_EQ(links.sent.size(), 1u);
+    EXPECT_EQ(links.sent[0].payload,
+              Wire("[2001,\"" + shallow->GetIdText() + "\",[42,7,\"sk\"],[null]]"));
 }
 
 TEST_F(CommandTest, TrailingNulBytesOfAPayloadAreIgnored) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <limits>
+
 #include "TestSupport.h"
 #include "hostLib/AtomicFile.h"
 #include "hostLib/LocalDB.h"
@@ -72,6 +74,53 @@ TEST_F(LocalDBTest, LoginSettingsSurviveARestartAndTheProxyPasswordStaysOutOfThe
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(stat(CLocalDB::StorePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Every field of the log-in settings, edge values included, comes back from the store as it went
+// in (the two kinds of settings each with their own proxy password).
+TEST_F(LocalDBTest, EveryLogInFieldReadsBack) {
+    ClientLoginInfo info;
+    info.LoginOk = 0;
+    info.Proxy = {1, "proxy.test", 65535, "puser", std::string("pass\0word \xff", 12)};
+    info.ExtraText = "中文\n\"text\"";
+    info.Line = 0;
+    info.Servers = {{"Trade", {"认证", "1.1.1.1", 11, "2.2.2.2", 22}}, {"", {}}};
+    info.HeartbeatInterval = std::numeric_limits<int>::max();
+    info.HeartbeatFlag = -1;
+    info.Server = "upd.local";
+    info.Port = std::numeric_limits<int>::min();
+    info.AutoUpdate = 1;
+    info.ExtraMap = {{"k", {"t", 3, {"a", ""}}}, {"empty", {}}};
+    info.ExtraPairs = {{"x", "y"}, {"", ""}};
+    info.ExtraValue = 0;
+    info.Account.UserName = "alice";
+    info.Account.SimulatedUserName = "alice-sim";
+    info.Account.LiveUserName = "alice-live";
+    info.Account.ProtectAccount = 1;
+    info.Account.Remember = 1;
+    info.Account.UiName = "ProUI";
+    info.Account.ClientVersion = "2.0.2.0";
+    info.Account.ClientKind = "普通客户端";
+    info.Account.Reserved1 = -5;
+    info.Account.Reserved2 = 6;
+    info.Account.Mode = 1;
+    ClientLoginInfo admin = info;
+    admin.Proxy.Password = "admin-proxy-password";
+    admin.Account.UserName = "root";
+    ASSERT_EQ(CLocalDB::StoreClientLoginInfo(info), 1);
+    ASSERT_EQ(CLocalDB::StoreAdminClientLoginInfo(admin), 1);
+    ASSERT_EQ(CLocalDB::StoreAutoUpdate(1), 1);
+    Restart();
+
+    ClientLoginInfo loaded;
+    ClientLoginInfo loadedAdmin;
+    ASSERT_EQ(CLocalDB::GetClientLoginInfo(loaded), 1);
+    ASSERT_EQ(CLocalDB::GetAdminClientLoginInfo(loadedAdmin), 1);
+    EXPECT_TRUE(static_cast<const qvEngine::ClientLoginFields&>(loaded) == info);
+    EXPECT_TRUE(static_cast<const qvEngine::LoginAccountFields&>(loaded.Account) == info.Account);
+    EXPECT_TRUE(static_cast<const qvEngine::ClientLoginFields&>(loadedAdmin) == admin);
+    EXPECT_TRUE(static_cast<const qvEngine::LoginAccountFields&>(loadedAdmin.Account) ==
+                admin.Account);
 }
 
 TEST_F(LocalDBTest, NewStoreListsTheDefaultUiModule) {

@@ -11,6 +11,7 @@
 #include "hostLib/TerminalFacts.h"
 #include "hostLib/XJson.h"
 #include "qvEngine/Dir.h"
+#include "qvEngine/json/JsonText.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(DeploySettingsTest, ReadsA0600File) {
     qvEngine::CDir::OverrideRoot(scratch.path());
     EXPECT_EQ(DeploySettingsPath(), path);
     EXPECT_EQ(LoadDeploySettings(settings), DEPLOY_OK);
-    qvEngine::CDir::OverrideRoot("");
+    qvEngine::CDir::OverrideRoot(TestRoot());
 }
 
 TEST_F(DeploySettingsTest, RefusesOpenMissingAndMistypedFiles) {
@@ -68,6 +69,83 @@ TEST_F(DeploySettingsTest, RefusesOpenMissingAndMistypedFiles) {
     const std::string link = scratch.path() + "/link.json";
     std::filesystem::create_symlink(path, link);
     EXPECT_EQ(LoadDeploySettings(settings, &error, link), DEPLOY_TOO_OPEN);
+    // Neither a FIFO (whose opening would wait for a writer) nor a folder is a settings file.
+    const std::string fifo = scratch.path() + "/fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(LoadDeploySettings(settings, &error, fifo), DEPLOY_TOO_OPEN);
+    const std::string folder = scratch.path() + "/folder.json";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(LoadDeploySettings(settings, &error, folder), DEPLOY_TOO_OPEN);
+    EXPECT_TRUE(settings.Rc4Key.empty());
+}
+
+// Values the links cannot use are refused when the file is read, with a text that names the key
+// and never the value.
+TEST_F(DeploySettingsTest, UnusableKeyOrEncodingIsRefusedAtLoad) {
+    struct Case {
+        std::string json;
+        const char* error;  // the end of the error text
+    } const cases[] = {
+        {"{\"rc4_key\":\"\"}", "\"rc4_key\" must have 1 to 256 bytes"},
+        {"{\"rc4_key\":\"" + std::string(257, 'd') + "\"}", "\"rc4_key\" must have 1 to 256 bytes"},
+        {"{\"wire_encoding\":\"dummy-coding\"}",
+         "\"wire_encoding\" names no coding this system can convert"},
+        {"{\"public_ip_server\":{\"port\":true}}", "\"public_ip_server.port\" is not an integer"},
+        {"{\"mail\":{\"port\":-1}}", "\"mail.port\" is not a port number"},
+        {"{\"client_token\":null,\"mail\":{\"user\":[]}}", "\"mail.user\" is not a text"},
+    };
+    for (const Case& c : cases) {
+        SDeploySettings settings;
+        std::string error;
+        EXPECT_EQ(LoadDeploySettings(settings, &error, Write(c.json, 0600)), DEPLOY_INVALID)
+            << c.json;
+        EXPECT_TRUE(error.ends_with(c.error)) << error;
+        EXPECT_EQ(error.find("dummy"), std::string::npos) << error;
+        EXPECT_EQ(error.find("ddd"), std::string::npos) << error;
+    }
+    const std::string usable[] = {"{\"rc4_key\":\"k\"}",
+                                  "{\"rc4_key\":\"" + std::string(256, 'k') + "\"}",
+                                  "{\"wire_encoding\":\"UTF-8\"}", "{\"wire_encoding\":\"\"}"};
+    for (const std::string& json : usable) {
+        SDeploySettings settings;
+        std::string error;
+        EXPECT_EQ(LoadDeploySettings(settings, &error, Write(json, 0600)), DEPLOY_OK)
+            << json << error;
+        EXPECT_FALSE(settings.WireEncoding.empty());
+    }
+}
+
+TEST_F(DeploySettingsTest, WrittenSettingsReadBackWhole) {
+    SDeploySettings written;
+    written.Rc4Key = std::string("dummy\0key", 9);
+    written.ClientToken = "dummy-token";
+    written.AdminAccessKey = "dummy-admin";
+    written.Mail = {"smtp.test", 465, "dummy-user", "dummy-mail", "from@test", "to@test"};
+    written.UpdateServer = {"update.test", 8080};
+    written.PublicIpServer = {"127.0.0.1", 65535};
+    written.UpdatePublicKey = "dummy-public-key";
+    written.WireEncoding = "GB18030";
+    SDeploySettings read;
+    std::string error;
+    ASSERT_EQ(
+        LoadDeploySettings(read, &error,
+                           Write(qvEngine::JsonText::Write(DeploySettingsToJson(written)), 0600)),
+        DEPLOY_OK)
+        << error;
+    EXPECT_EQ(read.Rc4Key, written.Rc4Key);
+    EXPECT_EQ(read.ClientToken, written.ClientToken);
+    EXPECT_EQ(read.AdminAccessKey, written.AdminAccessKey);
+    EXPECT_EQ(std::tie(read.Mail.Host, read.Mail.Port, read.Mail.User, read.Mail.Password,
+                       read.Mail.From, read.Mail.To),
+              std::tie(written.Mail.Host, written.Mail.Port, written.Mail.User,
+                       written.Mail.Password, written.Mail.From, written.Mail.To));
+    EXPECT_EQ(std::tie(read.UpdateServer.Host, read.UpdateServer.Port),
+              std::tie(written.UpdateServer.Host, written.UpdateServer.Port));
+    EXPECT_EQ(std::tie(read.PublicIpServer.Host, read.PublicIpServer.Port),
+              std::tie(written.PublicIpServer.Host, written.PublicIpServer.Port));
+    EXPECT_EQ(read.UpdatePublicKey, written.UpdatePublicKey);
+    EXPECT_EQ(read.WireEncoding, written.WireEncoding);
 }
 
 TEST(CurrencyTest, CodesAndNumbersMapBothWays) {

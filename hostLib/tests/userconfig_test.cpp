@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "TestSupport.h"
 #include "hostLib/AtomicFile.h"
@@ -48,6 +49,10 @@ TEST_F(UserConfigTest, RuleAndHotInstrumentsSurviveARestart) {
     struct stat st {};
     ASSERT_EQ(stat(UsrCommonConfig::Instance()->FilePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const char* folder : {"/config", "/config/users"}) {  // made by the store
+        ASSERT_EQ(stat((scratch.path() + folder).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
     Restart();
 
     qvEngine::TradeRule reloaded;
@@ -61,6 +66,86 @@ TEST_F(UserConfigTest, RuleAndHotInstrumentsSurviveARestart) {
     qvEngine::TradeRule fromFile;
     UsrCommonConfig::Instance()->LoadTradeRule(fromFile);
     EXPECT_EQ(fromFile, SampleRule());
+}
+
+TEST_F(UserConfigTest, ASwitchOfUserStartsFromDefaultsThenReadsTheNewUsersFile) {
+    // Alice's limits and stops, stored in an earlier run.
+    qvEngine::TradeRule rule;  // the rule object that LoadTradeRule binds
+    CLocalDB::SetUserConfigFileName("alice_NormalUI");
+    UsrCommonConfig::Instance()->LoadTradeRule(rule);
+    rule = SampleRule();
+    UsrCommonConfig::Instance()->AddHotInstrument("rb2405");
+    ASSERT_EQ(UsrCommonConfig::Instance()->StoreUserConfig(), 1);
+    const std::string aliceFile = UsrCommonConfig::Instance()->FilePath();
+    Restart();
+
+    // This run: Alice logs in and gets them.
+    rule = qvEngine::TradeRule();
+    UsrCommonConfig::Instance()->LoadTradeRule(rule);
+    CLocalDB::SetUserConfigFileName("alice_NormalUI");
+    qvEngine::TradeRule alices;
+    UsrCommonConfig::Instance()->LoadTradeRule(alices);
+    ASSERT_EQ(alices, SampleRule());
+    UsrCommonConfig::Instance()->LoadTradeRule(rule);
+
+    // Bob logs in in the same process and has no file yet; the rule is loaded during the log-in,
+    // the file named afterwards.
+    UsrCommonConfig::Instance()->LoadTradeRule(rule);
+    CLocalDB::SetUserConfigFileName("bob_NormalUI");
+    EXPECT_EQ(rule, qvEngine::TradeRule());
+    EXPECT_TRUE(UsrCommonConfig::Instance()->GetHotInstruments().empty());
+    qvEngine::TradeRule bobs = SampleRule();
+    UsrCommonConfig::Instance()->LoadTradeRule(bobs);
+    EXPECT_EQ(bobs, qvEngine::TradeRule());
+    ASSERT_EQ(UsrCommonConfig::Instance()->StoreUserConfig(), 1);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(UsrCommonConfig::Instance()->FilePath(), text));
+    EXPECT_EQ(text.find("rb"), std::string::npos) << text;
+
+    // Back to Alice: her own state again, and her file untouched by Bob's session.
+    bobs.Stops["cu2406"] = {1, 2};  // the object bound last
+    CLocalDB::SetUserConfigFileName("alice_NormalUI");
+    EXPECT_EQ(bobs, SampleRule());
+    EXPECT_EQ(UsrCommonConfig::Instance()->GetHotInstruments(), std::vector<std::string>{"rb2405"});
+    std::string alice;
+    ASSERT_TRUE(ReadWholeFile(aliceFile, alice));
+    EXPECT_EQ(alice.find("cu2406"), std::string::npos);
+}
+
+TEST_F(UserConfigTest, EveryRuleFieldAndUnknownKeysSurviveAStore) {
+    const std::string path = scratch.path() + "/config/users/erin_NormalUI.json";
+    ASSERT_TRUE(
+        WriteFileAtomically(path, R"({"newer_program":{"k":[1,2]},"hot_instruments":["x"]})"));
+    qvEngine::TradeRule rule;
+    CLocalDB::SetUserConfigFileName("erin_NormalUI");
+    UsrCommonConfig::Instance()->LoadTradeRule(rule);
+    rule.Enabled = true;
+    qvEngine::TradeRuleDetail d;
+    d.Variety = "中文";
+    d.ProfitUpperLimit = std::numeric_limits<int64_t>::max();
+    d.ProfitLowerLimit = std::numeric_limits<int64_t>::min();
+    d.LossUpperLimit = 3;
+    d.LossLowerLimit = -4;
+    d.Diff = 5;
+    d.FixedProfitLimit = 6;
+    d.FixedLossLimit = 7;
+    d.FixedVolume = std::numeric_limits<int>::min();
+    d.DiffEnabled = d.FixedLimitEnabled = d.EditEnabled = d.FixedVolumeEnabled = true;
+    rule.Details[""] = d;
+    rule.Details["rb"] = qvEngine::TradeRuleDetail();
+    rule.Stops = {{"rb2405", {std::numeric_limits<int64_t>::min(), 0}}, {"", {1, -1}}};
+    const qvEngine::TradeRule stored = rule;
+    ASSERT_EQ(UsrCommonConfig::Instance()->StoreUserConfig(), 1);
+    Restart();
+
+    CLocalDB::SetUserConfigFileName("erin_NormalUI");
+    qvEngine::TradeRule reloaded;
+    UsrCommonConfig::Instance()->LoadTradeRule(reloaded);
+    EXPECT_EQ(reloaded, stored);
+    EXPECT_EQ(UsrCommonConfig::Instance()->GetHotInstruments(), std::vector<std::string>{"x"});
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(path, text));
+    EXPECT_NE(text.find(R"("newer_program":{"k":[1,2]})"), std::string::npos) << text;
 }
 
 TEST_F(UserConfigTest, FileNamesCannotLeaveTheUsersFolder) {

@@ -1,5 +1,6 @@
 // Out-of-line destructors: each interface's vtable and type information live once, in this
 // library, so that dynamic_cast works across modules.
+#include "qvEngine/nodes/CNetSpeedTest.h"
 #include "qvEngine/nodes/qvAdmin.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvClientMisc.h"
@@ -25,3 +26,4 @@ qvClientMisc::~qvClientMisc() = default;
 qvStrategy::~qvStrategy() = default;
 qvHttpService::~qvHttpService() = default;
 qvSuper::~qvSuper() = default;
+CNetSpeedTest::~CNetSpeedTest() = default;

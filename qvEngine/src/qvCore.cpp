@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
 #include "qvEngine/ModuleContract.h"
 #include "qvEngine/ProgramFolder.h"
 #include "qvEngine/Prompt.h"
@@ -9,13 +13,12 @@
 namespace {
 
 constexpr CoreNodeType kInitOrder[] = {
-    NODE_NETWORK, NODE_CLIENT_BASE, NODE_TIME,         NODE_CLIENT_MISC, NODE_TRADER,
-    NODE_MARKET,  NODE_ADMIN,       CoreNodeType(7),   NODE_SCRIPT,      NODE_STRATEGY,
-    NODE_HTTP_SERVICE,
+    NODE_NETWORK, NODE_CLIENT_BASE, NODE_TIME,   NODE_CLIENT_MISC, NODE_TRADER,       NODE_MARKET,
+    NODE_ADMIN,   CoreNodeType(7),  NODE_SCRIPT, NODE_STRATEGY,    NODE_HTTP_SERVICE,
 };
 
 constexpr CoreNodeType kReleaseOrder[] = {
-    CoreNodeType(7), NODE_ADMIN,   NODE_MARKET,  NODE_TRADER,   NODE_TIME,         NODE_CLIENT_MISC,
+    CoreNodeType(7),  NODE_ADMIN,   NODE_MARKET, NODE_TRADER,   NODE_TIME,         NODE_CLIENT_MISC,
     NODE_CLIENT_BASE, NODE_NETWORK, NODE_SCRIPT, NODE_STRATEGY, NODE_HTTP_SERVICE,
 };
 
@@ -26,6 +29,15 @@ std::string ModulePath(const std::string& name) {
         return name;
     }
     return qvEngine::ProgramFolder() + "/" + name;
+}
+
+// The name a module is known by: the real path of its file, so that every spelling of one file
+// (through links, "." or "..") is one module; the path as given when it cannot be resolved (no
+// such file).
+std::string ModuleKey(const std::string& name) {
+    const std::string path = ModulePath(name);
+    const std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);
+    return resolved ? std::string(resolved.get()) : path;
 }
 
 ModuleEntryPoint FindEntryPoint(void* handle, const char* symbol) {
@@ -53,20 +65,30 @@ qvCore* qvCore::Instance() {
 }
 
 int qvCore::LoadqvModule(const std::string& name) {
-    if (modules_->count(name) != 0) {
+    const std::string key = ModuleKey(name);
+    if (modules_->count(key) != 0) {
         return 0;
     }
     ModuleEntry entry{name, nullptr};
     dlerror();
-    entry.Handle = dlopen(ModulePath(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    entry.Handle = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (entry.Handle == nullptr) {
         const char* reason = dlerror();
-        qvEngine::ShowPrompt("Could not load dynamic library " + name + ".  System Error: " +
-                                 (reason ? reason : "unknown error") + "\n",
+        qvEngine::ShowPrompt("Could not load dynamic library " + name +
+                                 ".  System Error: " + (reason ? reason : "unknown error") + "\n",
                              "Error");
     }
+    // Another path to a file already loaded (a hard link): the loader gives that module's handle.
+    // It is the same module; the name is remembered without a library of its own.
+    for (const auto& [loadedKey, loaded] : *modules_) {
+        if (entry.Handle != nullptr && loaded.Handle == entry.Handle) {
+            dlclose(entry.Handle);
+            entry.Handle = nullptr;
+            break;
+        }
+    }
     void* handle = entry.Handle;
-    modules_->emplace(name, std::move(entry));
+    modules_->emplace(key, std::move(entry));
     if (handle == nullptr) {
         return 0;
     }
@@ -79,7 +101,12 @@ int qvCore::LoadqvModule(const std::string& name) {
 }
 
 int qvCore::UnLoadqvModule(const std::string& name) {
-    auto it = modules_->find(name);
+    auto it = modules_->find(ModuleKey(name));
+    if (it == modules_->end()) {
+        // The file may have gone since it was loaded: the name as it was passed then.
+        it = std::find_if(modules_->begin(), modules_->end(),
+                          [&name](const auto& module) { return module.second.Name == name; });
+    }
     if (it == modules_->end()) {
         return 0;
     }

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/qvCore.h"
@@ -196,7 +198,6 @@ public:
     int RemoveMarketDownUser(IPnPNetUser*) override { return 1; }
     void ReConnectRealMarket(int) override {}
     void DisconnectRealMarket() override {}
-    void OnRealMarketData(const char*, int, DecoderState&) override {}
     void SubscribeMarket(const std::set<std::string>&) override {}
     void UnSubscribeMarket(const std::set<std::string>&) override {}
     void UnSubscribeAllMarket() override {}
@@ -207,6 +208,38 @@ public:
         return 1;
     }
     void SplitBracketItems(const char*, int, std::list<const char*>& out) override { out.clear(); }
+    // Quote packets: the instrument number at offset 24 names the code (SetInstrumentNumber, else
+    // the number as text); the packet's cumulative volume (offset 56) and turnover (offset 44) go
+    // into bases under that code, as the real node keeps them.
+    void SetInstrumentNumber(uint32_t number, const std::string& code) { numbers_[number] = code; }
+    struct Quote {
+        std::string Code;
+        int Length = 0;
+        char ByteAfter = 1;  // the byte behind the packet during the call
+    };
+    void OnRealMarketData(const char* packet, int length, DecoderState& bases) override {
+        Quote quote;
+        quote.Length = length;
+        quote.ByteAfter = packet[length];
+        uint32_t number = 0;
+        uint32_t volume = 0;
+        int64_t turnover = 0;
+        if (length >= 60) {
+            std::memcpy(&number, packet + 24, 4);
+            std::memcpy(&turnover, packet + 44, 8);
+            std::memcpy(&volume, packet + 56, 4);
+        }
+        auto named = numbers_.find(number);
+        quote.Code = named == numbers_.end() ? std::to_string(number) : named->second;
+        STickBase& base = bases[quote.Code];
+        base.Volume = volume;
+        base.Turnover = turnover;
+        quotes.push_back(quote);
+        lastBases = &bases;
+    }
+    // Quotes received so far, and the map the last one came with.
+    std::vector<Quote> quotes;
+    const DecoderState* lastBases = nullptr;
 
 private:
     static int ExchangeNumber(const std::string& exchangeId) {
@@ -239,6 +272,7 @@ private:
     VarietyMap no_varieties_;
     ExchangeZoneMap no_zones_;
     DealDatesMap no_dates_;
+    std::map<uint32_t, std::string> numbers_;
 };
 
 // A registry with a FakeMarketNode as node type 4, for the life of the object. Uses the registry

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
@@ -177,6 +181,109 @@ TEST(JsonTextTest, WriteIsCompactSortedAndKeepsUtf8) {
     ASSERT_TRUE(JsonText::Parse(JsonText::Write(doc), &back));
     EXPECT_EQ(back, doc);
     EXPECT_EQ(JsonRead::Real(back, "r", 0), 0.1 + 0.2);
+}
+
+// What the writer produces, the reader takes: documents built from edge values at random, and the
+// deepest documents. A real without a JSON form (an infinity, NaN) reads back as null; everything
+// else reads back equal, and writing what was read gives the same text again.
+TEST(JsonTextTest, WhatIsWrittenReadsBack) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    const std::vector<Json::Value> leaves = {
+        Json::Value(),
+        Json::Value(true),
+        Json::Value(false),
+        Json::Value(0),
+        Json::Value(-1),
+        Json::Value(std::numeric_limits<Json::Int64>::min()),
+        Json::Value(std::numeric_limits<Json::Int64>::max()),
+        Json::Value(std::numeric_limits<Json::UInt64>::max()),
+        Json::Value(0.5),
+        Json::Value(-0.0),
+        Json::Value(0.1 + 0.2),
+        Json::Value(9007199254740993.0),
+        Json::Value(1e21),
+        Json::Value(1e-7),
+        Json::Value(std::numeric_limits<double>::denorm_min()),
+        Json::Value(std::numeric_limits<double>::min()),
+        Json::Value(std::numeric_limits<double>::max()),
+        Json::Value(std::numeric_limits<double>::lowest()),
+        Json::Value(kInf),
+        Json::Value(-kInf),
+        Json::Value(std::numeric_limits<double>::quiet_NaN()),
+        Json::Value(""),
+        Json::Value("中文"),
+        Json::Value(std::string("a\0b", 3)),
+        Json::Value("\x01\x1f\x7f\"\\/\t\r\n"),
+        Json::Value("\xff\xfe bytes that are no UTF-8 \xed\xa0\x80"),
+        Json::Value("\xe2\x80\xa8 line separator"),
+    };
+    // The value the reader must give back: reals without a JSON form become null.
+    std::function<Json::Value(const Json::Value&)> expected = [&](const Json::Value& v) {
+        if (v.isArray() || v.isObject()) {
+            Json::Value out(v.type());
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (v.isArray()) {
+                    out.append(expected(*it));
+                } else {
+                    out[it.name()] = expected(*it);
+                }
+            }
+            return out;
+        }
+        return v.isDouble() && !std::isfinite(v.asDouble()) ? Json::Value() : v;
+    };
+    auto check = [&](const Json::Value& doc) {
+        const std::string text = JsonText::Write(doc);
+        Json::Value back;
+        std::string error;
+        ASSERT_TRUE(JsonText::Parse(text, &back, &error)) << text.substr(0, 200) << ": " << error;
+        EXPECT_EQ(back, expected(doc)) << text.substr(0, 200);
+        EXPECT_EQ(JsonText::Write(back), text);
+    };
+
+    for (const Json::Value& leaf : leaves) {
+        check(leaf);
+    }
+    std::mt19937 random(20240305);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    std::function<Json::Value(int)> build = [&](int depth) {
+        const size_t kind = depth >= 4 ? 0 : pick(3);
+        if (kind == 0) {
+            return leaves[pick(leaves.size())];
+        }
+        Json::Value out(kind == 1 ? Json::arrayValue : Json::objectValue);
+        for (size_t n = pick(4); n > 0; --n) {
+            if (kind == 1) {
+                out.append(build(depth + 1));
+            } else {
+                out[JsonRead::String(leaves[21 + pick(leaves.size() - 21)])] = build(depth + 1);
+            }
+        }
+        return out;
+    };
+    for (int i = 0; i < 500; ++i) {
+        check(build(0));
+    }
+
+    // The deepest document the reader takes is written whole; one level more is refused, and the
+    // convenience form writes a document the reader takes.
+    Json::Value deepest = Json::Value(-kInf);
+    for (int depth = 0; depth < JsonText::kMaxDepth; ++depth) {
+        Json::Value outer(Json::arrayValue);
+        outer.append(deepest);
+        deepest = outer;
+    }
+    check(deepest);
+    std::string text = "untouched";
+    EXPECT_EQ(JsonText::Write(deepest, &text), JsonText::EWrite::kOk);
+    EXPECT_EQ(text, Nested(JsonText::kMaxDepth, "null"));
+    Json::Value tooDeep(Json::objectValue);
+    tooDeep["k"] = deepest;
+    text = "untouched";
+    EXPECT_EQ(JsonText::Write(tooDeep, &text), JsonText::EWrite::kTooDeep);
+    EXPECT_EQ(text, "untouched");
+    Json::Value back;
+    EXPECT_TRUE(JsonText::Parse(JsonText::Write(tooDeep), &back));
 }
 
 TEST(ReadPriceSourceTest, EveryJsonType) {

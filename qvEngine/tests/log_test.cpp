@@ -160,6 +160,42 @@ TEST_F(LogTest, WithoutATimeNodeTheSystemClockIsUsed) {
     }
 }
 
+// Logs and the folders made for them are the user's alone, whatever the umask says; a log that an
+// older version left open to others is narrowed when it is opened again.
+TEST_F(LogTest, LogsAndTheirFoldersAreTheUsersAlone) {
+    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(0277)}) {
+        const std::string base = folder_ + "/umask" + std::to_string(mask);
+        const std::string nested = base + "/a/b";
+        const mode_t saved = umask(mask);
+        CDayLog log("SUBMIT-", false, nested);
+        log.Report("private");
+        CNetCheckLog board(nested);
+        board.Report(0, "line");
+        board.Report("stamped");
+        umask(saved);
+        for (const std::string& folder : {base, base + "/a", nested}) {
+            EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+        }
+        for (const std::string& file : {log.Path(), board.Path()}) {
+            EXPECT_EQ(fs::status(file).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << file;
+        }
+        EXPECT_EQ(ReadFile(log.Path()), "07:30:00: private\n");
+    }
+    fs::create_directories(folder_);
+    const std::string older = folder_ + "/MARKET-2024-03-05.log";
+    WriteFile(older, "old\n");
+    chmod(older.c_str(), 0644);
+    const std::string board = folder_ + "/NetCheck.log";
+    WriteFile(board, "old\r\n");
+    chmod(board.c_str(), 0644);
+    CDayLog reopened("MARKET-", true, folder_);
+    CNetCheckLog(folder_).Report(1, "x");
+    EXPECT_EQ(fs::status(older).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(board).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(LogTest, LongTextsAreCutWholeCharactersAndLineBreaksBecomeBlanks) {
     struct Case {
         std::string text;
@@ -212,17 +248,34 @@ TEST_F(LogTest, ConcurrentWritersNeverInterleaveWithinALine) {
 }
 
 TEST_F(LogTest, SingletonsWriteIntoTheLogFolderUnderTheirPrefixes) {
+    // An earlier run of the same day left its files: the market log starts empty, the command and
+    // query logs go on after the earlier lines.
+    const std::string dir = qvEngine::CDir().LogDir;
+    fs::create_directories(dir);
+    for (const char* prefix : {"SUBMIT-", "SYNC_RATE-", "MARKET-"}) {
+        WriteFile(dir + "/" + prefix + "2024-03-05.log", "06:00:00: earlier run\n");
+    }
     // Created here first, on the fake clock (the event log may exist already from other tests).
     qvEngine::CSubmitLog::instance()->Report("submit");
     qvEngine::CSyncLog::instance()->Error("sync %d", 1);
     qvEngine::CMarketLog::instance()->Report("market");
-    const std::string dir = qvEngine::CDir().LogDir;
     EXPECT_EQ(qvEngine::CSubmitLog::instance()->Path(), dir + "/SUBMIT-2024-03-05.log");
-    EXPECT_EQ(ReadFile(dir + "/SYNC_RATE-2024-03-05.log"), "07:30:00: ERROR:sync 1\n");
+    EXPECT_EQ(ReadFile(dir + "/SUBMIT-2024-03-05.log"),
+              "06:00:00: earlier run\n07:30:00: submit\n");
+    EXPECT_EQ(ReadFile(dir + "/SYNC_RATE-2024-03-05.log"),
+              "06:00:00: earlier run\n07:30:00: ERROR:sync 1\n");
     EXPECT_EQ(ReadFile(dir + "/MARKET-2024-03-05.log"), "07:30:00: market\n");
+
+    // A market line keeps 1999 bytes of its text, in either form.
+    const std::string longText = std::string(1998, 'm') + "xyz";
+    qvEngine::CMarketLog::instance()->Report(longText);
+    qvEngine::CMarketLog::instance()->Report("%s", longText.c_str());
+    const std::string kept = "07:30:00: " + longText.substr(0, 1999) + "\n";
+    EXPECT_EQ(ReadFile(dir + "/MARKET-2024-03-05.log"), "07:30:00: market\n" + kept + kept);
+
     qvEngine::CMarketLog::instance()->Close();
     qvEngine::CMarketLog::instance()->Report("lost");
-    EXPECT_EQ(ReadFile(dir + "/MARKET-2024-03-05.log"), "07:30:00: market\n");
+    EXPECT_EQ(ReadFile(dir + "/MARKET-2024-03-05.log"), "07:30:00: market\n" + kept + kept);
 }
 
 TEST_F(LogTest, TheDefaultPromptAlsoWritesTheEventLog) {
@@ -349,10 +402,30 @@ TEST(LogCleanupTest, LogsOlderThanAWeekGoEverythingElseStays) {
     fs::create_directories(folder);
     const char* doomed[] = {"2024-03-12.log", "MARKET-2024-03-12.log", "SYNC_RATE-2024-02-29.log",
                             "SUBMIT-2023-12-31.log"};
-    const char* kept[] = {"2024-03-13.log", "MARKET-2024-03-20.log",
-                          "NetCheck.log",   "2024-03-01.txt",
-                          "2024-03-01.LOG", ".log",
-                          "notes-x.log",    "README"};
+    // Only names that are wholly a day log's own go: a prefix of the logs, a real date written
+    // yyyy-mm-dd, ".log". Names that merely hold a date are someone else's.
+    const char* kept[] = {"2024-03-13.log",
+                          "MARKET-2024-03-20.log",
+                          "NetCheck.log",
+                          "2024-03-01.txt",
+                          "2024-03-01.LOG",
+                          ".log",
+                          "notes-x.log",
+                          "README",
+                          "notes-2024-03-01.log",
+                          "market-2024-03-01.log",
+                          "SUBMIT-2024-03-01-copy.log",
+                          "SUBMIT-SYNC_RATE-2024-03-01.log",
+                          "2024-03-01x.log",
+                          "2024-03-01.log.log",
+                          "2024-3-1.log",
+                          "2024-03-1.log",
+                          "+2024-03-01.log",
+                          "2024-+3-01.log",
+                          " 2024-03-01.log",
+                          "2023-13-01.log",
+                          "2023-02-29.log",
+                          "02024-03-01.log"};
     for (const char* name : doomed) {
         WriteFile(folder + "/" + name, "x");
     }

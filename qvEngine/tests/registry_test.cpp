@@ -1,9 +1,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "CallLog.h"
 #include "FakeNetworkNode.h"
@@ -93,6 +97,27 @@ TEST_F(RegistryTest, StartAndStopOrdersSkipAbsentAndNullNodes) {
                                         "release 5", "release 1", "release 11"}));
 }
 
+TEST_F(RegistryTest, StartAndStopOrdersWithEveryNodeTypePresent) {
+    std::vector<std::unique_ptr<RecordingNode>> nodes;
+    for (int type = 11; type >= 1; --type) {  // registration order plays no part
+        nodes.push_back(std::make_unique<RecordingNode>(type));
+        core_.AddNode(CoreNodeType(type), nodes.back().get());
+    }
+    core_.InitNodes();
+    core_.ReleaseNodes();
+    std::vector<std::string> expected;
+    for (int type : {1, 2, 5, 9, 3, 4, 6, 7, 8, 10, 11}) {
+        expected.push_back("init " + std::to_string(type));
+    }
+    for (int type : {7, 6, 4, 3, 5, 9, 2, 1, 8, 10, 11}) {
+        expected.push_back("release " + std::to_string(type));
+    }
+    EXPECT_EQ(TestCallLog(), expected);
+    for (auto& node : nodes) {
+        core_.RemoveNode(node.get());
+    }
+}
+
 TEST_F(RegistryTest, GoodModulesInstallStartReleaseAndUnload) {
     // The type-5 module's Init notifies the observer that lives in the type-3 module.
     EXPECT_EQ(core_.LoadqvModule(ModulePath("TestTraderModule")), 1);
@@ -111,6 +136,46 @@ TEST_F(RegistryTest, GoodModulesInstallStartReleaseAndUnload) {
               (std::vector<std::string>{"install 3", "init 5", "trader heard time", "init 3",
                                         "release 3", "release 5", "uninstall 3"}));
     EXPECT_TRUE(prompts_.empty());
+}
+
+// Links, "." and ".." and a bare name all spell the same file: it is one module, installed once and
+// unloaded by any of its spellings. A second hard link to the file is that module as well.
+TEST_F(RegistryTest, OneFileUnderSeveralSpellingsIsOneModule) {
+    const std::string program = qvEngine::ProgramFolder();
+    const std::string path = ModulePath("TestTraderModule");
+    const std::filesystem::path links =
+        std::filesystem::temp_directory_path() / ("qvlinks" + std::to_string(getpid()));
+    std::filesystem::create_directories(links);
+    std::filesystem::create_symlink(path, links / "libLinked.so");
+    std::filesystem::create_directory_symlink(program, links / "bin");
+    const std::string hard = program + "/libTestTraderHardLink.so";
+    std::filesystem::remove(hard);
+    std::filesystem::create_hard_link(path, hard);
+
+    EXPECT_EQ(core_.LoadqvModule(path), 1);
+    const std::string spellings[] = {
+        program + "/../" + std::filesystem::path(program).filename().string() +
+            "/libTestTraderModule.so",
+        program + "/./libTestTraderModule.so",
+        "libTestTraderModule.so",
+        (links / "libLinked.so").string(),
+        (links / "bin" / "libTestTraderModule.so").string(),
+        hard,
+    };
+    for (const std::string& spelling : spellings) {
+        EXPECT_EQ(core_.LoadqvModule(spelling), 0) << spelling;
+    }
+    EXPECT_EQ(TestCallLog(), std::vector<std::string>{"install 3"});
+    EXPECT_EQ(core_.UnLoadqvModule(spellings[3]), 1);
+    EXPECT_EQ(core_.UnLoadqvModule(path), 0);
+    EXPECT_EQ(TestCallLog(), (std::vector<std::string>{"install 3", "uninstall 3"}));
+    EXPECT_EQ(core_.GetNode(NODE_TRADER), nullptr);
+    EXPECT_TRUE(prompts_.empty());
+    for (const std::string& spelling : spellings) {
+        core_.UnLoadqvModule(spelling);
+    }
+    std::filesystem::remove_all(links);
+    std::filesystem::remove(hard);
 }
 
 TEST_F(RegistryTest, UnloadableFilesPromptOnceAndGiveNoNode) {

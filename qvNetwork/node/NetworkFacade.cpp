@@ -12,7 +12,10 @@
 #include "platform/TickCount.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageMgr.h"
+#include "realtime/RealMarketLinks.h"
 #include "socks/SocksProxy.h"
+#include "speedtest/NTSyncTcpFunc.h"
+#include "speedtest/PingFrame.h"
 
 using namespace qvNet;
 
@@ -50,9 +53,10 @@ int NetLevel(unsigned latencyMs) {
 
 }  // namespace
 
-NetworkFacade::NetworkFacade() = default;
+NetworkFacade::NetworkFacade() : speedTests_(std::make_shared<CSpeedTestGroup>()) {}
 
 NetworkFacade::~NetworkFacade() {
+    speedTests_->Release();
     RemoveCommandRoutes();
 }
 
@@ -66,9 +70,12 @@ void NetworkFacade::Init() {
     publicIpServer_ = settings.PublicIpServer;
     ApplyRc4Key(settings.Rc4Key);
     InstallCommandRoutes();
+    speedTests_->Open([this] { return BuildSpeedTestPing(*GetMandatoryInfo()); });
 }
 
 void NetworkFacade::Release() {
+    // No test thread may run on once the module goes: each has ended when this returns.
+    speedTests_->Release();
     RemoveCommandRoutes();
 }
 
@@ -76,8 +83,11 @@ std::unique_ptr<INetLink> NetworkFacade::MakeLink(EServerKind) {
     return std::make_unique<CNetLink>(rc4Key_);
 }
 
-std::unique_ptr<qvEngine::IRealMarketNet> NetworkFacade::MakeRealMarketLink(int) {
-    return nullptr;  // the real-time market links are not part of this build yet
+std::unique_ptr<qvEngine::IRealMarketNet> NetworkFacade::MakeRealMarketLink(int mode) {
+    if (mode != 0) {
+        return std::make_unique<CRealMarketTCP>(*this, rc4Key_);
+    }
+    return std::make_unique<CRealMarketUDP>(*this);
 }
 
 void NetworkFacade::ApplyRc4Key(const std::string& key) {
@@ -472,8 +482,7 @@ int NetworkFacade::TestConnect(const std::string& host, int port) {
 }
 
 CNetSpeedTest* NetworkFacade::CreateSpeedTest() {
-    Log("测速 不可用");
-    return nullptr;
+    return new NTSyncTcpFunc(speedTests_);
 }
 
 int NetworkFacade::GetTradeNetLevel(unsigned latencyMs) {

@@ -10,10 +10,11 @@
 #include "LinkUserSet.h"
 #include "NetLink.h"
 #include "PublicIpQuery.h"
-#include "RealMarketNet.h"
 #include "hostLib/DeploySettings.h"
 #include "link/Rc4.h"
 #include "qvEngine/nodes/qvNetwork.h"
+#include "realtime/RealMarketNet.h"
+#include "speedtest/SpeedTestGroup.h"
 
 class NetworkFacade : public qvNetwork {
 public:
@@ -145,5 +146,7 @@ private:
     SKindLink links_[qvNet::SERVER_KIND_COUNT];
     hostLib::SServerSetting publicIpServer_;  // from the deployment settings
     qvNet::CPublicIpQuery publicIp_;
+    // Shared with the speed tests the callers own, which may outlive the node.
+    std::shared_ptr<qvNet::CSpeedTestGroup> speedTests_;
     bool routesInstalled_ = false;
 };

@@ -43,6 +43,31 @@ TEST_F(ServerTimeTest, RunsOnFromTheSettingInWholeSeconds) {
     EXPECT_EQ(clock_.GetServerTime(), kServerTime + 100);
 }
 
+// Right after a new setting the clock stands at zero milliseconds, whatever the reading before it
+// showed, on this clock or on another one of the same thread.
+TEST_F(ServerTimeTest, ANewSettingStandsAtZeroMilliseconds) {
+    std::atomic<uint64_t> otherTick{0};
+    CServerTime other([&otherTick] { return otherTick.load(); });
+    otherTick = 300;
+    tick_ = 0;
+    clock_.SetServerTime(kServerTime);
+    tick_ = 1999;
+    ASSERT_EQ(clock_.GetServerTime(), kServerTime + 1);
+    ASSERT_EQ(clock_.GetMilliseconds(), 999);
+
+    clock_.SetServerTime(kServerTime + 100);  // at tick 1999
+    EXPECT_EQ(clock_.GetMilliseconds(), 0);
+    EXPECT_EQ(clock_.GetServerTime(), kServerTime + 100);
+    EXPECT_EQ(clock_.GetMilliseconds(), 0);
+    EXPECT_EQ(other.GetServerTime(), other.GetBaseTime());
+    EXPECT_EQ(other.GetMilliseconds(), 300);
+    clock_.SetServerTime(kServerTime + 200);
+    EXPECT_EQ(clock_.GetMilliseconds(), 0);
+    tick_ += 250;
+    EXPECT_EQ(clock_.GetServerTime(), kServerTime + 200);
+    EXPECT_EQ(clock_.GetMilliseconds(), 250);
+}
+
 TEST_F(ServerTimeTest, ElapsedTimeSurvivesCounterWrapsAndLongRuns) {
     struct {
         uint64_t TickAtSetting, TickAtReading;

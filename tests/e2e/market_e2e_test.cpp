@@ -1,9 +1,9 @@
-// The market node as the trading library meets it: the time, network, client-base and market
-// plug-ins loaded through the registry; an authentication against the simulated account server, the
-// trade link to the simulated gateway, then the market log-in against the simulated
-// market-authentication server and the grouped reference queries on the trade link. The getters
-// answer from what the simulators sent; a refused log-in and failed queries reach their observers
-// and leave the stores whole.
+// The market node as the trading library meets it: the time, network, client-base, market and
+// trader plug-ins loaded through the registry; an authentication against the simulated account
+// server, the trade link to the simulated gateway with its gateway authentication, then the market
+// log-in against the simulated market-authentication server and the grouped reference queries on
+// the trade link. The getters answer from what the simulators sent; a refused log-in and failed
+// queries reach their observers and leave the stores whole.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +26,7 @@
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTime.h"
+#include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
 #include "qvEngine/session/AuthenInfo.h"
 
@@ -84,10 +85,13 @@ protected:
         ASSERT_TRUE(hostLib::WriteFileAtomically(KeyFile(), kRc4Key, 0600));
         hostLib::CLocalDB::SetStorePath(scratch_ + "/local.db");
 
-        gateway_ = Start("trade_gateway.py", {"--rc4-key-file", KeyFile()}).release();
+        gateway_ = Start("trade_gateway.py",
+                         {"--rc4-key-file", KeyFile(), "--session-file", SessionFile()})
+                       .release();
         auth_ = Start("auth_server.py",
                       {"--rc4-key-file", KeyFile(), "--token-file", TokenFile(), "--trade-server",
-                       "127.0.0.1:" + std::to_string(gateway_->Port())})
+                       "127.0.0.1:" + std::to_string(gateway_->Port()), "--session-file",
+                       SessionFile()})
                     .release();
         market_auth_ =
             Start("market_auth.py",
@@ -102,7 +106,8 @@ protected:
         base_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
         network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
         market_ = qvGetNode<qvMarket>(NODE_MARKET);
-        ASSERT_TRUE(base_ && network_ && market_);
+        trader_ = qvGetNode<qvTrader>(NODE_TRADER);
+        ASSERT_TRUE(base_ && network_ && market_ && trader_);
         core_->InitNodes();
         ASSERT_NE(hostLib::CommandMgr::Instance(), nullptr);
         hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
@@ -131,6 +136,8 @@ protected:
 
     static std::string TokenFile() { return scratch_ + "/token"; }
     static std::string KeyFile() { return scratch_ + "/rc4key"; }
+    // Where the authentication server writes the sessions it issues and the gateway reads them.
+    static std::string SessionFile() { return scratch_ + "/sessions"; }
 
     static std::unique_ptr<CSimProcess> Start(const std::string& script, const Strings& args) {
         std::string error;
@@ -160,6 +167,16 @@ protected:
         const SServerAddr trade = *network_->GetServerList()->Trade.begin();
         ASSERT_EQ(base_->ConnectTradeServer(trade.Host, trade.Port), 1);
         ASSERT_TRUE(RunLoopUntil([&] { return messages.connected; })) << gateway_->Stderr();
+        AuthenticateGateway(*gateway_);
+    }
+
+    // The gateway authentication the trading library sends once the trade link is up.
+    static void AuthenticateGateway(CSimProcess& gateway) {
+        FeedbackRecorder gatewayAuth;
+        ASSERT_EQ(trader_->AuthenticateGateway(&gatewayAuth), CMD_RET_SENT);
+        ASSERT_TRUE(WaitFor([&] { return !gatewayAuth.got.empty(); })) << gateway.Stderr();
+        ASSERT_EQ(gatewayAuth.got[0].code, 9);
+        ASSERT_EQ(gatewayAuth.got[0].result, 0) << gatewayAuth.got[0].text;
     }
 
     static bool WaitFor(const std::function<bool()>& done) {
@@ -167,7 +184,8 @@ protected:
     }
 
     static constexpr const char* kModules[] = {"libqvTime.so", "libqvNetwork.so",
-                                               "libqvClientBase.so", "libqvMarket.so"};
+                                               "libqvClientBase.so", "libqvMarket.so",
+                                               "libqvTrader.so"};
     static std::string scratch_;
     static CSimProcess* gateway_;
     static CSimProcess* auth_;
@@ -176,6 +194,7 @@ protected:
     static qvClientBase* base_;
     static qvNetwork* network_;
     static qvMarket* market_;
+    static qvTrader* trader_;
 };
 
 std::string MarketE2E::scratch_;
@@ -186,6 +205,7 @@ qvCore* MarketE2E::core_ = nullptr;
 qvClientBase* MarketE2E::base_ = nullptr;
 qvNetwork* MarketE2E::network_ = nullptr;
 qvMarket* MarketE2E::market_ = nullptr;
+qvTrader* MarketE2E::trader_ = nullptr;
 
 // The tests run in this order and build on each other's state.
 TEST_F(MarketE2E, LogInLoadsTheReferenceDataTheGettersAnswerFrom) {
@@ -213,7 +233,8 @@ TEST_F(MarketE2E, LogInLoadsTheReferenceDataTheGettersAnswerFrom) {
         codes.insert(q["json"][0].asInt());
         EXPECT_EQ(q["errors"].size(), 0u) << q.toStyledString();
     }
-    EXPECT_EQ(codes, (std::set<int>{7008, 7032, 7033, 7311}));
+    EXPECT_EQ(codes,
+              (std::set<int>{9, 7008, 7032, 7033, 7311}));  // after the gateway authentication
 
     // Instruments, as the trading library asks for them during its log-in steps.
     FeedbackRecorder feedback;
@@ -269,10 +290,11 @@ TEST_F(MarketE2E, RefusedMarketLogInReachesTheLoadingObserverAndKeepsTheStores) 
 
 TEST_F(MarketE2E, FailedQueriesReachTheirObserversAndKeepTheStores) {
     // An account server whose instrument list fails, and a gateway whose varieties fail.
-    auto auth = Start("auth_server.py", {"--rc4-key-file", KeyFile(), "--token-file", TokenFile(),
-                                         "--reference-fail", "1005"});
-    auto gateway =
-        Start("trade_gateway.py", {"--rc4-key-file", KeyFile(), "--reference-fail", "7008"});
+    auto gateway = Start("trade_gateway.py", {"--rc4-key-file", KeyFile(), "--reference-fail",
+                                              "7008", "--session-file", SessionFile()});
+    auto auth =
+        Start("auth_server.py", {"--rc4-key-file", KeyFile(), "--token-file", TokenFile(),
+                                 "--reference-fail", "1005", "--session-file", SessionFile()});
     ASSERT_TRUE(auth && gateway);
     network_->CloseAuthServer();
     UseServer("Trade", auth->Port());
@@ -287,6 +309,7 @@ TEST_F(MarketE2E, FailedQueriesReachTheirObserversAndKeepTheStores) {
     LinkMessages messages;
     ASSERT_EQ(base_->ConnectTradeServer("127.0.0.1", gateway->Port()), 1);
     ASSERT_TRUE(RunLoopUntil([&] { return messages.connected; }));
+    AuthenticateGateway(*gateway);
     LoadingRecorder loading;
     ASSERT_EQ(market_->LoginMarketServer(&loading), 1);
     ASSERT_TRUE(WaitFor([&] { return loading.Finished(); }));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeMarketNode.h"
 #include "LoopWait.h"
 #include "NetTestSupport.h"
 #include "SimProcess.h"
@@ -373,6 +374,60 @@ TEST_F(NetworkNodeE2E, RefusedConnectionAndOwnCloseArePostedAsLinkEvents) {
     EXPECT_TRUE(messages.WaitFor({MSG_LINK_MARKET_SERVER, LINK_ERROR, LINKEV_CLOSED}));
     // Sending on the closed link is refused.
     EXPECT_EQ(node_->SendMarket("[1]", 3, 101), kNetSendFailed);
+}
+
+TEST_F(NetworkNodeE2E, RealTimeLinkOfEachModeCarriesQuotesToTheMarketNode) {
+    ScopedFakeMarket market;  // in the registry the plug-in was loaded into
+    market->SetInstrumentNumber(42, "rb2410");
+    auto server = StartSim("realtime_server.py", {"--instrument", "rb2410=42"});
+    ASSERT_TRUE(server);
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        market->quotes.clear();
+        LinkMessages messages;
+        node_->SetRealMarketMode(mode);
+        ASSERT_EQ(node_->ConnectRealMarket("127.0.0.1", server->Port(mode != 0 ? 0 : 1)), 1);
+        ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CONNECTED, 0})) << server->Stderr();
+        SRealMarketCmd sub;
+        sub.Code = RM_SUB;
+        sub.Items = {"rb2410"};
+        EXPECT_EQ(node_->SendRealMarketCmd(&sub), 1);
+        ASSERT_TRUE(RunLoopUntil([&] { return !market->quotes.empty(); })) << server->Stderr();
+        EXPECT_EQ(market->quotes[0].Code, "rb2410");
+        RealMarketCodes subscribed;
+        node_->GetRealMarketSubscriptions(subscribed);
+        EXPECT_EQ(subscribed, RealMarketCodes{"rb2410"});
+        SLinkStatus status;
+        EXPECT_EQ(node_->GetRealMarketStatus(&status)->State, LINKSTATE_CONNECTED);
+        EXPECT_EQ(node_->CloseRealMarket(), 1);
+        EXPECT_EQ(node_->GetRealMarketStatus(&status)->State, LINKSTATE_CLOSED);
+    }
+}
+
+TEST_F(NetworkNodeE2E, SpeedTestOfTheNodeRunsAndReportsByMessage) {
+    auto server = StartSim("realtime_server.py");
+    ASSERT_TRUE(server);
+    struct SListener : qvEngine::MsgObserver {
+        int OnMessage(unsigned, uintptr_t, intptr_t lParam) override {
+            results.push_back(static_cast<int>(lParam));
+            return 1;
+        }
+        std::vector<int> results;
+    } listener;
+    qvEngine::MessageMgr::Instance()->Reg(&listener, MSG_MARKET_SPEED_TEST);
+    std::unique_ptr<CNetSpeedTest> test(node_->CreateSpeedTest());
+    ASSERT_NE(test, nullptr);
+    test->SetServer({"127.0.0.1", server->Port()});
+    test->SetResultMsg(MSG_MARKET_SPEED_TEST);
+    EXPECT_NE(test->Start(), 0);
+    EXPECT_TRUE(RunLoopUntil([&] { return listener.results.size() == 5; }));
+    qvEngine::MessageMgr::Instance()->UnReg(&listener);
+    EXPECT_EQ(listener.results, (std::vector<int>{SPEED_SAMPLE, SPEED_REPLY, SPEED_REPLY,
+                                                  SPEED_REPLY, SPEED_FINISHED}));
+    // The ping carried the node's session values.
+    const auto pings = server->Records("request");
+    ASSERT_FALSE(pings.empty());
+    EXPECT_EQ(qvEngine::JsonText::Write(pings[0]["json"][1]), "[77,4242,\"sess-key-0001\"]");
 }
 
 class PublicIpE2E : public NetworkNodeE2E {

@@ -70,9 +70,9 @@ class AuthServer(simserver.JsonFrameServer):
         servers.add_argument("--market-down-server", type=host_port, metavar="HOST:PORT")
         servers.add_argument("--server-list", metavar="JSON", help="send this L instead (the time included)")
         servers.add_argument("--server-time", type=int, help="server time in seconds (default: now)")
+        market_reference.add_arguments(parser)
         servers.add_argument("--session-file", metavar="FILE",
                              help="append each issued session to FILE, where the trade gateway reads it")
-        market_reference.add_arguments(parser)
         accounts.add_arguments(parser)
 
     def __init__(self, args):

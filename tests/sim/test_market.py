@@ -13,13 +13,16 @@ from test_servers import connect, read_frames
 TOKEN = "dummy-token-for-tests-0000000000000000"
 
 
-def exchange(port, request, msg_type=105):
+def exchange(port, request, msg_type=105, before=()):
+    """The answer to request, sent on one connection after the requests of before (answers
+    skipped)."""
     codec = frames.Codec(None)
-    payload = json.dumps(request, ensure_ascii=False).encode("gbk") + b"\x00"
     with connect(port) as sock:
-        sock.sendall(codec.frame(payload, msg_type, 0))
-        (got_type, _, plain), = read_frames(sock, 1, codec)
-    assert got_type == msg_type
+        for earlier in list(before) + [request]:
+            payload = json.dumps(earlier, ensure_ascii=False).encode("gbk") + b"\x00"
+            sock.sendall(codec.frame(payload, msg_type, 0))
+            (got_type, _, plain), = read_frames(sock, 1, codec)
+            assert got_type == msg_type
     return json.loads(plain.rstrip(b"\x00").decode("gbk"))
 
 
@@ -73,15 +76,17 @@ class ReferenceAnswersTest(unittest.TestCase):
         return [code, "7", [1000, 1, "key"], {}]
 
     def test_gateway_answers_the_reference_queries(self):
-        with SimProcess("trade_gateway.py", "--reference-fail", "7033") as sim:
+        # The gateway answers a session that passed its gateway authentication on that connection.
+        with SimProcess("trade_gateway.py", "--reference-fail", "7033", "--investor-id", "1000",
+                        "--session-id", "1", "--session-key", "key") as sim:
+            authenticated = [self.request(9)]
             for code in (7311, 7008, 7032):
-                self.assertEqual(exchange(sim.port, self.request(code), 101),
+                self.assertEqual(exchange(sim.port, self.request(code), 101, authenticated),
                                  [code, "7", [10000, market_reference.DEFAULTS[code]]])
-            self.assertEqual(exchange(sim.port, self.request(7033), 101),
+            self.assertEqual(exchange(sim.port, self.request(7033), 101, authenticated),
                              [7033, "7", [10001, "7033 查询失败"]])
-            self.assertEqual(exchange(sim.port, [7008, "7", [1], "x"], 101)[2][0], 10000)
-            entry = sim.wait_records("frame", 5)[4]
-            self.assertEqual(len(entry["errors"]), 2)
+            self.assertEqual(exchange(sim.port, self.request(7008), 101)[2],
+                             [10001, "交易网关尚未认证"])
 
     def test_auth_server_answers_the_instrument_list_from_a_file(self):
         with tempfile.TemporaryDirectory() as folder:

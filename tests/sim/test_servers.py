@@ -334,3 +334,40 @@ class PublicIpTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class RealtimeServerTest(unittest.TestCase):
+    SESSION = [7, 1000, "key"]
+
+    def test_tcp_log_in_subscribe_quote_and_wrong_identifier(self):
+        with SimProcess("realtime_server.py", "--instrument", "rb2410=42", "--levels", "2",
+                        "--wrong-seq", "1") as sim:
+            codec = frames.Codec(None)
+            with connect(sim.ports[0]) as sock:
+                def request(code, ident, codes):
+                    text = json.dumps([ident, self.SESSION, codes], separators=(",", ":")).encode()
+                    sock.sendall(frames.pack_header(len(text) + 2, code, 0) + text + b"\x00\x00")
+                request(9, "11", [])
+                got = read_frames(sock, 2, codec)
+                self.assertEqual([(t, json.loads(p)) for t, _, p in got],
+                                 [(9, ["119", [10000]]), (9, ["11", [10000]])])
+                request(110, "12", ["rb2410"])
+                answer, quote = read_frames(sock, 2, codec)
+                self.assertEqual(json.loads(answer[2]), ["12", [10000]])
+                self.assertEqual((quote[0], len(quote[2])), (103, 82 + 2 * 16))
+                self.assertEqual(struct.unpack_from("<I", quote[2], 24)[0], 42)
+            requests = sim.wait_records("request", 2)
+            self.assertEqual([(r["name"], r["errors"]) for r in requests], [("TCP_CONNECT", []), ("SUB", [])])
+
+    def test_udp_acknowledgements_dropped_then_given(self):
+        with SimProcess("realtime_server.py", "--drop-acks", "1") as sim:
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+                sock.settimeout(5)
+                text = json.dumps([self.SESSION], separators=(",", ":")).encode() + b"\n\x00"
+                sock.sendto(struct.pack("<IHHI", 0, 6, 0, 1) + text, ("127.0.0.1", sim.ports[1]))
+                sock.sendto(struct.pack("<IHHI", 0, 6, 0, 2) + text, ("127.0.0.1", sim.ports[1]))
+                ack, _ = sock.recvfrom(100)
+                self.assertEqual(ack, struct.pack("<IHHI", 0, 8, 0, 2))
+            requests = sim.wait_records("request", 2)
+            self.assertEqual([(r["seq"], r["answered"], r["errors"]) for r in requests],
+                             [(1, False, []), (2, True, [])])

@@ -21,8 +21,9 @@ client's writer produced it (a line feed at its end) followed by one NUL byte; i
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
 Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
 --account-server (account_relay.py), which checks their session itself.  The reference queries of
-the default route (7311, 7008, 7033, 7032) are answered from market_reference.py without a session
-check.
+the default route (7311, 7008, 7033, 7032) are answered from market_reference.py after the session
+checks.  Other frames are JSON commands: they are recorded, echoed with --echo, and otherwise
+answered [code, identifier, [10001, "未知命令"]].
 The per-user fee queries (2171, 2167, 2016, 2027, 2020, 2029, 2201) are answered from
 gateway_rates.py; server notifications (push 10002) are scripted with gateway_notices.py.
 Prints "READY <port>".
@@ -80,7 +81,6 @@ class TradeGateway(simserver.JsonFrameServer):
         self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
         self.handlers.update(self.relayed)
         reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
-        self.unchecked = set(self.relayed) | set(reference.handlers())
         self.handlers.update(reference.handlers())
         self.handlers.update(gateway_rates.handlers(self))
         self.notices = gateway_notices.Notices(self)
@@ -107,8 +107,8 @@ class TradeGateway(simserver.JsonFrameServer):
     def check_request(self, conn, frame, request, entry):
         if request[0] not in self.handlers:
             return None  # unknown (or, with --echo, echoed as it came)
-        if request[0] in self.unchecked:
-            return None  # relayed (the authentication server checks the session) or reference data
+        if request[0] in self.relayed:
+            return None  # the authentication server checks the session of what it answers
         header = request[2] if len(request) > 2 else None
         if not (isinstance(header, list) and len(header) == 3 and simserver.is_int(header[0])
                 and simserver.is_int(header[1]) and isinstance(header[2], str)):

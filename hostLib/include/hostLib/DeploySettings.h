@@ -10,7 +10,8 @@
 //   "port": 6700}, "update_public_key": "...", "wire_encoding": "GBK"
 // }
 //
-// Missing keys keep the defaults below; a key of the wrong type is an error.
+// Missing keys keep the defaults below; a key of the wrong type is an error, and so are an RC4 key
+// the cipher cannot use (it takes 1 to 256 bytes) and a wire encoding that no converter knows.
 #pragma once
 
 #include <json/json.h>
@@ -48,12 +49,15 @@ struct SDeploySettings {
 enum EDeployStatus : int {
     DEPLOY_OK = 0,
     DEPLOY_MISSING = 1,   // no file
-    DEPLOY_TOO_OPEN = 2,  // not a regular file of this user with mode 0600 or stricter
+    DEPLOY_TOO_OPEN = 2,  // a link, or not a regular file of this user with mode 0600 or stricter
     DEPLOY_INVALID = 3,   // unreadable, not JSON, or a value of the wrong type
 };
 
 // qvEngine::CDir().ConfigDir + "/deploy.json".
 std::string DeploySettingsPath();
+
+// The file's form of settings (without Document), for the tools and tests that write one.
+Json::Value DeploySettingsToJson(const SDeploySettings& settings);
 
 // Reads the settings from path (DeploySettingsPath() when empty). On any status but DEPLOY_OK the
 // settings keep their defaults and error says why (it never quotes a value).

@@ -7,8 +7,11 @@
 // atomically (mode 0600), so a write cut short never replaces a good file.
 //
 // LoadTradeRule remembers the rule object it filled (the HTTP node's), and StoreUserConfig writes
-// that object's state, stops included; Release forgets it. Loading a file later adds its stops to
-// that object for instruments it has none of, and its hot instruments to those of the session.
+// that object's state, stops included; Release forgets it. Naming the first file of the process
+// adds its stops to that object for instruments it has none of, and its hot instruments to those
+// of the session. Naming another user's file later (a switch of user) starts from the defaults,
+// reads that user's file and gives the remembered object that user's rule: nothing of the previous
+// user carries over, into the session or into the new user's file.
 //
 // The permission record holds the web session's token: it lives in memory only and is never
 // written to a file.

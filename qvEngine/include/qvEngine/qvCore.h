@@ -23,12 +23,13 @@ public:
     static qvCore* Instance();
 
     // Loads a module file and calls its InstallModule. A name without '/' is taken from the
-    // program's folder. Returns 1 when InstallModule was found and called, else 0. A name is loaded
-    // at most once, whether its first load worked or not. A file that cannot be loaded is reported
-    // through the prompt hook.
+    // program's folder. Returns 1 when InstallModule was found and called, else 0. A module is
+    // loaded at most once, whether its first load worked or not; a module is its file, whatever
+    // path names it (links, "." and ".." are resolved, and a hard link to a loaded file finds that
+    // module). A file that cannot be loaded is reported through the prompt hook.
     int LoadqvModule(const std::string& name);
-    // Calls the module's UnInstallModule and frees the library. 1 on success, else 0 (the library
-    // stays loaded when it has no UnInstallModule).
+    // Calls the module's UnInstallModule and frees the library; any path of the module's file
+    // names it. 1 on success, else 0 (the library stays loaded when it has no UnInstallModule).
     int UnLoadqvModule(const std::string& name);
 
     // Registers node under type unless the type already has one (the first one stays).
@@ -46,12 +47,12 @@ public:
 
 private:
     struct ModuleEntry {
-        std::string Name;
+        std::string Name;        // as first passed
         void* Handle = nullptr;  // null when loading failed
     };
 
     std::map<CoreNodeType, qvNode*> nodes_;
-    std::unique_ptr<std::map<std::string, ModuleEntry>> modules_;
+    std::unique_ptr<std::map<std::string, ModuleEntry>> modules_;  // by the file's real path
 
     static qvCore* me_;
 };

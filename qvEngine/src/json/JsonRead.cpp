@@ -97,6 +97,14 @@ uint64_t UInt64(const Json::Value& value, uint64_t def) {
     return IntegerOr(value, def);
 }
 
+bool TryInt(const Json::Value& value, int* out) {
+    return ReadInteger(value, out);
+}
+
+bool TryInt64(const Json::Value& value, int64_t* out) {
+    return ReadInteger(value, out);
+}
+
 double Real(const Json::Value& value, double def) {
     return IsReal(value) ? value.asDouble() : def;
 }

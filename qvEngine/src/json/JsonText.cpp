@@ -3,6 +3,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -72,6 +73,63 @@ void NullOversizedIntegers(Json::Value& value, std::string_view text) {
     }
 }
 
+// What a document holds that the writer must not pass on as it is.
+struct SScan {
+    bool TooDeep = false;
+    bool NonFinite = false;
+};
+
+// depth counts the arrays and objects around value, value included when it is one.
+void Scan(const Json::Value& value, int depth, SScan& scan) {
+    if (value.isArray() || value.isObject()) {
+        if (depth > kMaxDepth) {
+            scan.TooDeep = true;
+            return;
+        }
+        for (const Json::Value& child : value) {
+            Scan(child, depth + 1, scan);
+            if (scan.TooDeep) {
+                return;
+            }
+        }
+        return;
+    }
+    if (value.type() == Json::realValue && !std::isfinite(value.asDouble())) {
+        scan.NonFinite = true;
+    }
+}
+
+// A copy of value with every real that JSON cannot hold replaced by null and every container
+// nested deeper than kMaxDepth replaced by null.
+Json::Value Writable(const Json::Value& value, int depth) {
+    if (value.isArray() || value.isObject()) {
+        if (depth > kMaxDepth) {
+            return Json::Value();
+        }
+        Json::Value out(value.type());
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (value.isArray()) {
+                out.append(Writable(*it, depth + 1));
+            } else {
+                const char* end = nullptr;
+                const char* key = it.memberName(&end);
+                out[std::string(key, end)] = Writable(*it, depth + 1);
+            }
+        }
+        return out;
+    }
+    if (value.type() == Json::realValue && !std::isfinite(value.asDouble())) {
+        return Json::Value();
+    }
+    return value;
+}
+
+std::string WriteText(const Json::Value& value) {
+    std::ostringstream stream;
+    Writer().write(value, &stream);
+    return stream.str();
+}
+
 }  // namespace
 
 bool Parse(std::string_view text, Json::Value* out, std::string* error) {
@@ -111,10 +169,20 @@ bool Parse(std::string_view text, Json::Value* out, std::string* error) {
     return true;
 }
 
+EWrite Write(const Json::Value& value, std::string* out) {
+    SScan scan;
+    Scan(value, 1, scan);
+    if (scan.TooDeep) {
+        return EWrite::kTooDeep;
+    }
+    *out = scan.NonFinite ? WriteText(Writable(value, 1)) : WriteText(value);
+    return EWrite::kOk;
+}
+
 std::string Write(const Json::Value& value) {
-    std::ostringstream stream;
-    Writer().write(value, &stream);
-    return stream.str();
+    SScan scan;
+    Scan(value, 1, scan);
+    return scan.TooDeep || scan.NonFinite ? WriteText(Writable(value, 1)) : WriteText(value);
 }
 
 }  // namespace qvEngine::JsonText

@@ -6,11 +6,13 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "qvEngine/NoDestructor.h"
 #include "FileWrite.h"
 #include "LogClock.h"
+#include "LogNames.h"
 #include "LogText.h"
 #include "qvEngine/Dir.h"
+#include "qvEngine/NoDestructor.h"
+#include "qvEngine/PrivateFiles.h"
 
 namespace qvEngine {
 
@@ -19,8 +21,8 @@ namespace {
 std::string DatedFileName(const std::string& prefix) {
     const SLogTime t = LogClockNow();
     char date[48];
-    std::snprintf(date, sizeof(date), "%04d-%02d-%02d", t.Year, t.Month, t.Day);
-    return prefix + date + ".log";
+    std::snprintf(date, sizeof(date), kDayLogDateFormat, t.Year, t.Month, t.Day);
+    return prefix + date + std::string(kDayLogExtension);
 }
 
 std::string LogFolder() {
@@ -42,9 +44,8 @@ std::atomic<CLog*> g_event_log{nullptr};
 
 CDayLog::CDayLog(const std::string& prefix, bool truncate, const std::string& folder)
     : path_(folder + "/" + DatedFileName(prefix)) {
-    EnsureFolder(folder);
-    const int mode = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-    fd_ = open(path_.c_str(), mode, 0644);
+    MakePrivateFolders(folder);
+    fd_ = OpenPrivateFile(path_, O_WRONLY | O_CREAT | O_APPEND | (truncate ? O_TRUNC : 0));
 }
 
 CDayLog::~CDayLog() {
@@ -105,10 +106,10 @@ void CDayLog::WriteLine(const char* marker, const char* text, size_t len) {
     }
 }
 
-CLog::CLog() : CDayLog("", false, LogFolder()) {}
-CSubmitLog::CSubmitLog() : CDayLog("SUBMIT-", false, LogFolder()) {}
-CSyncLog::CSyncLog() : CDayLog("SYNC_RATE-", false, LogFolder()) {}
-CMarketLog::CMarketLog() : CDayLog("MARKET-", true, LogFolder()) {}
+CLog::CLog() : CDayLog(kEventLogPrefix, false, LogFolder()) {}
+CSubmitLog::CSubmitLog() : CDayLog(kSubmitLogPrefix, false, LogFolder()) {}
+CSyncLog::CSyncLog() : CDayLog(kSyncLogPrefix, false, LogFolder()) {}
+CMarketLog::CMarketLog() : CDayLog(kMarketLogPrefix, true, LogFolder()) {}
 
 CLog* CLog::instance() {
     static CLog* const log = [] {

@@ -8,8 +8,6 @@
 
 namespace qvEngine {
 
-// Creates folder and its missing parents. False when it does not exist afterwards.
-bool EnsureFolder(const std::string& folder);
 // Writes one time-stamped line "HH:MM:SS: " + marker + text + LF to fd with a single write().
 // text is already clean (see LogText.h).
 bool WriteLogLine(int fd, const char* marker, const char* text, size_t len);

@@ -4,17 +4,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <set>
+#include <string_view>
 
+#include "LogNames.h"
 #include "qvEngine/Dir.h"
 
 namespace qvEngine {
 
 namespace {
-
-constexpr size_t kDateTextLength = 10;  // "2024-03-05"
 
 // yyyymmdd of the seventh day before today, or 0 when today is no valid date.
 int ThresholdYmd(int todayYmd) {
@@ -30,26 +29,44 @@ int ThresholdYmd(int todayYmd) {
            int(unsigned(first_kept.day()));
 }
 
-// The date a log's file name carries as yyyymmdd, or -1 when it is no dated log.
-long long DateOfLogName(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 ||
-        name.compare(dot + 1, std::string::npos, "log") != 0) {
+// yyyymmdd of a text "yyyy-mm-dd" that names a day of the calendar, else -1.
+long long DateOfText(std::string_view text) {
+    if (text.size() != kDayLogDateLength || text[4] != '-' || text[7] != '-') {
         return -1;
     }
-    std::string base = name.substr(0, dot);
-    if (base.size() > kDateTextLength) {
-        const size_t dash = base.find('-');
-        if (dash != std::string::npos) {
-            base = base.substr(dash + 1);
+    int fields[3] = {0, 0, 0};
+    const size_t starts[3] = {0, 5, 8};
+    const size_t lengths[3] = {4, 2, 2};
+    for (int f = 0; f < 3; ++f) {
+        for (size_t i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return -1;
+            }
+            fields[f] = fields[f] * 10 + (text[i] - '0');
         }
     }
-    int y, m, d;
-    if (std::sscanf(base.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || y < 0 || m < 0 || d < 0 ||
-        y > 99999 || m > 99 || d > 99) {
+    using namespace std::chrono;
+    const year_month_day date{year(fields[0]), month(static_cast<unsigned>(fields[1])),
+                              day(static_cast<unsigned>(fields[2]))};
+    if (!date.ok()) {
         return -1;
     }
-    return static_cast<long long>(y) * 10000 + m * 100 + d;
+    return static_cast<long long>(fields[0]) * 10000 + fields[1] * 100 + fields[2];
+}
+
+// The date of a day log's file name (a log's prefix, its date, ".log") as yyyymmdd, or -1 for
+// any other name.
+long long DateOfLogName(std::string_view name) {
+    if (!name.ends_with(kDayLogExtension)) {
+        return -1;
+    }
+    name.remove_suffix(kDayLogExtension.size());
+    for (std::string_view prefix : kDayLogPrefixes) {
+        if (name.size() == prefix.size() + kDayLogDateLength && name.starts_with(prefix)) {
+            return DateOfText(name.substr(prefix.size()));
+        }
+    }
+    return -1;
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qvEngine/NoDestructor.h"
 #include "FileWrite.h"
 #include "LogText.h"
 #include "qvEngine/Dir.h"
+#include "qvEngine/NoDestructor.h"
+#include "qvEngine/PrivateFiles.h"
 
 namespace qvEngine {
 
@@ -107,7 +108,7 @@ CNetCheckLog* CNetCheckLog::instance() {
 
 CNetCheckLog::CNetCheckLog(const std::string& folder)
     : folder_(folder), path_(folder + "/NetCheck.log") {
-    EnsureFolder(folder);
+    MakePrivateFolders(folder);
 }
 
 void CNetCheckLog::Report(int line, const char* format, ...) {
@@ -124,7 +125,7 @@ void CNetCheckLog::Report(const std::string& text) {
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = OpenPrivateFile(path_, O_WRONLY | O_CREAT | O_APPEND);
     if (fd < 0) {
         return;
     }
@@ -145,8 +146,7 @@ void CNetCheckLog::SetLine(int line, const std::string& text) {
     }
     const int in = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     const bool board_missing = in < 0 && errno == ENOENT;  // a missing board reads as empty
-    struct stat st;
-    fchmod(out, in >= 0 && fstat(in, &st) == 0 ? (st.st_mode & 07777) : 0644);
+    fchmod(out, 0600);  // mkostemp gives 0600 less the umask: make it exactly 0600
     BoardRewriter rewriter(out, line, text);
     bool ok = (in >= 0 || board_missing) && rewriter.Copy(in);
     if (in >= 0) {

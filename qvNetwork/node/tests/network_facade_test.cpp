@@ -393,7 +393,16 @@ TEST_F(NetworkFacadeTest, SessionRecordIsMadeOnceWithItsStartValues) {
     EXPECT_EQ(info->LocalIP, "0.0.0.0");
     EXPECT_EQ(info->Authenticated, 0);
     EXPECT_FALSE(info->Password.empty());
-    EXPECT_EQ(node_.CreateSpeedTest(), nullptr);
+}
+
+TEST_F(NetworkFacadeTest, SpeedTestIsNewAndNeverStarted) {
+    std::unique_ptr<CNetSpeedTest> test(node_.CreateSpeedTest());
+    ASSERT_NE(test, nullptr);
+    SSpeedTestResult result;
+    test->GetResult(&result);
+    EXPECT_EQ(result.ConnState, 1);
+    EXPECT_EQ(result.LatencyMs, -1);
+    EXPECT_EQ(result.RunState, 0);
 }
 
 TEST_F(NetworkFacadeTest, ProxySettingsNeedAResolvableHost) {

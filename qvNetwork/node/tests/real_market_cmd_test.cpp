@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "RealMarketNet.h"
+#include "realtime/RealMarketNet.h"
 
 namespace {
 

@@ -46,6 +46,11 @@ std::string String(const Json::Value& value, const std::string& def = {});
 // A JSON boolean only.
 bool Bool(const Json::Value& value, bool def = false);
 
+// The integer readers as results: true and *out set when the value has the type and fits, else
+// false with *out untouched.
+bool TryInt(const Json::Value& value, int* out);
+bool TryInt64(const Json::Value& value, int64_t* out);
+
 // The same readers on member `key` of an object. The default is always spelled out, so that a
 // member read never passes for a value read with a default.
 int Int(const Json::Value& object, std::string_view key, int def);

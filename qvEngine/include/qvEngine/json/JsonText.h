@@ -20,8 +20,20 @@ constexpr int kMaxDepth = 64;
 // it cannot pass for a real.
 bool Parse(std::string_view text, Json::Value* out, std::string* error = nullptr);
 
+enum class EWrite {
+    kOk,
+    kTooDeep,  // arrays and objects nested deeper than kMaxDepth: no text that Parse takes
+};
+
 // Compact text: no white space, object members in ascending byte order, non-ASCII text written
-// as is (not as \u escapes), reals with enough digits to read back the same double.
+// as is (not as \u escapes), reals with enough digits to read back the same double. A real that
+// JSON cannot hold (an infinity, NaN) is written null, so that a reader takes its default for it.
+// Whatever Write produces, Parse takes. On kTooDeep *out is left as it was.
+EWrite Write(const Json::Value& value, std::string* out);
+
+// The same for documents whose shape the caller builds itself (a request, a heartbeat): those are
+// never nested anywhere near kMaxDepth. A document deeper than that has no text Parse takes and is
+// written as null; files and requests use the form above and refuse it instead.
 std::string Write(const Json::Value& value);
 
 }  // namespace qvEngine::JsonText

@@ -128,7 +128,7 @@ public:
     // 1 when a direct TCP connection to host:port could be opened (it is closed at once), else 0.
     // Blocks for the lookup and the connection; never uses the proxy.
     virtual int TestConnect(const std::string& host, int port) = 0;
-    // A new server speed test owned by the caller; null while this build has none.
+    // A new server speed test owned by the caller (it deletes it when done).
     virtual CNetSpeedTest* CreateSpeedTest() = 0;
     // Grades of a latency: below 50 ms 4, below 100 ms 3, below 200 ms 2, else 1.
     virtual int GetTradeNetLevel(unsigned latencyMs) = 0;

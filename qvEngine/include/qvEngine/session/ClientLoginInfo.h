@@ -32,6 +32,8 @@ struct LoginAccountFields {
     int Reserved1 = 0;       // carried and stored; nothing reads them
     int Reserved2 = 0;
     int Mode = 0;  // MODE_SIMULATED 1 or MODE_LIVE 0
+
+    bool operator==(const LoginAccountFields&) const = default;
 };
 
 // The stored fields of the log-in settings, without the alias names.
@@ -42,6 +44,8 @@ struct ClientLoginFields {
         int Port = 0;
         std::string User;
         std::string Password;
+
+        bool operator==(const ProxySettings&) const = default;
     };
     // A server's address on each network line.
     struct ServerEntry {
@@ -50,12 +54,16 @@ struct ClientLoginFields {
         int CncPort = 0;
         std::string CtcHost;
         int CtcPort = 0;
+
+        bool operator==(const ServerEntry&) const = default;
     };
     // Values carried for the UI module; nothing in the system gives them a meaning.
     struct ExtraItem {
         std::string Text;
         int Value = 0;
         std::vector<std::string> List;
+
+        bool operator==(const ExtraItem&) const = default;
     };
 
     int LoginOk = 1;  // set to 1 (and stored) after an authentication passed
@@ -71,6 +79,8 @@ struct ClientLoginFields {
     std::map<std::string, ExtraItem> ExtraMap;
     std::vector<std::pair<std::string, std::string>> ExtraPairs;
     int ExtraValue = 10;
+
+    bool operator==(const ClientLoginFields&) const = default;
 };
 
 struct ClientLoginInfo : public RefObj, public ClientLoginFields {

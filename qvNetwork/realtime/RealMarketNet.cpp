@@ -1,4 +1,4 @@
-#include "RealMarketNet.h"
+#include "realtime/RealMarketNet.h"
 
 namespace qvEngine {
 

@@ -1,0 +1,220 @@
+#include "speedtest/NTSyncTcpFunc.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "link/FrameHeader.h"
+#include "platform/HostLookup.h"
+#include "platform/TickCount.h"
+#include "qvEngine/Log.h"
+#include "qvEngine/MessageMgr.h"
+
+namespace {
+
+constexpr int kRounds = 3;
+constexpr int kReceiveBytes = 100;
+
+void SendAll(int fd, const std::string& bytes) {
+    // The send is not checked: a lost ping ends the run by the round time-out.
+    (void)send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+uint16_t MessageTypeOf(const char* answer) {
+    const auto* p = reinterpret_cast<const unsigned char*>(answer) + 8;
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+}  // namespace
+
+NTSyncTcpFunc::NTSyncTcpFunc(std::shared_ptr<qvNet::CSpeedTestGroup> group)
+    : group_(std::move(group)),
+      stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      createdTick_(platform::GetTickCount()) {
+    if (group_) {
+        group_->Add(this);
+    }
+}
+
+NTSyncTcpFunc::~NTSyncTcpFunc() {
+    Stop();
+    if (group_) {
+        group_->Remove(this);
+    }
+    if (stopFd_ >= 0) {
+        close(stopFd_);
+    }
+}
+
+void NTSyncTcpFunc::SetResultMsg(int msg) {
+    msg_ = msg;
+    byMessage_ = true;
+}
+
+void NTSyncTcpFunc::SetResultObserver(IResult* observer) {
+    observer_ = observer;
+    byMessage_ = false;
+}
+
+void NTSyncTcpFunc::GetResult(SSpeedTestResult* out) {
+    if (out == nullptr) {
+        return;
+    }
+    out->ConnState = connState_.load();
+    out->Tick = createdTick_;
+    out->LatencyMs = latencyMs_.load();
+    out->RunState = runState_.load();
+}
+
+void NTSyncTcpFunc::Stop() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    const uint64_t one = 1;
+    (void)write(stopFd_, &one, sizeof one);
+    thread_.join();
+}
+
+int NTSyncTcpFunc::Start() {
+    Stop();
+    SRun run;
+    run.Host = server_.Host;
+    run.Port = server_.Port;
+    run.UserData = userData_;
+    run.ByMessage = byMessage_;
+    run.Msg = msg_;
+    run.Observer = observer_;
+    run.RoundTimeoutMs = roundTimeoutMs_;
+    if (!group_ || !group_->IsOpen() || stopFd_ < 0) {
+        return Refuse(run);  // the module is being released
+    }
+    if (!group_->TryStartThread()) {
+        qvEngine::CLog::instance()->Report("[Network] [测速 线程数已达上限 %d %s:%d]",
+                                           qvNet::kMaxSpeedTestThreads, run.Host.c_str(), run.Port);
+        return Refuse(run);
+    }
+    run.Ping = group_->MakePing();
+    // A stop asked for before this run is not this run's.
+    uint64_t drained = 0;
+    (void)read(stopFd_, &drained, sizeof drained);
+    runState_ = 1;
+    try {
+        thread_ = std::thread([this, run] { Run(run); });
+    } catch (const std::system_error&) {
+        group_->ThreadEnded();
+        return Refuse(run);
+    }
+    return 1;
+}
+
+int NTSyncTcpFunc::Refuse(const SRun& run) {
+    runState_ = 2;
+    Report(run, SPEED_FINISHED);
+    return 0;
+}
+
+void NTSyncTcpFunc::Report(const SRun& run, int result) {
+    if (run.ByMessage) {
+        qvEngine::MessageMgr::Instance()->Post(static_cast<unsigned>(run.Msg),
+                                               static_cast<uintptr_t>(run.UserData), result);
+    } else if (run.Observer != nullptr) {
+        run.Observer->OnResult(run.UserData, result);
+    }
+}
+
+void NTSyncTcpFunc::Run(const SRun& run) {
+    connState_ = 2;
+    runState_ = 1;
+    unsigned sentTick = platform::GetTickCount();
+    int estimate = -1;
+    latencyMs_ = -1;
+
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    bool started = false;
+    if (fd >= 0) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(static_cast<uint16_t>(run.Port));
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+            platform::ParseDottedIPv4(run.Host, &target.sin_addr.s_addr) && run.Port > 0 &&
+            run.Port <= 65535) {
+            started = connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
+                      errno == EINPROGRESS;
+        }
+    }
+    if (started) {
+        qvEngine::CLog::instance()->Report("[Network] [连接建立 行情测速 %s:%d]", run.Host.c_str(),
+                                           run.Port);
+        bool connected = false;
+        int rounds = 0;
+        char answer[kReceiveBytes];
+        while (rounds < kRounds) {
+            pollfd waits[2] = {{fd, static_cast<short>(connected ? POLLIN : POLLOUT), 0},
+                               {stopFd_, POLLIN, 0}};
+            const int ready = poll(waits, 2, run.RoundTimeoutMs);
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready <= 0 || (waits[1].revents & POLLIN) != 0) {
+                uint64_t drained = 0;
+                (void)read(stopFd_, &drained, sizeof drained);
+                Report(run, SPEED_FAILED);  // time-out, failing wait or a stop
+                break;
+            }
+            if (!connected) {
+                int error = 0;
+                socklen_t size = sizeof error;
+                if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+                    Report(run, SPEED_FAILED);
+                    break;
+                }
+                connected = true;
+                connState_ = 0;
+                estimate = static_cast<int>(platform::GetTickCount() - sentTick);
+                latencyMs_ = estimate;
+                sentTick = platform::GetTickCount();
+                Report(run, SPEED_SAMPLE);
+                SendAll(fd, run.Ping);
+                continue;
+            }
+            const ssize_t got = recv(fd, answer, sizeof answer, 0);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+                continue;
+            }
+            if (got <= 0) {
+                Report(run, SPEED_FAILED);  // closed by the server, or a failing read
+                break;
+            }
+            if (got >= 10 && (MessageTypeOf(answer) == 10 || MessageTypeOf(answer) == 9)) {
+                const unsigned now = platform::GetTickCount();
+                const unsigned sample = now - sentTick;
+                estimate = estimate == -1
+                               ? static_cast<int>(sample)
+                               : static_cast<int>((sample + static_cast<unsigned>(estimate)) / 2);
+                latencyMs_ = estimate;
+                sentTick = now;
+            }
+            if (got >= 2) {
+                Report(run, SPEED_REPLY);
+                SendAll(fd, run.Ping);
+                ++rounds;
+            }
+        }
+    }
+    runState_ = 2;
+    if (fd >= 0) {
+        shutdown(fd, SHUT_RD);
+        close(fd);
+    }
+    group_->ThreadEnded();
+    Report(run, SPEED_FINISHED);
+}

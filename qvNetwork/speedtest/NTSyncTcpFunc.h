@@ -1,0 +1,68 @@
+// NTSyncTcpFunc: the network node's server speed test (qvEngine/nodes/CNetSpeedTest.h). Each run
+// is one thread with a blocking-style loop over a non-blocking socket: connect (the first
+// sample), then up to three ping rounds, each waited for at most the round time-out (6000 ms),
+// with the running estimate (answer time + estimate) / 2.
+//
+// Start, Stop, the setters and the destructor run on the thread that made the test; Stop and the
+// destructor end a run and join its thread. The result record is read without waiting.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "qvEngine/nodes/CNetSpeedTest.h"
+#include "speedtest/SpeedTestGroup.h"
+
+class NTSyncTcpFunc : public CNetSpeedTest {
+public:
+    explicit NTSyncTcpFunc(std::shared_ptr<qvNet::CSpeedTestGroup> group);
+    ~NTSyncTcpFunc() override;
+    NTSyncTcpFunc(const NTSyncTcpFunc&) = delete;
+    NTSyncTcpFunc& operator=(const NTSyncTcpFunc&) = delete;
+
+    int Start() override;
+    void Stop() override;
+    void SetServer(const SServerAddr& server) override { server_ = server; }
+    void SetUserData(int userData) override { userData_ = userData; }
+    void SetResultMsg(int msg) override;
+    void SetResultObserver(IResult* observer) override;
+    void GetResult(SSpeedTestResult* out) override;
+
+    // How long a round waits for the socket (tests shorten it).
+    void SetRoundTimeoutMs(int ms) { roundTimeoutMs_ = ms; }
+
+private:
+    // What one run works with, copied when it starts.
+    struct SRun {
+        std::string Host;
+        int Port = 0;
+        std::string Ping;
+        int UserData = 0;
+        bool ByMessage = true;
+        int Msg = 0;
+        IResult* Observer = nullptr;
+        int RoundTimeoutMs = 0;
+    };
+
+    void Run(const SRun& run);
+    void Report(const SRun& run, int result);
+    // Finishes a run that never got a thread.
+    int Refuse(const SRun& run);
+
+    std::shared_ptr<qvNet::CSpeedTestGroup> group_;
+    std::thread thread_;
+    int stopFd_ = -1;  // eventfd: readable once a stop was asked for
+    SServerAddr server_;
+    int userData_ = 0;
+    bool byMessage_ = true;
+    int msg_ = 0;
+    IResult* observer_ = nullptr;
+    int roundTimeoutMs_ = 6000;
+
+    std::atomic<int> connState_{1};
+    const unsigned createdTick_;
+    std::atomic<int> latencyMs_{-1};
+    std::atomic<int> runState_{0};
+};
