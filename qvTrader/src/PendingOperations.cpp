@@ -61,58 +61,6 @@ int qvTraderImpl::QueryStrategyPeaks(const std::list<SStrategyPeakKey>&, Observe
     return NotAvailable("查询策略峰值");
 }
 
-int qvTraderImpl::QueryCommissionTmpls(Observer*) {
-    return NotAvailable("获取手续费模板");
-}
-
-int qvTraderImpl::OperateCommissionTmpl(const CommissionOperate*, Observer*) {
-    NotAvailable("操作手续费模板");
-    return CMD_RET_DISCONNECTED;
-}
-
-int qvTraderImpl::ApplyCommissionTmpl(int,
-                                      const std::vector<int>&,
-                                      const std::set<int>&,
-                                      Observer*) {
-    return NotAvailable("应用手续费模板");
-}
-
-int qvTraderImpl::QueryCommissionChangeUsers(Observer*) {
-    return NotAvailable("查询手续费变更用户");
-}
-
-int qvTraderImpl::QueryMarginTmpls(Observer*) {
-    return NotAvailable("获取保证金模板");
-}
-
-int qvTraderImpl::OperateMarginTmpl(MarginOperate*, Observer*) {
-    return NotAvailable("操作保证金模板");
-}
-
-int qvTraderImpl::ApplyMarginTmpl(int, const std::vector<int>&, const std::set<int>&, Observer*) {
-    return NotAvailable("应用保证金模板");
-}
-
-int qvTraderImpl::QueryMarginChangeUsers(Observer*) {
-    return NotAvailable("查询保证金变更用户");
-}
-
 int qvTraderImpl::QueryCapInOut(int, unsigned, unsigned, Observer*) {
     return NotAvailable("查询出入金");
-}
-
-int qvTraderImpl::QuerySettlements(SSettlementQuery, Observer*) {
-    return NotAvailable("获取用户结算单");
-}
-
-int qvTraderImpl::QuerySettlementList(int, Observer*) {
-    return NotAvailable("获取结算单列表");
-}
-
-int qvTraderImpl::ConfirmSettlement(int, Observer*) {
-    return NotAvailable("确认结算单");
-}
-
-int qvTraderImpl::QueryTradeBroadcasts(int, Observer*) {
-    return NotAvailable("获取交易直播列表");
 }

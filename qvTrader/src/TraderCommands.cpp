@@ -4,6 +4,7 @@
 #include "commands/SubmitOperateCmd.h"
 #include "notify/NotifyCmd.h"
 #include "rates/UserRateCmds.h"
+#include "settlement/SettlementCmds.h"
 
 namespace qvtrader {
 
@@ -23,6 +24,8 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewSubmit(qvEngine::SSubmitI
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int code, int user) {
     switch (code) {
+        case QUERY_SETTLEMENT_LIST:
+            return new CSettlementListCmd(user);
         case QUERY_USER_MARGIN:
             return new CQryUsrMarginCmd(user);
         case QUERY_USER_COMMISSION:

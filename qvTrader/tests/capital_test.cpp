@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "FakeClientBase.h"
 #include "FakeMarketNode.h"
 #include "TraderFixture.h"
 #include "capital/CapitalCalc.h"
@@ -17,39 +18,6 @@ namespace {
 
 using qvEngine::RefPtr;
 using qvEngine::SPositionInfo;
-
-// The client-base node's mode is all the collectors ask of it.
-class ModeOnlyClientBase : public qvClientBase {
-public:
-    void Init() override {}
-    void Release() override {}
-    bool GetExeVersion(std::string*) override { return false; }
-    int GetMemoryInfo(std::string*) override { return 0; }
-    int GetOSInfo(std::string*) override { return 0; }
-    bool GetCPUInfo(std::string*) override { return false; }
-    int GetClientMode() override { return mode; }
-    void SetClientMode(int m) override { mode = m; }
-    std::string GetSavedText() override { return {}; }
-    void SetSavedText(const std::string&) override {}
-    void AddAuthenUser(IPnPNetUser*) override {}
-    void RemoveAuthenUser(IPnPNetUser*) override {}
-    int RegisterUser(SPendingUserInfo*, qvEngine::IUserDetailObserver*) override { return 2; }
-    int Authenticate(const qvEngine::SAuthenInput&, qvEngine::IAuthenObserver*) override {
-        return 2;
-    }
-    int AuthenticateSession(qvEngine::IAuthenObserver*) override { return 2; }
-    void SetLoginState(int) override {}
-    int GetLoginState() override { return 0; }
-    int ConnectTradeServer(const std::string&, int) override { return 0; }
-    void SetRestartFlag(int) override {}
-    int GetRestartFlag() override { return 0; }
-    qvEngine::ClientLoginInfo* GetClientLoginInfo() override { return nullptr; }
-    int SetClientLoginInfo(qvEngine::ClientLoginInfo*) override { return 0; }
-    int ModifyPassword(const std::string&, const std::string&, qvEngine::IAdminModify*) override {
-        return 2;
-    }
-    int mode = 0;
-};
 
 class CapitalTest : public TraderFixture {
 protected:
@@ -109,7 +77,7 @@ protected:
     }
 
     FakeMarketNode market_;
-    ModeOnlyClientBase client_;
+    FakeClientBase client_;  // its mode is all the collectors ask of it
     SyncRecorder sync_;
     std::map<int, double> rate_table_;
     const int cny_ = g_CurrencyServer2Local("CNY");

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "TraderFixture.h"
+#include "fees/TemplateRead.h"
 #include "hostLib/Currency.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/json/JsonText.h"
-#include "rates/RateReaders.h"
 #include "rates/UserRateCmds.h"
 
 namespace qvtrader::test {

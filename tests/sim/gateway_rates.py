@@ -4,7 +4,8 @@ Each request is [code, identifier, header, [user id]]:
 
   2171  commission template assignment: R = [10000, [{"uid", "template_id", "for_ib"}, ...]]
   2167  margin template assignment:     the same rows
-  2016  the user's commission templates: R = [10000, [{"id", "name", "desc", "auto_merge",
+  2016  the user's commission templates (2016 and 2027 without a user stay the general template
+        queries of gateway_settlement.py): R = [10000, [{"id", "name", "desc", "auto_merge",
         "immutable", "uid", "details": [[product, kind, turnover, per lot], ...],
         "pending_details": [...]}, ...]]
   2027  the user's margin templates:     the same objects, rows [product, side, item 0 .. item 7]
@@ -31,10 +32,36 @@ def add_arguments(parser):
                        help='answers of the fee queries: {"<code>": {"<user id>" or "*": R}} (JSON)')
 
 
-def handlers(server):
-    """The fee query codes for a JsonFrameServer."""
+# Codes shared with the general template queries, which send no user id.
+SHARED = (2016, 2027)
+
+
+def handlers(server, general):
+    """The fee query codes for a JsonFrameServer; general holds the handlers of the template
+    queries 2016 and 2027 without a user, which keep the requests that name no user."""
     answers = FeeAnswers(server)
-    return {code: answers.answer for code in CODES}
+    table = {code: answers.answer for code in CODES}
+    for code in SHARED:
+        if code in general:
+            table[code] = PerUserOr(answers.answer, general[code])
+    return table
+
+
+def names_one_user(request):
+    body = request[3] if len(request) > 3 else None
+    return isinstance(body, list) and len(body) == 1 and simserver.is_int(body[0])
+
+
+class PerUserOr:
+    """A request with the body [user id] goes to per_user, any other to general."""
+
+    def __init__(self, per_user, general):
+        self.per_user = per_user
+        self.general = general
+
+    def __call__(self, conn, frame, request, entry):
+        handler = self.per_user if names_one_user(request) else self.general
+        return handler(conn, frame, request, entry)
 
 
 class FeeAnswers:
@@ -46,11 +73,10 @@ class FeeAnswers:
                 self.table = json.load(handle)
 
     def answer(self, conn, frame, request, entry):
-        body = request[3] if len(request) > 3 else None
-        if not (isinstance(body, list) and len(body) == 1 and simserver.is_int(body[0])):
+        if not names_one_user(request):
             entry["errors"] = ["body is not [user id]"]
             return [self.server.FAILURE, MALFORMED]
-        user = body[0]
+        user = request[3][0]
         entry["user"] = user
         by_user = self.table.get(str(request[0]), {})
         result = by_user.get(str(user), by_user.get("*", [self.server.SUCCESS, []]))

@@ -19,22 +19,27 @@ drops the link while they wait).
 Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, session key]] as the
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
+Settlement statements (2069, 2070), the broadcast list (66003) and the commission and margin
+templates (2015-2019, 2169, 2022-2024, 2026, 2027, 2165) are answered by gateway_settlement.py.
 Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
 --account-server (account_relay.py), which checks their session itself.  The reference queries of
 the default route (7311, 7008, 7033, 7032) are answered from market_reference.py after the session
 checks.  Other frames are JSON commands: they are recorded, echoed with --echo, and otherwise
 answered [code, identifier, [10001, "未知命令"]].
-The per-user fee queries (2171, 2167, 2016, 2027, 2020, 2029, 2201) are answered from
-gateway_rates.py; server notifications (push 10002) are scripted with gateway_notices.py.
+The per-user fee queries (2171, 2167, 2020, 2029, 2201, and 2016 and 2027 with the body [user id])
+are answered from gateway_rates.py; server notifications (push 10002) are scripted with
+gateway_notices.py.
 Prints "READY <port>".
 """
 
 import time
 
 import account_relay
+import accounts
 import frames
 import gateway_notices
 import gateway_rates
+import gateway_settlement
 import market_reference
 import sessions
 import simserver
@@ -47,6 +52,7 @@ NOT_AUTHENTICATED = "交易网关尚未认证"
 
 class TradeGateway(simserver.JsonFrameServer):
     name = "trade_gateway"
+    secret_paths = accounts.SECRET_PATHS  # of the relayed account commands
 
     @classmethod
     def add_arguments(cls, parser):
@@ -57,6 +63,7 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--investor-id", type=int, help="investor id of a session known without the file")
         group.add_argument("--session-id", type=int, help="session id of that session (default: any)")
         group.add_argument("--session-key", help="session key of that session")
+        group.add_argument("--session-key-file", metavar="FILE", help="read that session key from FILE")
         commands = parser.add_argument_group("commands")
         commands.add_argument("--auth-answer", choices=["pass", "refuse"], default="pass")
         commands.add_argument("--ping-answer", choices=["pass", "refuse"], default="pass")
@@ -70,19 +77,22 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
         account_relay.add_arguments(parser)
+        gateway_settlement.add_arguments(parser)
         gateway_rates.add_arguments(parser)
         gateway_notices.add_arguments(parser)
         market_reference.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
+        self.session_key = simserver.read_secret(args.session_key, args.session_key_file)
         self.book = sessions.SessionBook(args.session_file)
         self.relayed = account_relay.handlers(self)
         self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
+        self.handlers.update(gateway_settlement.handlers(self))
         self.handlers.update(self.relayed)
         reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
         self.handlers.update(reference.handlers())
-        self.handlers.update(gateway_rates.handlers(self))
+        self.handlers.update(gateway_rates.handlers(self, self.handlers))
         self.notices = gateway_notices.Notices(self)
 
     def start_other_threads(self):
@@ -92,8 +102,8 @@ class TradeGateway(simserver.JsonFrameServer):
 
     def known_sessions(self):
         known = self.book.issued()
-        if self.args.session_key is not None:
-            known.add((self.args.investor_id, self.args.session_id, self.args.session_key))
+        if self.session_key is not None:
+            known.add((self.args.investor_id, self.args.session_id, self.session_key))
         return known
 
     def session_known(self, investor_id, session_id, session_key):
@@ -197,12 +207,12 @@ class TradeGateway(simserver.JsonFrameServer):
             errors.append("heartbeat is not [3, [investor id, session key]]")
         else:
             investor_id, session_key = value[1]
-            result["investor_id"], result["session_key"] = investor_id, session_key
+            result["investor_id"] = investor_id  # the session key is a secret: never recorded
             if self.args.investor_id is not None and investor_id != self.args.investor_id:
                 errors.append("investor id %r, expected %r" % (investor_id, self.args.investor_id))
-            if self.args.session_key is not None and session_key != self.args.session_key:
+            if self.session_key is not None and session_key != self.session_key:
                 errors.append("wrong session key")
-            elif self.args.session_key is None and self.args.session_file and not any(
+            elif self.session_key is None and self.args.session_file and not any(
                     i == investor_id and k == session_key for i, _, k in self.book.issued()):
                 errors.append("no issued session has this investor id and key")
         result["ok"] = not errors

@@ -5,9 +5,9 @@
 #include <memory>
 #include <sstream>
 
+#include "JsonMoney.h"
 #include "MarketFacts.h"
 #include "hostLib/Currency.h"
-#include "notify/JsonMoney.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/json/JsonRead.h"

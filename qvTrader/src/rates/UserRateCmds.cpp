@@ -1,12 +1,12 @@
 #include "rates/UserRateCmds.h"
 
+#include "fees/TemplateRead.h"
 #include "hostLib/Currency.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvTraderImpl.h"
-#include "rates/RateReaders.h"
 
 namespace qvtrader {
 
