@@ -36,7 +36,14 @@ qvMarketImpl::qvMarketImpl()
       realtime_login_(std::make_unique<market::CRealMarketLogin>()),
       ticks_(std::make_unique<market::CTickStore>(subscribed_, instruments_)) {}
 
-qvMarketImpl::~qvMarketImpl() = default;
+// The command manager outlives this module (the client-base node owns it): a processor left in it
+// would run, and be released, after the module's code is gone.
+qvMarketImpl::~qvMarketImpl() {
+    hostLib::CommandMgr* mgr = hostLib::CommandMgr::Instance();
+    if (mgr != nullptr && notices_) {
+        mgr->UnReg4Processor(notices_.get());
+    }
+}
 
 qvMarketImpl* qvMarketImpl::Registered() {
     return qvGetNode<qvMarketImpl>(NODE_MARKET);
@@ -52,9 +59,12 @@ void qvMarketImpl::Init() {
         qvEngine::CLog::instance()->Error("[Market ] [命令管理器不存在, 收不到服务器通知]");
         return;
     }
-    qvEngine::RefPtr<market::CNotifyCmd> notices = new market::CNotifyCmd;
-    notices->addObserver(this);
-    mgr->Reg4Processor({market::CMD_SERVER_NOTICE, market::CMD_SERVER_NOTICE}, notices.get());
+    if (notices_) {
+        return;  // started already
+    }
+    notices_ = new market::CNotifyCmd;
+    notices_->addObserver(this);
+    mgr->Reg4Processor({market::CMD_SERVER_NOTICE, market::CMD_SERVER_NOTICE}, notices_.get());
 }
 
 void qvMarketImpl::Release() {}

@@ -19,6 +19,7 @@
 
 namespace market {
 class MarketInitial;
+class CNotifyCmd;
 class MarketPnPNetServer;
 class MarketDownLink;
 class CRealMarketLogin;
@@ -172,6 +173,7 @@ private:
     DealDatesMap stored_days_;
     std::map<std::string, std::vector<qvEngine::RefPtr<SDealInfo>>> deal_buffers_;
     qvEngine::RefPtr<market::MarketInitial> initial_;
+    qvEngine::RefPtr<market::CNotifyCmd> notices_;  // the push processor registered at start
     std::map<SKLineKey, qvEngine::RefPtr<market::CKLineData>> klines_;
     std::unique_ptr<market::MarketPnPNetServer> market_server_;
     std::unique_ptr<market::MarketDownLink> market_down_;
