@@ -1,5 +1,5 @@
-// Replays a fuzz target's corpus without libFuzzer, so that ctest checks every seed on any compiler.
-// Usage: <target>_replay <file-or-folder>...
+// Replays a fuzz target's corpus without libFuzzer, so that ctest checks every seed on any
+// compiler. Usage: <target>_replay <file-or-folder>...
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +17,8 @@ int RunFile(const std::filesystem::path& path) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     return 0;
 }

@@ -40,12 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     answer.append(r);
     const clientbase::SAuthenVerdict verdict = clientbase::ReadAuthenAnswer(answer);
     const SServerList& servers = verdict.Session.Servers;
-    if (!verdict.Passed && (!servers.Trade.empty() || !servers.Query.empty() ||
-                            !servers.Market.empty() || !servers.MarketDown.empty() ||
-                            verdict.Session.ServerTime != 0 || verdict.Result == 2)) {
+    if (!verdict.Passed &&
+        (!servers.Trade.empty() || !servers.Query.empty() || !servers.Market.empty() ||
+         !servers.MarketDown.empty() || verdict.Session.ServerTime != 0 || verdict.Result == 2)) {
         std::abort();
     }
-    for (const auto* list : {&servers.Trade, &servers.Query, &servers.Market, &servers.MarketDown}) {
+    for (const auto* list :
+         {&servers.Trade, &servers.Query, &servers.Market, &servers.MarketDown}) {
         CheckAddresses(*list);
     }
     return 0;

@@ -9,6 +9,12 @@ int32_t letohl(int32_t v);
 int64_t letohll(int64_t v);
 
 // The reverse direction is the same byte swap.
-inline int16_t htoles(int16_t v) { return letohs(v); }
-inline int32_t htolel(int32_t v) { return letohl(v); }
-inline int64_t htolell(int64_t v) { return letohll(v); }
+inline int16_t htoles(int16_t v) {
+    return letohs(v);
+}
+inline int32_t htolel(int32_t v) {
+    return letohl(v);
+}
+inline int64_t htolell(int64_t v) {
+    return letohll(v);
+}

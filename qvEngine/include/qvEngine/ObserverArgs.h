@@ -6,8 +6,8 @@
 namespace qvEngine {
 
 struct SBasicFeedback {
-    int code = 0;    // the command code the answer belongs to
-    int result = 0;  // 0 done, 1 failed, 2 nothing to do
+    int code = 0;      // the command code the answer belongs to
+    int result = 0;    // 0 done, 1 failed, 2 nothing to do
     std::string text;  // the server's reason on failure
     int value = 0;     // e.g. the id of a newly created template
     std::string extra;

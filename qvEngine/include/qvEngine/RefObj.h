@@ -1,8 +1,8 @@
 // Intrusive reference counting for shared records and command objects.
 //
 // A new object starts at count 0: the first RefPtr that takes it brings it to 1, and the release of
-// the last one deletes it. The count is a plain integer: a counted object is used from one thread at
-// a time.
+// the last one deletes it. The count is a plain integer: a counted object is used from one thread
+// at a time.
 #pragma once
 
 #include <cstdint>

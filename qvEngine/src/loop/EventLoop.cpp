@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "qvEngine/NoDestructor.h"
 #include "TimerQueue.h"
 #include "qvEngine/Check.h"
+#include "qvEngine/NoDestructor.h"
 
 namespace qvEngine {
 

@@ -12,9 +12,11 @@ class TestTime : public qvTime {
 public:
     void Init() override {
         TestCallLog().push_back("init 5");
-        auto* observer = dynamic_cast<qvEngine::IBasicStrObserver*>(qvCore::Instance()->GetNode(NODE_TRADER));
+        auto* observer =
+            dynamic_cast<qvEngine::IBasicStrObserver*>(qvCore::Instance()->GetNode(NODE_TRADER));
         subject_.addObserver(observer);
-        subject_.Notify<qvEngine::IBasicStrObserver>([](qvEngine::IBasicStrObserver& o) { o.Update("time"); });
+        subject_.Notify<qvEngine::IBasicStrObserver>(
+            [](qvEngine::IBasicStrObserver& o) { o.Update("time"); });
     }
     void Release() override { TestCallLog().push_back("release 5"); }
     void SetServerTime(unsigned) override {}
