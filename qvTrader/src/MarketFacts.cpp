@@ -13,6 +13,21 @@ qvMarket* Node() {
 
 }  // namespace
 
+int IsDomestic(const std::string& instrument) {
+    qvMarket* node = Node();
+    return node != nullptr ? node->IsDomesticExchange(instrument) : 0;
+}
+
+int ExchangeNo(const std::string& instrument) {
+    qvMarket* node = Node();
+    return node != nullptr ? node->GetExchangeNo(instrument) : 0;
+}
+
+int PriceDotCount(const std::string& instrument) {
+    qvMarket* node = Node();
+    return node != nullptr ? node->GetPriceDotCount(instrument) : -1;
+}
+
 void VarietyAndMonth(const std::string& instrument, std::string& product, int& month) {
     month = 0;
     if (qvMarket* node = Node()) {

@@ -6,6 +6,13 @@
 
 namespace qvtrader::market {
 
+// 1 when the instrument (or the variety of that code) trades on a domestic exchange, else 0.
+int IsDomestic(const std::string& instrument);
+// The exchange number (1 SHFE ... 5 VMARKET, 6 another), 0 when unknown.
+int ExchangeNo(const std::string& instrument);
+// The number of price decimals, -1 when unknown.
+int PriceDotCount(const std::string& instrument);
+
 // product := the instrument's product code and month := its contract month; month 0 and product
 // untouched for an unknown instrument.
 void VarietyAndMonth(const std::string& instrument, std::string& product, int& month);

@@ -28,10 +28,6 @@ int qvTraderImpl::QuerySubmits(int, Observer*) {
     return NotAvailable("查询委托");
 }
 
-int qvTraderImpl::CancelPendingOrders(const std::set<std::string>&, Observer*) {
-    return NotAvailable("废单撤消");
-}
-
 CQryTradedNewCmd* qvTraderImpl::QueryHistoryTradedOfUsers(const std::set<int>&,
                                                           unsigned,
                                                           unsigned,

@@ -1,6 +1,8 @@
 // The submit gate: every order and account operation passes the behaviour-control check, is told
 // to the stop recorder, and is then built and sent as one command.
 #include "hostLib/CommandMgr.h"
+#include "orders/OrderEntry.h"
+#include "orders/SubmitRequest.h"
 #include "qvTraderImpl.h"
 
 using qvEngine::RefPtr;
@@ -21,6 +23,10 @@ int qvTraderImpl::SubmitOperate(SSubmitInfo* info, Observer* observer) {
         return CMD_RET_DISCONNECTED;
     }
     if (submit_check_ != nullptr && !submit_check_(info)) {
+        return CMD_RET_REFUSED;
+    }
+    if (std::string why; !qvtrader::LegsCanBeSent(*info, why)) {
+        qvtrader::RefuseLocally(why, observer);
         return CMD_RET_REFUSED;
     }
     if (submit_notify_ != nullptr) {

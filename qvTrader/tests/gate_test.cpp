@@ -172,13 +172,29 @@ TEST_F(GateTest, AnOperationThatCouldNotBeSentIsWithdrawnAndLeavesNothing) {
     }
 }
 
-TEST_F(GateTest, UntilOrderEntryLandsEveryOperationReportsTheLinkAsBroken) {
+TEST_F(GateTest, AnOperationThatMakesNoRequestIsNotSentAndLeavesNothing) {
     node_->SetCommands(std::make_unique<TraderCommands>());
-    RefPtr<SSubmitInfo> info = Order(qvEngine::OP_OPEN, qvEngine::SK_ORDER);
-    EXPECT_EQ(node_->SubmitOperate(info.get(), nullptr), CMD_RET_DISCONNECTED);
-    EXPECT_TRUE(Sent().empty());
-    EXPECT_EQ(manager_->PendingCount(), 0u);
-    EXPECT_EQ(node_->GetSubmitInfos(7).GetCount(), 0);
+    struct SCase {
+        const char* Name;
+        int OffsetFlag;
+        const char* EntryOrderRef;
+    };
+    const SCase cases[] = {
+        {"an operation without a command", qvEngine::OP_CLOSE_ALL, ""},
+        {"a cancellation of an id that is no number", qvEngine::OP_CANCEL, "12ab"},
+        {"a close order referring to an id beyond 64 bits", qvEngine::OP_CLOSE,
+         "99999999999999999999"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RefPtr<SSubmitInfo> info = Order(c.OffsetFlag, qvEngine::SK_ORDER);
+        info->EntryOrderRef = c.EntryOrderRef;
+        EXPECT_EQ(node_->SubmitOperate(info.get(), nullptr), CMD_RET_DISCONNECTED);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(manager_->PendingCount(), 0u);
+        EXPECT_EQ(node_->GetSubmitInfos(7).GetCount(), 0);
+        EXPECT_TRUE(sync_.got.empty());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Bringing the trader node's stores to the state of a cancelled order: used when the gateway
+// refuses an order and when an order return reports a cancellation. Without a registered trader
+// node they do nothing.
+#pragma once
+
+#include <string>
+
+struct RtnSubmit;
+
+namespace qvtrader {
+
+// A domestic open order: its legs are dropped and it leaves the store (a cancelled conditional
+// order, not being in the store, leaves the conditional orders instead).
+void OnOpenOrderCancelled(int user, const std::string& requestId);
+// A domestic close order: the volumes it froze are released (the order's remaining lots on the
+// position, the return's entry contracts on their lots) and it leaves the store.
+void OnCloseOrderCancelled(int user, const RtnSubmit& rtn);
+// An order on another exchange: its legs are dropped and it leaves the store.
+void OnForeignOrderCancelled(int user, const std::string& requestId);
+
+}  // namespace qvtrader
