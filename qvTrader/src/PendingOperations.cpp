@@ -61,18 +61,6 @@ int qvTraderImpl::QueryCommissionTmpls(Observer*) {
     return NotAvailable("获取手续费模板");
 }
 
-int qvTraderImpl::QueryUserCommissions(int, Observer*) {
-    return NotAvailable("查询用户手续费率");
-}
-
-int qvTraderImpl::QueryUserCommissionAbstract(int, Observer*) {
-    return NotAvailable("查询用户手续费摘要");
-}
-
-int qvTraderImpl::QueryUserCommissionTmpl(int, Observer*) {
-    return NotAvailable("查询用户手续费模板");
-}
-
 int qvTraderImpl::OperateCommissionTmpl(const CommissionOperate*, Observer*) {
     NotAvailable("操作手续费模板");
     return CMD_RET_DISCONNECTED;
@@ -93,18 +81,6 @@ int qvTraderImpl::QueryMarginTmpls(Observer*) {
     return NotAvailable("获取保证金模板");
 }
 
-int qvTraderImpl::QueryUserMargins(int, Observer*) {
-    return NotAvailable("查询用户保证金率");
-}
-
-int qvTraderImpl::QueryUserMarginAbstract(int, Observer*) {
-    return NotAvailable("查询用户保证金摘要");
-}
-
-int qvTraderImpl::QueryUserMarginTmpl(int, Observer*) {
-    return NotAvailable("查询用户保证金模板");
-}
-
 int qvTraderImpl::OperateMarginTmpl(MarginOperate*, Observer*) {
     return NotAvailable("操作保证金模板");
 }
@@ -115,10 +91,6 @@ int qvTraderImpl::ApplyMarginTmpl(int, const std::vector<int>&, const std::set<i
 
 int qvTraderImpl::QueryMarginChangeUsers(Observer*) {
     return NotAvailable("查询保证金变更用户");
-}
-
-void qvTraderImpl::CalcUserCapital(int) {
-    NotAvailable("本地资金计算");
 }
 
 int qvTraderImpl::QueryCapInOut(int, unsigned, unsigned, Observer*) {

@@ -1,13 +1,16 @@
 #include "TraderCommands.h"
 
+#include "capital/CapitalCollectors.h"
 #include "commands/SubmitOperateCmd.h"
+#include "notify/NotifyCmd.h"
+#include "rates/UserRateCmds.h"
 
 namespace qvtrader {
 
 TraderCommands::~TraderCommands() = default;
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewNotificationProcessor() {
-    return nullptr;
+    return new CNotifyCmd;
 }
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewReturnProcessor() {
@@ -18,16 +21,26 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewSubmit(qvEngine::SSubmitI
     return new CSubmitOperateCmd(info);
 }
 
-qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int, int) {
-    return nullptr;
+qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int code, int user) {
+    switch (code) {
+        case QUERY_USER_MARGIN:
+            return new CQryUsrMarginCmd(user);
+        case QUERY_USER_COMMISSION:
+            return new CQryUsrCommissionCmd(user);
+        case QUERY_USER_CURRENCY_RATE:
+            return new CQryUsrCurrencyRateCmd(user);
+        default:
+            return nullptr;
+    }
 }
 
-qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewCapitalComputation(int) {
-    return nullptr;
+qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewCapitalComputation(int user) {
+    return new CCalcUsrCapCmd(user);
 }
 
-qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalRecomputation(int, unsigned) {
-    return nullptr;
+qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalRecomputation(int user,
+                                                                               unsigned phase) {
+    return new CCalcUsrCapNewCmd(user, phase);
 }
 
 qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalBatch(const std::set<int>&, int) {

@@ -145,6 +145,8 @@ public:
 
     // Replaces the maker of the node's commands (tests hand in their own).
     void SetCommands(std::unique_ptr<qvtrader::TraderCommands> commands);
+    // The maker of the node's commands (the capital refresh asks it for its queries).
+    qvtrader::TraderCommands& Commands() { return *commands_; }
 
 private:
     // Sends one command made by the node: observer attached, pushed, built, sent.
