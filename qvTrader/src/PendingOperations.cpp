@@ -3,14 +3,7 @@
 // rather than wait for an answer that cannot come.
 #include "qvTraderImpl.h"
 
-CQryPositionNewCmd* qvTraderImpl::QueryPositionsOfUsers(const std::set<int>&, Observer*) {
-    NotAvailable("查询多用户持仓");
-    return nullptr;
-}
 
-int qvTraderImpl::QueryPositions(int, Observer*) {
-    return NotAvailable("查询持仓");
-}
 
 CQrySubmitNewCmd* qvTraderImpl::QueryHistorySubmitsOfUsers(const std::set<int>&,
                                                            unsigned,
@@ -44,14 +37,7 @@ int qvTraderImpl::QueryTraded(int, Observer*) {
     return NotAvailable("查询成交");
 }
 
-CQryCapitalNewCmd* qvTraderImpl::QueryCapitalOfUsers(const std::set<int>&, Observer*) {
-    NotAvailable("查询多用户资金");
-    return nullptr;
-}
 
-int qvTraderImpl::QueryCapital(int, Observer*) {
-    return NotAvailable("查询资金");
-}
 
 int qvTraderImpl::QueryStrategyPeaks(const std::list<SStrategyPeakKey>&, Observer*) {
     return NotAvailable("查询策略峰值");
@@ -93,9 +79,6 @@ int qvTraderImpl::QueryMarginChangeUsers(Observer*) {
     return NotAvailable("查询保证金变更用户");
 }
 
-int qvTraderImpl::QueryCapInOut(int, unsigned, unsigned, Observer*) {
-    return NotAvailable("查询出入金");
-}
 
 int qvTraderImpl::QuerySettlements(SSettlementQuery, Observer*) {
     return NotAvailable("获取用户结算单");

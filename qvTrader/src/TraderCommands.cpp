@@ -3,6 +3,7 @@
 #include "capital/CapitalCollectors.h"
 #include "commands/SubmitOperateCmd.h"
 #include "notify/NotifyCmd.h"
+#include "queries/CapitalBatches.h"
 #include "rates/UserRateCmds.h"
 
 namespace qvtrader {
@@ -29,6 +30,10 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int code, int u
             return new CQryUsrCommissionCmd(user);
         case QUERY_USER_CURRENCY_RATE:
             return new CQryUsrCurrencyRateCmd(user);
+        case QUERY_POSITIONS_FOR_CAPITAL:
+            return new CQryPositionCmd2(user);
+        case QUERY_CAPITAL:
+            return new CQryCapitalCmd(user);
         default:
             return nullptr;
     }
@@ -43,8 +48,9 @@ qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalRecomputation(i
     return new CCalcUsrCapNewCmd(user, phase);
 }
 
-qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalBatch(const std::set<int>&, int) {
-    return nullptr;
+qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalBatch(const std::set<int>& users,
+                                                                       int mode) {
+    return new CQryCapitalNewCmd(users, mode);
 }
 
 }  // namespace qvtrader
