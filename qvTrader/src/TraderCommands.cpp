@@ -4,6 +4,7 @@
 #include "commands/SubmitOperateCmd.h"
 #include "notify/NotifyCmd.h"
 #include "queries/CapitalBatches.h"
+#include "returns/OrderProcessor.h"
 #include "rates/UserRateCmds.h"
 
 namespace qvtrader {
@@ -15,7 +16,7 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewNotificationProcessor() {
 }
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewReturnProcessor() {
-    return nullptr;
+    return new COrderProcessor;
 }
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewSubmit(qvEngine::SSubmitInfo* info) {

@@ -53,9 +53,11 @@ TEST_F(RequestTest, EachOperationSendsItsCodeAndBody) {
         const char* Body;  // "RID" stands for the request identifier
     };
     const SCase cases[] = {
-        {"domestic limit open", qvEngine::OP_OPEN, "rb2410", [](SSubmitInfo& i) {
+        {"domestic limit open", qvEngine::OP_OPEN, "rb2410",
+         [](SSubmitInfo& i) {
              i.EntryOrderRef = "55";  // not written for a domestic open
-         }, 2001,
+         },
+         2001,
          R"({"direction":1,"hedge_flag":1,"initiator":7,"instrument_id":"rb2410","offset_flag":1,
              "order_type":0,"pos_type":2,"price":3500,"request_id":"RID","sched_time":0,
              "valid_time":0,"valid_type":0,"vol_total_original":3})"},
@@ -69,51 +71,63 @@ TEST_F(RequestTest, EachOperationSendsItsCodeAndBody) {
              "instrument_id":"cl2412","offset_flag":1,"order_type":0,"pos_type":2,"price":3500,
              "request_id":"RID","sched_time":0,"valid_time":0,"valid_type":0,
              "vol_total_original":3})"},
-        {"close of yesterday's hedge by fill", qvEngine::OP_CLOSE, "rb2410", [](SSubmitInfo& i) {
+        {"close of yesterday's hedge by fill", qvEngine::OP_CLOSE, "rb2410",
+         [](SSubmitInfo& i) {
              i.Pos = qvEngine::SPos("rb2410", qvEngine::TD_SELL, 1, qvEngine::AIM_HEDGE);
              i.EntryTradeRef = "T-88";
-         }, 2001,
+         },
+         2001,
          R"({"cond_type":0,"direction":0,"down_level":0,"down_price":0,"entry_trade_ref":"T-88",
              "hedge_flag":3,"initiator":7,"instrument_id":"rb2410","offset_flag":2,
              "order_type":0,"pos_type":1,"price":3500,"request_id":"RID","sched_time":0,
              "stop_price":0,"stop_type":0,"up_level":0,"up_price":0,"valid_time":0,
              "valid_type":0,"vol_total_original":3})"},
-        {"open with fixed price legs", qvEngine::OP_OPEN, "rb2410", [](SSubmitInfo& i) {
+        {"open with fixed price legs", qvEngine::OP_OPEN, "rb2410",
+         [](SSubmitInfo& i) {
              i.StopLoss = Leg(0, 2, 3400, {qvEngine::PK_LIMIT, 3390});
              i.TakeProfit = Leg(0, 2, 3600, {qvEngine::PK_MARKET, 0});
-         }, 2001,
+         },
+         2001,
          R"({"cond_type":8,"direction":1,"down_level":3400,"down_price":3390,"hedge_flag":1,
              "initiator":7,"instrument_id":"rb2410","offset_flag":1,"order_type":0,"pos_type":2,
              "price":3500,"request_id":"RID","sched_time":0,"stop_type":2,"up_level":3600,
              "up_price":"last_price","valid_time":0,"valid_type":0,"vol_total_original":3})"},
-        {"open with percent legs", qvEngine::OP_OPEN, "rb2410", [](SSubmitInfo& i) {
+        {"open with percent legs", qvEngine::OP_OPEN, "rb2410",
+         [](SSubmitInfo& i) {
              i.StopLoss = Leg(0, 3, RateToBits(0.05), {qvEngine::PK_MARKET, 0});
              i.TakeProfit = Leg(0, 3, RateToBits(0.125), {qvEngine::PK_MARKET, 0});
-         }, 2001,
+         },
+         2001,
          R"({"cond_type":8,"direction":1,"down_level":0.05,"down_price":"last_price",
              "hedge_flag":1,"initiator":7,"instrument_id":"rb2410","offset_flag":1,
              "order_type":0,"pos_type":2,"price":3500,"request_id":"RID","sched_time":0,
              "stop_type":3,"up_level":0.125,"up_price":"last_price","valid_time":0,
              "valid_type":0,"vol_total_original":3})"},
-        {"open with a trailing take-profit and a difference stop-loss", qvEngine::OP_OPEN,
-         "rb2410", [](SSubmitInfo& i) {
+        {"open with a trailing take-profit and a difference stop-loss", qvEngine::OP_OPEN, "rb2410",
+         [](SSubmitInfo& i) {
              i.StopLoss = Leg(0, 1, 30, {qvEngine::PK_CHASE, 2});
              i.TakeProfit = TrailingWin();
-         }, 2001,
+         },
+         2001,
          R"({"cond_type":8,"direction":1,"down_level":30,"down_price":["ask_bid_price",2],
              "hedge_flag":1,"initiator":7,"instrument_id":"rb2410","offset_flag":1,
              "order_type":0,"pos_type":2,"price":3500,"request_id":"RID","sched_time":0,
              "stop_type":4,"up_level":[20,5,0],"up_price":["r_ask_bid_price",1],"valid_time":0,
              "valid_type":0,"vol_total_original":3})"},
-        {"open with a trailing stop-loss", qvEngine::OP_OPEN, "rb2410", [](SSubmitInfo& i) {
+        {"open with a trailing stop-loss", qvEngine::OP_OPEN, "rb2410",
+         [](SSubmitInfo& i) {
              i.StopLoss = Leg(1, 0, 15, {qvEngine::PK_COUNTERPARTY, 0});
-         }, 2001,
+         },
+         2001,
          R"({"cond_type":8,"direction":1,"down_level":15,"down_price":["ask_bid_price",1],
              "hedge_flag":1,"initiator":7,"instrument_id":"rb2410","offset_flag":1,
              "order_type":0,"pos_type":2,"price":3500,"request_id":"RID","sched_time":0,
              "stop_type":5,"valid_time":0,"valid_type":0,"vol_total_original":3})"},
         {"open with a stop price of unknown kind", qvEngine::OP_OPEN, "rb2410",
-         [](SSubmitInfo& i) { i.TakeProfit = Leg(0, 1, 40, {9, 0}); }, 2001,
+         [](SSubmitInfo& i) {
+             i.TakeProfit = Leg(0, 1, 40, {9, 0});
+         },
+         2001,
          R"({"cond_type":8,"direction":1,"hedge_flag":1,"initiator":7,"instrument_id":"rb2410",
              "offset_flag":1,"order_type":0,"pos_type":2,"price":3500,"request_id":"RID",
              "sched_time":0,"stop_type":1,"up_level":40,"up_price":null,"valid_time":0,
@@ -127,18 +141,22 @@ TEST_F(RequestTest, EachOperationSendsItsCodeAndBody) {
         {"cancel one order", qvEngine::OP_CANCEL, "rb2410",
          [](SSubmitInfo& i) { i.EntryOrderRef = "9007199254740993"; }, 2044,
          R"([7,"rb2410","9007199254740993"])"},
-        {"drop both legs of a position", qvEngine::OP_OPEN, "rb2410", [](SSubmitInfo& i) {
+        {"drop both legs of a position", qvEngine::OP_OPEN, "rb2410",
+         [](SSubmitInfo& i) {
              i.Kind = qvEngine::SK_STRATEGY;
              i.SubKind = 2;
              i.TakeProfit = TrailingWin();  // ignored: the legs are dropped
-         }, 2203,
+         },
+         2203,
          R"({"cond_type":7,"direction":1,"down_level":false,"hedge_flag":1,"initiator":7,
              "instrument_id":"rb2410","pos_type":2,"up_level":false})"},
-        {"drop the take-profit of an order", qvEngine::OP_OPEN, "rb2410", [](SSubmitInfo& i) {
+        {"drop the take-profit of an order", qvEngine::OP_OPEN, "rb2410",
+         [](SSubmitInfo& i) {
              i.Kind = qvEngine::SK_STRATEGY;
              i.SubKind = 0;
              i.Id = "42";
-         }, 2203,
+         },
+         2203,
          R"({"cond_type":8,"direction":1,"hedge_flag":1,"id":42,"initiator":7,
              "instrument_id":"rb2410","pos_type":2,"up_level":false})"},
         {"change to a triggered trailing take-profit", qvEngine::OP_OPEN, "rb2410",
@@ -146,15 +164,18 @@ TEST_F(RequestTest, EachOperationSendsItsCodeAndBody) {
              i.Kind = qvEngine::SK_STRATEGY;
              i.SubKind = 5;
              i.TakeProfit = TrailingWin(1);
-         }, 2203,
+         },
+         2203,
          R"({"cond_type":7,"direction":1,"hedge_flag":1,"initiator":7,"instrument_id":"rb2410",
              "pos_type":2,"stop_type":4,"up_level":[20,5,1],"up_price":["r_ask_bid_price",1]})"},
-        {"new conditional order by time", qvEngine::OP_OPEN, "rb2410", [](SSubmitInfo& i) {
+        {"new conditional order by time", qvEngine::OP_OPEN, "rb2410",
+         [](SSubmitInfo& i) {
              i.Kind = qvEngine::SK_CONDITION;
              i.SubKind = 0;
              i.TakeProfit = TrailingWin();
              i.Condition = Trigger(qvEngine::PF_BY_TIME, "");
-         }, 2001,
+         },
+         2001,
          R"({"cond_order_type":1,"cond_type":8,"direction":1,"hedge_flag":1,"initiator":7,
              "instrument_id":"rb2410","offset_flag":1,"order_type":0,"pos_type":2,"price":3500,
              "request_id":"RID","scheduled_time":34200,"stop_type":4,"up_level":[20,5],
@@ -165,7 +186,8 @@ TEST_F(RequestTest, EachOperationSendsItsCodeAndBody) {
              i.SubKind = 1;
              i.IsLimit = 0;
              i.Condition = Trigger(qvEngine::PF_BY_PRICE, "77");
-         }, 2203,
+         },
+         2203,
          R"({"cond_order_price":3450,"cond_order_stop":"L","cond_order_type":2,"cond_type":8,
              "direction":1,"down_level":false,"hedge_flag":1,"id":77,"initiator":7,
              "instrument_id":"rb2410","offset_flag":2,"order_type":6,"pos_type":2,
@@ -297,9 +319,15 @@ TEST_F(RequestTest, OnlyPairsOfLegsTheRequestCanCarryAreSent) {
 
 TEST(OrderIdTest, OnlyAWholeDecimalTextWithin64BitsIsAnId) {
     const std::pair<const char*, bool> cases[] = {
-        {"9223372036854775807", true}, {"-12", true},   {"0", true},
-        {"9223372036854775808", false}, {"", false},    {" 12", false},
-        {"12 ", false},                 {"+12", false}, {"12abc", false},
+        {"9223372036854775807", true},
+        {"-12", true},
+        {"0", true},
+        {"9223372036854775808", false},
+        {"", false},
+        {" 12", false},
+        {"12 ", false},
+        {"+12", false},
+        {"12abc", false},
         {"0x1F", false},
     };
     for (const auto& [text, ok] : cases) {
