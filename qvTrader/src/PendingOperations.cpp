@@ -3,46 +3,6 @@
 // rather than wait for an answer that cannot come.
 #include "qvTraderImpl.h"
 
-
-
-CQrySubmitNewCmd* qvTraderImpl::QueryHistorySubmitsOfUsers(const std::set<int>&,
-                                                           unsigned,
-                                                           unsigned,
-                                                           Observer*) {
-    NotAvailable("查询多用户历史委托");
-    return nullptr;
-}
-
-int qvTraderImpl::QueryHistorySubmits(int, unsigned, unsigned, Observer*) {
-    return NotAvailable("查询历史委托");
-}
-
-int qvTraderImpl::QuerySubmits(int, Observer*) {
-    return NotAvailable("查询委托");
-}
-
-CQryTradedNewCmd* qvTraderImpl::QueryHistoryTradedOfUsers(const std::set<int>&,
-                                                          unsigned,
-                                                          unsigned,
-                                                          Observer*) {
-    NotAvailable("查询多用户历史成交");
-    return nullptr;
-}
-
-int qvTraderImpl::QueryHistoryTraded(int, unsigned, unsigned, Observer*) {
-    return NotAvailable("查询历史成交");
-}
-
-int qvTraderImpl::QueryTraded(int, Observer*) {
-    return NotAvailable("查询成交");
-}
-
-
-
-int qvTraderImpl::QueryStrategyPeaks(const std::list<SStrategyPeakKey>&, Observer*) {
-    return NotAvailable("查询策略峰值");
-}
-
 int qvTraderImpl::QueryCommissionTmpls(Observer*) {
     return NotAvailable("获取手续费模板");
 }
@@ -78,7 +38,6 @@ int qvTraderImpl::ApplyMarginTmpl(int, const std::vector<int>&, const std::set<i
 int qvTraderImpl::QueryMarginChangeUsers(Observer*) {
     return NotAvailable("查询保证金变更用户");
 }
-
 
 int qvTraderImpl::QuerySettlements(SSettlementQuery, Observer*) {
     return NotAvailable("获取用户结算单");

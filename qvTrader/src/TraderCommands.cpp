@@ -4,8 +4,9 @@
 #include "commands/SubmitOperateCmd.h"
 #include "notify/NotifyCmd.h"
 #include "queries/CapitalBatches.h"
-#include "returns/OrderProcessor.h"
+#include "queries/OrderQueryCmds.h"
 #include "rates/UserRateCmds.h"
+#include "returns/OrderProcessor.h"
 
 namespace qvtrader {
 
@@ -33,6 +34,8 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int code, int u
             return new CQryUsrCurrencyRateCmd(user);
         case QUERY_POSITIONS_FOR_CAPITAL:
             return new CQryPositionCmd2(user);
+        case QUERY_SUBMITS:
+            return new CQrySubmitCmd(user);
         case QUERY_CAPITAL:
             return new CQryCapitalCmd(user);
         default:
