@@ -75,7 +75,10 @@ bool CloseLots(qvTraderImpl& node,
         node.GetPositionInfos(user).Remove(position->Pos);
     } else {
         position->OpenTime = rtn.Timestamp;
-        position->FrozenVolume = std::max(0, position->FrozenVolume - releasedFrozen);
+        // What stays frozen never exceeds what is left to close.
+        const int64_t left = position->Volume();
+        position->FrozenVolume = static_cast<int>(
+            std::clamp<int64_t>(int64_t{position->FrozenVolume} - releasedFrozen, 0, left));
     }
     return true;
 }
