@@ -77,36 +77,39 @@ ECMDRetCode ICommand::SendOut() {
     unsigned msgType = 0;
     unsigned link = 0;
     GetCmdPath(msgType, link);
-    ECMDRetCode result = CMD_RET_DISCONNECTED;
     std::string wire;
     if (request_.empty()) {
         LogError("[Command] [无请求可发送 " + GetDescription() + "]");
     } else if (!CCodingConv::FromUTF8(WireEncoding(), request_, wire)) {
         LogError("[Command] [未知的编码 " + WireEncoding() + "]");
-    } else if (SendOnLink(link, wire, msgType) == 1) {
-        result = CMD_RET_SENT;
+        wire.clear();
     }
-    status_ = result == CMD_RET_SENT ? CMD_STATUS_SENT : CMD_STATUS_NOT_SENT;
+    // The manager learns the link before the frame goes: an answer may come back at once.
+    if (CommandMgr* mgr = CommandMgr::Instance(); mgr && !wire.empty()) {
+        mgr->OnSending(this, link);
+    }
+    const int before = status_;
+    const ECMDRetCode result =
+        !wire.empty() && SendOnLink(link, wire, msgType) == 1 ? CMD_RET_SENT : CMD_RET_DISCONNECTED;
+    if (status_ == before) {  // not already ended by an answer that came during the send
+        status_ = result == CMD_RET_SENT ? CMD_STATUS_SENT : CMD_STATUS_NOT_SENT;
+    }
     if (CommandMgr* mgr = CommandMgr::Instance()) {
-        // Last use of this object: dropping a command that was not sent may release its last
-        // reference (a sender that holds none must not touch it afterwards).
-        if (result == CMD_RET_SENT) {
-            mgr->OnSent(this, link);
-        } else {
-            mgr->OnNotSent(this);
-        }
+        // Last use of this object: dropping a command that was not sent, or ending one whose link
+        // closed while it went out, may release its last reference.
+        mgr->OnSendDone(this, result == CMD_RET_SENT);
     }
     return result;
 }
 
-void ICommand::OnTimeout() {
-    qvEngine::RefPtr<FeedbackParam> param = new FeedbackParam(code_, 1, kCommandTimeoutText);
+void ICommand::OnNoAnswer(ECmdEnd, const std::string& text) {
+    qvEngine::RefPtr<FeedbackParam> param = new FeedbackParam(code_, 1, text);
     Notify<qvEngine::IFeedbackObserver>(
         [&](qvEngine::IFeedbackObserver& o) { o.Update(param.get()); });
     qvEngine::SBasicFeedback feedback;
     feedback.code = code_;
     feedback.result = 1;
-    feedback.text = kCommandTimeoutText;
+    feedback.text = text;
     Notify<qvEngine::IBasicFeedbackObserver>(
         [&](qvEngine::IBasicFeedbackObserver& o) { o.Update(feedback); });
 }

@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <map>
+#include <utility>
+
+#include "hostLib/CommandMgr.h"
 
 namespace hostLib {
 
@@ -15,6 +18,11 @@ std::map<unsigned, LinkSender>& Senders() {
 HeaderSource& Header() {
     static HeaderSource source;
     return source;
+}
+
+unsigned& Delivering() {
+    static unsigned link = 0;
+    return link;
 }
 
 std::string& Coding() {
@@ -40,6 +48,28 @@ int SendOnLink(unsigned link, const std::string& payload, unsigned msgType) {
     // A copy: the sender may replace itself while it runs.
     LinkSender sender = it->second;
     return sender(payload.data(), static_cast<int>(payload.size()), static_cast<int>(msgType));
+}
+
+unsigned DeliverLinkPayload(unsigned link, NetDataCallback onData, QVBuffer payload) {
+    if (onData == nullptr) {
+        return 0;
+    }
+    // Restored afterwards: a handler that runs a nested loop may deliver another link's payload.
+    struct SRestore {
+        unsigned outer;
+        ~SRestore() { Delivering() = outer; }
+    } restore{std::exchange(Delivering(), link)};
+    return onData(payload);
+}
+
+unsigned DeliveringLink() {
+    return Delivering();
+}
+
+void ReportLinkClosed(unsigned link, const std::string& linkName) {
+    if (CommandMgr* mgr = CommandMgr::Instance()) {
+        mgr->EndCommandsOfLink(link, linkName);
+    }
 }
 
 void SetHeaderSource(HeaderSource source) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "hostLib/CodingConv.h"
 #include "hostLib/CommandLinks.h"
@@ -170,18 +171,35 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
             LogError("[Command] [丢弃非数组数据 长度:" + std::to_string(length) + "]");
             return 0;
         }
-        uint64_t id = 0;
-        if (IdentifierOf(JsonRead::At(answer, 1), id) && pending_.count(id)) {
-            return Deliver(id, answer) ? 1 : 0;
+        const unsigned link = DeliveringLink();
+        auto waits = [&](uint64_t id) {
+            auto it = pending_.find(id);
+            return it != pending_.end() && WaitsOn(it->second, entry, link);
+        };
+        uint64_t id1 = 0;
+        uint64_t id0 = 0;
+        const bool named1 = IdentifierOf(JsonRead::At(answer, 1), id1);
+        const bool named0 = IdentifierOf(JsonRead::At(answer, 0), id0);
+        if (named1 && waits(id1)) {
+            return Deliver(id1, answer) ? 1 : 0;
         }
-        if (IdentifierOf(JsonRead::At(answer, 0), id) && pending_.count(id)) {
-            return Deliver(id, answer) ? 1 : 0;
+        if (named0 && waits(id0)) {
+            return Deliver(id0, answer) ? 1 : 0;
         }
         int64_t code = 0;
         if (CodeOf(JsonRead::At(answer, 0), code) && DeliverToProcessors(code, answer)) {
             return 1;
         }
-        if (uint64_t oldest = OldestWithoutIdentifier(entry); oldest != 0) {
+        // One of our identifiers that nothing on this link waits for: a late, stray or forged
+        // answer. No other command may take it in its place.
+        for (const auto& [named, id] : {std::pair{named1, id1}, std::pair{named0, id0}}) {
+            if (named && (TDGUID::Issued(id) || pending_.count(id) != 0)) {
+                LogError("[Command] [丢弃应答 标识:" + std::to_string(id) +
+                         " 链路:" + std::to_string(link) + " 无等待的请求]");
+                return 0;
+            }
+        }
+        if (uint64_t oldest = OldestWithoutIdentifier(entry, link); oldest != 0) {
             return Deliver(oldest, answer) ? 1 : 0;
         }
         LogError("[Command] [丢弃无人接收的数据 代码:" + std::to_string(code) + "]");
@@ -243,11 +261,15 @@ bool CommandMgr::DeliverToProcessors(int64_t code, const Json::Value& answer) {
     return !targets.empty();
 }
 
-uint64_t CommandMgr::OldestWithoutIdentifier(EFeedbackEntry entry) const {
+bool CommandMgr::WaitsOn(const Pending& p, EFeedbackEntry entry, unsigned link) const {
+    return p.sent && (link != 0 ? p.link == link : EntryServesLink(entry, p.link));
+}
+
+uint64_t CommandMgr::OldestWithoutIdentifier(EFeedbackEntry entry, unsigned link) const {
     uint64_t best = 0;
     uint64_t bestOrder = 0;
     for (const auto& [id, p] : pending_) {
-        if (p.sent && !p.command->SentIdentifier() && EntryServesLink(entry, p.link) &&
+        if (WaitsOn(p, entry, link) && !p.command->SentIdentifier() &&
             (best == 0 || p.order < bestOrder)) {
             best = id;
             bestOrder = p.order;
@@ -256,23 +278,77 @@ uint64_t CommandMgr::OldestWithoutIdentifier(EFeedbackEntry entry) const {
     return best;
 }
 
-void CommandMgr::OnSent(ICommand* command, unsigned link) {
+void CommandMgr::OnSending(ICommand* command, unsigned link) {
     auto it = pending_.find(command->GetId());
     if (it != pending_.end() && it->second.command == command) {
         it->second.sent = true;
+        it->second.sending = true;
+        it->second.lost.clear();
         it->second.link = link;
     }
 }
 
-void CommandMgr::OnNotSent(ICommand* command) {
+void CommandMgr::OnSendDone(ICommand* command, bool sent) {
     auto it = pending_.find(command->GetId());
     if (it == pending_.end() || it->second.command != command) {
+        return;
+    }
+    it->second.sending = false;
+    if (!it->second.lost.empty() && sent) {
+        // Its link closed while it went out: it ends now, as the other commands of the link did.
+        // (A copy of the notice: the entry that holds it goes first.)
+        const std::string notice = it->second.lost;
+        EndUnanswered(it->first, CMD_STATUS_LINK_LOST, CMD_END_LINK_LOST, notice);
+        DisarmTimerWhenIdle();
+        return;
+    }
+    if (sent) {
         return;
     }
     qvEngine::RefPtr<ICommand> dropped = std::move(it->second.command);
     pending_.erase(it);
     dropped->owner_ = nullptr;  // its sender learns of it from SendOut's result
     DisarmTimerWhenIdle();
+}
+
+void CommandMgr::EndCommandsOfLink(unsigned link, const std::string& linkName) {
+    const std::string text = std::string(kLinkLostText) + " " + linkName;
+    // The commands waiting now; what their observers send in turn waits as usual.
+    std::vector<uint64_t> waiting;
+    for (auto& [id, p] : pending_) {
+        if (!p.sent || p.link != link) {
+            continue;
+        }
+        if (p.sending) {
+            p.lost = text;  // told when its send returns
+        } else {
+            waiting.push_back(id);
+        }
+    }
+    for (uint64_t id : waiting) {
+        EndUnanswered(id, CMD_STATUS_LINK_LOST, CMD_END_LINK_LOST, text);
+    }
+    DisarmTimerWhenIdle();
+}
+
+void CommandMgr::EndUnanswered(uint64_t id,
+                               ECmdStatus status,
+                               ECmdEnd how,
+                               const std::string& text) {
+    auto it = pending_.find(id);
+    if (it == pending_.end()) {
+        return;  // ended meanwhile by an earlier command's observers
+    }
+    qvEngine::RefPtr<ICommand> command = std::move(it->second.command);
+    pending_.erase(it);
+    command->status_ = status;
+    LogError("[Command] [" + text + " " + command->GetDescription() + "]");
+    try {
+        command->OnNoAnswer(how, text);
+    } catch (...) {
+        LogError("[Command] [无应答处理出错]");
+    }
+    End(std::move(command), how);
 }
 
 void CommandMgr::KeepRunning(CParallelCommand* group) {
@@ -332,20 +408,7 @@ void CommandMgr::CheckTimeouts() {
         }
     }
     for (uint64_t id : expired) {
-        auto it = pending_.find(id);
-        if (it == pending_.end()) {
-            continue;  // ended by an earlier time-out's handlers
-        }
-        qvEngine::RefPtr<ICommand> command = std::move(it->second.command);
-        pending_.erase(it);
-        command->status_ = CMD_STATUS_TIMED_OUT;
-        LogError("[Command] [请求超时 " + command->GetDescription() + "]");
-        try {
-            command->OnTimeout();
-        } catch (...) {
-            LogError("[Command] [超时处理出错]");
-        }
-        End(std::move(command), CMD_END_TIMED_OUT);
+        EndUnanswered(id, CMD_STATUS_TIMED_OUT, CMD_END_TIMED_OUT, kCommandTimeoutText);
     }
     DisarmTimerWhenIdle();
 }

@@ -187,7 +187,7 @@ void CParallelCommunicate::OnCommandEnded(ICommand* command, ECmdEnd how) {
     flying_.erase(it);
     if (Batch* batch = Find(issued.batch)) {
         --batch->open;
-        if (how == CMD_END_TIMED_OUT) {
+        if (how == CMD_END_TIMED_OUT || how == CMD_END_LINK_LOST) {
             qvEngine::RefPtr<INewCommand> held = batch->batch;
             held->OnCommandTimeout(command);
         }

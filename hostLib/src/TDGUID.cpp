@@ -45,6 +45,10 @@ bool TDGUID::Parse(const std::string& text, uint64_t& value) {
     return true;
 }
 
+bool TDGUID::Issued(uint64_t value) {
+    return value != 0 && value < NextValue().load();
+}
+
 Json::Value GuidValue(RawPtr<TDGUID> guid) {
     return guid ? Json::Value(guid->ToString()) : Json::Value("");
 }

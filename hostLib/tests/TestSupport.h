@@ -71,7 +71,7 @@ struct SentFrame {
 };
 
 // Installs recording senders on every link for the life of the object; links listed in down
-// refuse to send.
+// refuse to send. on_send runs for each frame a link takes, before the sender returns.
 class FakeLinks {
 public:
     FakeLinks() {
@@ -82,9 +82,9 @@ public:
                 }
                 sent.push_back({link, msgType, std::string(data, static_cast<size_t>(length))});
                 if (on_send) {
-                    on_send(sent.back());
+                    on_send(sent.back());  // may take the link down for this very send
                 }
-                return 1;
+                return down.count(link) ? -110 : 1;
             });
         }
         SetHeaderSource([] { return SCmdHeader{42, 7, "sk"}; });

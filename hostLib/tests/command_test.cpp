@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -84,6 +85,9 @@ class FeedbackRecorder : public qvEngine::IFeedbackObserver,
 public:
     void Update(FeedbackParam* param) override {
         results.push_back({param->Code, param->Error, param->Text});
+        if (on_result) {
+            on_result();
+        }
     }
     void Update(qvEngine::SBasicFeedback& f) override {
         basic.push_back({f.code, f.result, f.text});
@@ -97,6 +101,7 @@ public:
     };
     std::vector<Result> results;
     std::vector<Result> basic;
+    std::function<void()> on_result;
 };
 
 class CommandTest : public ::testing::Test {
@@ -111,6 +116,14 @@ protected:
         RefPtr<QueryCmd> cmd = new QueryCmd(code, &destroyed, link);
         mgr->PushCommand(cmd.get());
         cmd->addObserver(&recorder);
+        cmd->BuildRequest();
+        EXPECT_EQ(cmd->SendOut(), CMD_RET_SENT);
+        return cmd;
+    }
+    // Sends a command whose request carries no identifier.
+    RefPtr<QueryCmd> SendNumbered(int code, unsigned link) {
+        RefPtr<QueryCmd> cmd = new NumberedCmd(code, nullptr, link);
+        mgr->PushCommand(cmd.get());
         cmd->BuildRequest();
         EXPECT_EQ(cmd->SendOut(), CMD_RET_SENT);
         return cmd;
@@ -295,6 +308,148 @@ TEST_F(CommandTest, AnswerWithoutIdentifierGoesToTheOldestSuchCommandOfItsLinks)
     EXPECT_TRUE(elsewhere->answers.empty());
     Feed(CommandMgr::ProcessMarketDownFeedBack, "[0,0,[10000]]");
     EXPECT_EQ(second->answers.size(), 1u);
+}
+
+// A forged answer: another link's server answers with the identifier of a command waiting on the
+// authentication link. Neither that command nor the receiving link's own unnumbered command may
+// take it.
+TEST_F(CommandTest, IdentifiedAnswerFromAnotherEntryPointIsDroppedNotHandedOn) {
+    RefPtr<QueryCmd> authen = Send(1001, CMD_LINK_AUTH);
+    RefPtr<QueryCmd> market = SendNumbered(50001, CMD_LINK_MARKET);
+    const std::string forged = Answer(*authen, 1001, 10000, "1,2,\"forged-key\",[]");
+    const size_t errorsBefore = log.Errors();
+    EXPECT_EQ(Feed(CommandMgr::ProcessMarketFeedBack, forged), 0u);
+    EXPECT_TRUE(authen->answers.empty());
+    EXPECT_TRUE(market->answers.empty());
+    EXPECT_GT(log.Errors(), errorsBefore);
+    EXPECT_TRUE(mgr->IsPending(authen->GetId()));
+    // Its own link's answer still reaches it.
+    EXPECT_EQ(Feed(CommandMgr::ProcessAuthenFeedBack, forged), 1u);
+    EXPECT_EQ(authen->answers.size(), 1u);
+}
+
+// An answer naming an identifier of this process that no longer waits is logged and dropped; only
+// answers without one of our identifiers go to the oldest unnumbered command of the link.
+TEST_F(CommandTest, AnswerForACommandThatNoLongerWaitsIsDropped) {
+    enum EEnd { kTimedOut, kWithdrawn, kAnswered };
+    for (EEnd end : {kTimedOut, kWithdrawn, kAnswered}) {
+        SCOPED_TRACE(end);
+        RefPtr<QueryCmd> gone = Send(2013);
+        if (end == kTimedOut) {
+            clock.Advance(1300);
+        } else if (end == kWithdrawn) {
+            mgr->StopCommand(gone->GetGUID());
+        } else {
+            Feed(CommandMgr::ProcessCmdFeedBack, Answer(*gone, 2013, 10000));
+        }
+        ASSERT_FALSE(mgr->IsPending(gone->GetId()));
+        RefPtr<QueryCmd> numbered = SendNumbered(50001, CMD_LINK_TRADE);
+        const size_t seen = gone->answers.size();
+        const size_t errorsBefore = log.Errors();
+        EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, Answer(*gone, 2013, 10000)), 0u);
+        EXPECT_EQ(gone->answers.size(), seen);
+        EXPECT_TRUE(numbered->answers.empty());
+        EXPECT_GT(log.Errors(), errorsBefore);
+        // An identifier this process never handed out is no claim on anyone's command.
+        EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, "[50001,\"18446744073709551615\",[10000]]"),
+                  1u);
+        EXPECT_EQ(numbered->answers.size(), 1u);
+    }
+}
+
+// The authentication and market-authentication links share an entry point: the link a payload came
+// in on, as the network node tells it, decides whose identifier it may answer.
+TEST_F(CommandTest, IdentifiedAnswerMatchesOnlyACommandOfTheLinkItCameIn) {
+    RefPtr<QueryCmd> authen = Send(1001, CMD_LINK_AUTH);
+    RefPtr<QueryCmd> marketAuth = SendNumbered(5014, CMD_LINK_MARKET_AUTH);
+    const std::string wire = Wire(Answer(*authen, 1001, 10000, "1,2,\"forged-key\",[]"));
+    const QVBuffer payload{wire.data(), static_cast<int>(wire.size())};
+
+    EXPECT_EQ(DeliverLinkPayload(CMD_LINK_MARKET_AUTH, CommandMgr::ProcessAuthenFeedBack, payload),
+              0u);
+    EXPECT_TRUE(authen->answers.empty());
+    EXPECT_TRUE(marketAuth->answers.empty());
+    EXPECT_EQ(DeliveringLink(), 0u);  // only while a delivery runs
+
+    EXPECT_EQ(DeliverLinkPayload(CMD_LINK_AUTH, CommandMgr::ProcessAuthenFeedBack, payload), 1u);
+    EXPECT_EQ(authen->answers.size(), 1u);
+    EXPECT_EQ(DeliverLinkPayload(CMD_LINK_AUTH, nullptr, payload), 0u);
+}
+
+// The close of a link ends every command waiting on it at once, with a notice naming the link;
+// other links' commands, commands not yet sent and those sent by the notified observers keep
+// waiting.
+TEST_F(CommandTest, CommandsOfALinkThatClosesEndAtOnceNamingTheLink) {
+    RefPtr<QueryCmd> first = Send(1001, CMD_LINK_AUTH);
+    RefPtr<QueryCmd> second = Send(11, CMD_LINK_AUTH);
+    Feed(CommandMgr::ProcessAuthenFeedBack, Answer(*second, 11, 10003));  // part-answered
+    RefPtr<QueryCmd> trade = Send(2012, CMD_LINK_TRADE);
+    RefPtr<QueryCmd> unsent = new QueryCmd(1001, nullptr, CMD_LINK_AUTH);
+    mgr->PushCommand(unsent.get());
+    RefPtr<QueryCmd> retry;
+    recorder.on_result = [&] {
+        if (!retry) {
+            retry = Send(1001, CMD_LINK_AUTH);  // an observer tries again at once
+        }
+    };
+
+    ReportLinkClosed(CMD_LINK_AUTH, "认证服务器");
+    const std::string text = std::string(kLinkLostText) + " 认证服务器";
+    ASSERT_EQ(recorder.results.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(recorder.results[k].code, k == 0 ? 1001 : 11);
+        EXPECT_EQ(recorder.results[k].error, 1);
+        EXPECT_EQ(recorder.results[k].text, text);
+    }
+    EXPECT_EQ(recorder.basic.size(), 2u);
+    EXPECT_EQ(first->GetCmdStatus(), CMD_STATUS_LINK_LOST);
+    EXPECT_FALSE(mgr->IsPending(first->GetId()));
+    EXPECT_FALSE(mgr->IsPending(second->GetId()));
+    ASSERT_TRUE(retry);
+    EXPECT_TRUE(mgr->IsPending(retry->GetId()));
+    EXPECT_TRUE(mgr->IsPending(trade->GetId()));
+    EXPECT_TRUE(mgr->IsPending(unsent->GetId()));
+    // A late answer to an ended command is dropped.
+    EXPECT_EQ(Feed(CommandMgr::ProcessAuthenFeedBack, Answer(*first, 1001, 10000)), 0u);
+    EXPECT_TRUE(first->answers.empty());
+
+    ReportLinkClosed(CMD_LINK_QUERY, "查询服务器");  // nobody waits there
+    EXPECT_EQ(recorder.results.size(), 2u);
+    mgr.reset();
+    ReportLinkClosed(CMD_LINK_TRADE, "交易服务器");  // without a manager: nothing to do
+}
+
+// A link that fails while a frame goes out: the sender hears "not sent", the observers nothing
+// more; a link that closes during a send that still went out ends the command once the send
+// returns.
+TEST_F(CommandTest, LinkClosingDuringASendIsToldOnce) {
+    for (bool taken : {false, true}) {
+        SCOPED_TRACE(taken);
+        recorder.results.clear();
+        links.on_send = [&](const SentFrame& frame) {
+            ReportLinkClosed(frame.link, "交易服务器");
+            if (!taken) {
+                links.down[frame.link] = true;
+            }
+        };
+        links.down.clear();
+        RefPtr<QueryCmd> cmd = new QueryCmd(2001, nullptr, CMD_LINK_TRADE);
+        mgr->PushCommand(cmd.get());
+        cmd->addObserver(&recorder);
+        cmd->BuildRequest();
+        links.sent.clear();
+        const ECMDRetCode sent = cmd->SendOut();
+        links.on_send = nullptr;
+        EXPECT_FALSE(mgr->IsPending(cmd->GetId()));
+        if (taken) {
+            EXPECT_EQ(sent, CMD_RET_SENT);
+            ASSERT_EQ(recorder.results.size(), 1u);
+            EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_LINK_LOST);
+        } else {
+            EXPECT_EQ(sent, CMD_RET_DISCONNECTED);
+            EXPECT_TRUE(recorder.results.empty());
+        }
+    }
 }
 
 TEST_F(CommandTest, PushesReachEveryProcessorWhoseRangeHoldsTheCode) {

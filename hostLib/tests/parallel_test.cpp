@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -226,17 +227,25 @@ TEST_F(ParallelTest, RunnerHoldsBackCommandsBeyondItsLimit) {
     EXPECT_EQ(runner->InFlight(), 1u);
 }
 
-TEST_F(ParallelTest, TimedOutCommandsAreReportedToTheirBatch) {
-    CParallelCommunicate* runner = CParallelCommunicate::Instance();
-    runner->SetLimit(4);
-    RefPtr<UserBatch> batch = new UserBatch({7, 8}, events, false);
-    runner->PushCommand(batch.get());
-    runner->SendOut();
-    AnswerFrame(0);
-    clock.Advance(2000);
-    EXPECT_EQ(batch->timed_out, std::vector<int>{8});
-    EXPECT_EQ(runner->BatchCount(), 0u);
-    EXPECT_EQ(runner->InFlight(), 0u);
+TEST_F(ParallelTest, UnansweredCommandsAreReportedToTheirBatch) {
+    // Commands that time out, and commands whose link closes.
+    const std::function<void()> ends[] = {
+        [&] { clock.Advance(2000); },
+        [&] { ReportLinkClosed(CMD_LINK_TRADE, "交易服务器"); },
+    };
+    for (const auto& end : ends) {
+        CParallelCommunicate* runner = CParallelCommunicate::Instance();
+        runner->SetLimit(4);
+        links.sent.clear();
+        RefPtr<UserBatch> batch = new UserBatch({7, 8}, events, false);
+        runner->PushCommand(batch.get());
+        runner->SendOut();
+        AnswerFrame(0);
+        end();
+        EXPECT_EQ(batch->timed_out, std::vector<int>{8});
+        EXPECT_EQ(runner->BatchCount(), 0u);
+        EXPECT_EQ(runner->InFlight(), 0u);
+    }
 }
 
 TEST_F(ParallelTest, CommandsThatCannotBeSentAreReportedAndTheBatchEnds) {

@@ -51,8 +51,8 @@ int CAdminModifyCmd::ProcessFeedback(Json::Value& answer) {
     return 2;
 }
 
-void CAdminModifyCmd::OnTimeout() {
-    Tell(false, hostLib::kCommandTimeoutText);
+void CAdminModifyCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
+    Tell(false, text);
 }
 
 void CAdminModifyCmd::Tell(bool ok, const std::string& text) {

@@ -24,8 +24,8 @@ public:
     int ProcessFeedback(Json::Value& answer) override;
     void BuildRequest() override;
     std::string GetDescription() override;
-    // No answer came: the observers hear a failure with the time-out text.
-    void OnTimeout() override;
+    // No answer came (time-out, or the link closed): the observers hear a failure saying why.
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
     std::string First;
     std::string Second;

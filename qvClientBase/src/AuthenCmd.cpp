@@ -143,8 +143,8 @@ int CAuthenCmd::ProcessFeedback(Json::Value& answer) {
     return 2;
 }
 
-void CAuthenCmd::OnTimeout() {
-    NotifyFailure(clientbase::kNoAnswerText);
+void CAuthenCmd::OnNoAnswer(ECmdEnd how, const std::string& text) {
+    NotifyFailure(how == CMD_END_TIMED_OUT ? std::string(clientbase::kNoAnswerText) : text);
 }
 
 void CAuthenCmd::NotifyFailure(const std::string& text) {

@@ -33,8 +33,9 @@ public:
     void BuildRequest() override;
     std::string GetDescription() override;
     void GetCmdPath(unsigned& msgType, unsigned& link) override;
-    // No answer came: the observers hear of a failed authentication.
-    void OnTimeout() override;
+    // No answer came (time-out, or the authentication link closed): the observers hear of a
+    // failed authentication whose text says why.
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
     // Tells the observers of a failure that no answer carried.
     void NotifyFailure(const std::string& text);

@@ -173,7 +173,8 @@ void ClientBaseFacade::OnAuthClosed(int error) {
     if (qvNetwork* network = Network()) {
         network->Post(MSG_LINK_AUTH, LINK_CLOSED, error);
     }
-    // The waiting commands are not told: each ends by its answer time-out.
+    // The waiting commands hear of it from the command layer, which the network node tells of
+    // every close; here the link only forgets them.
     if (ClientBaseFacade* node = Registered()) {
         node->AuthenUsers.clear();
     }

@@ -96,8 +96,8 @@ int CPendingUserCmd::ProcessFeedback(Json::Value& answer) {
     return 0;
 }
 
-void CPendingUserCmd::OnTimeout() {
-    Tell(kPendingUserFailed, hostLib::kCommandTimeoutText);
+void CPendingUserCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
+    Tell(kPendingUserFailed, text);
 }
 
 void CPendingUserCmd::Tell(const std::string& result, const std::string& text) {

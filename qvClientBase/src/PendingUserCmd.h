@@ -32,8 +32,8 @@ public:
     void BuildRequest() override;
     std::string GetDescription() override;
     void GetCmdPath(unsigned& msgType, unsigned& link) override;
-    // No answer came: the observers hear "failed" with the time-out text.
-    void OnTimeout() override;
+    // No answer came (time-out, or the link closed): the observers hear "failed" saying why.
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
 private:
     void Tell(const std::string& result, const std::string& text);

@@ -7,6 +7,7 @@
 
 #include "AuthenAnswer.h"
 #include "NodeFixture.h"
+#include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/json/JsonText.h"
@@ -215,6 +216,18 @@ TEST_F(AuthenTest, AnUnansweredRequestFailsAtTheTimeOut) {
     EXPECT_EQ(observer.got[0]->Text, kNoAnswerText);
     EXPECT_EQ(node_->AuthenUserCount(), 0u);
     EXPECT_EQ(network_->auth_state, LINKSTATE_CLOSED);
+}
+
+// The network node reports the authentication link's close: the log-in fails at once, naming it.
+TEST_F(AuthenTest, ARequestWhoseLinkClosesFailsAtOnceNamingTheLink) {
+    AuthenRecorder observer;
+    ASSERT_EQ(node_->Authenticate(Investor("张三", "pw"), &observer), CMD_RET_SENT);
+    hostLib::ReportLinkClosed(hostLib::CMD_LINK_AUTH, "认证服务器");
+    ASSERT_EQ(observer.got.size(), 1u);
+    EXPECT_EQ(observer.got[0]->Result, AUTHEN_REFUSED);
+    EXPECT_EQ(observer.got[0]->Text, std::string(hostLib::kLinkLostText) + " 认证服务器");
+    EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
+    EXPECT_EQ(node_->AuthenUserCount(), 0u);
 }
 
 TEST_F(AuthenTest, AnObserverGoneBeforeTheAnswerIsSkipped) {

@@ -47,10 +47,10 @@ int CMiscCommand::ProcessFeedback(Json::Value& answer) {
     return 2;
 }
 
-void CMiscCommand::OnTimeout() {
+void CMiscCommand::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
     qvEngine::RefPtr<FeedbackParam> result = NewResult();
     result->Error = 1;
-    result->Text = hostLib::kCommandTimeoutText;
+    result->Text = text;
     Tell(result.get());
 }
 

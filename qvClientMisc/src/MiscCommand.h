@@ -31,7 +31,9 @@ public:
     // Always 2: one answer finishes the command.
     int ProcessFeedback(Json::Value& answer) final;
     void BuildRequest() final;
-    void OnTimeout() final;
+    // No answer came (time-out, or the link closed): the observers get this command's own result
+    // record with Error 1 and the reason.
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) final;
 
     // The registered client-misc node, or null.
     static qvClientMisc* Node();

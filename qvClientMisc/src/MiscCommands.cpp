@@ -124,7 +124,7 @@ RefPtr<FeedbackParam> CQryMatchingCmd::NewResult() {
 }
 
 bool CQryMatchingCmd::Apply(const Json::Value& data, FeedbackParam* result) {
-    auto* matching = dynamic_cast<qvEngine::MatchingParam*>(result);
+    auto* matching = result->As<qvEngine::MatchingParam>();
     if (!data.isArray() || matching == nullptr) {
         return false;
     }

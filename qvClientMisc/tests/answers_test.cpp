@@ -23,7 +23,7 @@ protected:
     MatchingParam* Contests(const std::string& r) {
         got_ = Exchange([&](auto* o) { return node_->QueryMatching(o); }, r);
         EXPECT_EQ(got_.size(), 1u);
-        return got_.empty() ? nullptr : dynamic_cast<MatchingParam*>(got_[0].get());
+        return got_.empty() ? nullptr : got_[0]->As<MatchingParam>();
     }
     std::vector<RefPtr<FeedbackParam>> got_;
 };

@@ -112,7 +112,7 @@ TEST_F(MiscFixture, AnAnswerThatNeverComesIsAFailureOfTheCommandsOwnRecord) {
     clock_.Advance(1500);
 
     ASSERT_EQ(contests.results.size(), 1u);
-    auto* matching = dynamic_cast<qvEngine::MatchingParam*>(contests.results[0].get());
+    auto* matching = contests.results[0]->As<qvEngine::MatchingParam>();
     ASSERT_NE(matching, nullptr);
     EXPECT_EQ(matching->Code, 2052);
     EXPECT_EQ(matching->Error, 1);

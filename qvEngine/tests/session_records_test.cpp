@@ -100,8 +100,17 @@ TEST(FeedbackParamTest, BatchResultsCarryOneFeedbackPart) {
     result->Code = 2012;
     FeedbackParam* asFeedback = result.get();
     EXPECT_EQ(asFeedback->Code, 2012);
-    EXPECT_EQ(dynamic_cast<MultiUserParam*>(asFeedback),
-              static_cast<MultiUserParam*>(result.get()));
+    EXPECT_EQ(asFeedback->As<MultiUserParam>(), static_cast<MultiUserParam*>(result.get()));
+    EXPECT_EQ(asFeedback->As<BatchResult>(), result.get());
+}
+
+// A plain failure record (what a command without its answer hands out) is no typed result.
+TEST(FeedbackParamTest, PlainFailureRecordIsNoTypedResult) {
+    RefPtr<FeedbackParam> plain = new FeedbackParam(2012, 1, "请求超时");
+    EXPECT_EQ(plain->As<MultiUserParam>(), nullptr);
+    EXPECT_EQ(plain->As<BatchResult>(), nullptr);
+    const FeedbackParam& constant = *plain;
+    EXPECT_EQ(constant.As<FeedbackParam>(), plain.get());
 }
 
 class FakeAdmin : public qvAdmin {
@@ -133,7 +142,9 @@ public:
     void AddAuthenUser(IPnPNetUser*) override {}
     void RemoveAuthenUser(IPnPNetUser*) override {}
     int RegisterUser(SPendingUserInfo*, qvEngine::IUserDetailObserver*) override { return 3; }
-    int Authenticate(const qvEngine::SAuthenInput&, qvEngine::IAuthenObserver*) override { return 2; }
+    int Authenticate(const qvEngine::SAuthenInput&, qvEngine::IAuthenObserver*) override {
+        return 2;
+    }
     int AuthenticateSession(qvEngine::IAuthenObserver*) override { return 2; }
     void SetLoginState(int) override {}
     int GetLoginState() override { return 0; }

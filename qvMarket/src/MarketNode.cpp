@@ -106,7 +106,7 @@ void qvMarketImpl::Update(FeedbackParam* param) {
     // A failed answer (a refusal, an unreadable answer, a time-out) leaves the store as it was.
     switch (param->Code) {
         case market::CMD_VARIETIES:
-            if (auto* result = dynamic_cast<market::QryVarietyParam*>(param);
+            if (auto* result = param->As<market::QryVarietyParam>();
                 result != nullptr && param->Error == 0) {
                 varieties_ = result->Varieties;
             } else {
@@ -114,7 +114,7 @@ void qvMarketImpl::Update(FeedbackParam* param) {
             }
             break;
         case market::CMD_TRADING_SIGNALS:
-            if (auto* result = dynamic_cast<market::TradingSigParam*>(param);
+            if (auto* result = param->As<market::TradingSigParam>();
                 result != nullptr && param->Error == 0) {
                 signals_ = result->Signals;
             } else {
@@ -122,7 +122,7 @@ void qvMarketImpl::Update(FeedbackParam* param) {
             }
             break;
         case market::CMD_EXCHANGE_ZONES:
-            if (auto* result = dynamic_cast<market::ETimeZoneParam*>(param);
+            if (auto* result = param->As<market::ETimeZoneParam>();
                 result != nullptr && param->Error == 0) {
                 zones_.clear();
                 for (const market::SZoneItem& item : result->Zones) {
@@ -134,7 +134,7 @@ void qvMarketImpl::Update(FeedbackParam* param) {
             }
             break;
         case market::CMD_TRADE_DATE_PUSH:
-            if (auto* result = dynamic_cast<market::TradeDateParam*>(param)) {
+            if (auto* result = param->As<market::TradeDateParam>()) {
                 const unsigned day = TimeWrap::Gmt2Date(result->Time);
                 for (const std::string& code : result->Codes) {
                     trading_days_[code] = day;
@@ -142,7 +142,7 @@ void qvMarketImpl::Update(FeedbackParam* param) {
             }
             break;
         case market::CMD_TRADING_DAYS:
-            if (auto* result = dynamic_cast<market::TradingdayParam*>(param);
+            if (auto* result = param->As<market::TradingdayParam>();
                 result != nullptr && param->Error == 0) {
                 trading_days_.clear();
                 for (const auto& [code, time] : result->Days) {

@@ -1,6 +1,7 @@
 // One framed server link as the network node drives it. The node makes one per connect (the query
 // link: one for good) and sets the callbacks its operations name; a callback that is not set is not
-// called.
+// called. The node keeps the event and closed callbacks for itself (it tells the command layer of
+// every close) and calls a caller's closed callback from its own.
 #pragma once
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
     // The socket logs read events that find no bytes.
     virtual void SetZeroReadLogging(int flag) = 0;
 
-    virtual void SetDataCallback(NetDataCallback callback) = 0;
+    virtual void SetDataCallback(std::function<unsigned(QVBuffer)> callback) = 0;
     virtual void SetClosedCallback(std::function<void(int error)> callback) = 0;
     virtual void SetConnectedCallback(std::function<void()> callback) = 0;
     virtual void SetHeartbeatAnswerCallback(std::function<void()> callback) = 0;

@@ -21,8 +21,8 @@ public:
     void GetStatus(SLinkStatus* out) override { link_.GetStatus(out); }
     void SetZeroReadLogging(int flag) override { link_.SetZeroReadLogging(flag); }
 
-    void SetDataCallback(NetDataCallback callback) override {
-        link_.SetDataCallback(callback != nullptr ? CAsynNet::DataHandler(callback) : nullptr);
+    void SetDataCallback(std::function<unsigned(QVBuffer)> callback) override {
+        link_.SetDataCallback(std::move(callback));
     }
     void SetClosedCallback(std::function<void(int)> callback) override {
         link_.SetClosedCallback(std::move(callback));

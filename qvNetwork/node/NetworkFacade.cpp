@@ -110,17 +110,49 @@ int NetworkFacade::ReplaceAndConnect(EServerKind kind, const std::string& host, 
         k.Link->Close();
         k.Link.reset();
     }
+    k.OnClosed = nullptr;
     k.Link = MakeLink(kind);
     if (!k.Link) {
         return 0;
     }
-    k.Link->SetEventCallback([this, kind](int event, int error) {
-        ReportLinkEvent(kind, event, error, Kind(kind).Host, Kind(kind).Port);
-    });
+    WatchLink(kind);
     if (kind == SERVER_TRADE) {
         k.Link->SetZeroReadLogging(1);
     }
     return k.Link->Connect(host, port) == 1 ? 1 : 0;
+}
+
+void NetworkFacade::WatchLink(EServerKind kind) {
+    INetLink* link = Kind(kind).Link.get();
+    link->SetEventCallback([this, kind](int event, int error) { OnLinkEvent(kind, event, error); });
+    link->SetClosedCallback([this, kind](int error) { OnLinkClosed(kind, error); });
+}
+
+void NetworkFacade::OnLinkEvent(EServerKind kind, int event, int error) {
+    ReportLinkEvent(kind, event, error, Kind(kind).Host, Kind(kind).Port);
+    // Closed by its owner: no closed callback follows, but nothing waiting on it will be answered.
+    if (event == LINKEV_CLOSED) {
+        hostLib::ReportLinkClosed(KindInfo(kind).CommandLink, KindInfo(kind).LogName);
+    }
+}
+
+void NetworkFacade::OnLinkClosed(EServerKind kind, int error) {
+    // A copy: the callback may replace the link, and with it the kind's callback.
+    const std::function<void(int)> onClosed = Kind(kind).OnClosed;
+    if (onClosed) {
+        onClosed(error);
+    }
+    hostLib::ReportLinkClosed(KindInfo(kind).CommandLink, KindInfo(kind).LogName);
+}
+
+void NetworkFacade::SetDataRoute(EServerKind kind, NetDataCallback onData) {
+    std::function<unsigned(QVBuffer)> route;
+    if (onData != nullptr) {
+        route = [link = KindInfo(kind).CommandLink, onData](QVBuffer payload) {
+            return hostLib::DeliverLinkPayload(link, onData, payload);
+        };
+    }
+    Kind(kind).Link->SetDataCallback(std::move(route));
 }
 
 int NetworkFacade::CloseKind(EServerKind kind) {
@@ -155,17 +187,16 @@ void NetworkFacade::ServerOf(EServerKind kind, std::string* host, int* port) {
 }
 
 void NetworkFacade::SetCallerCallbacks(EServerKind kind, SLinkCallbacks callbacks) {
-    INetLink* link = Kind(kind).Link.get();
-    if (link == nullptr) {
+    SKindLink& k = Kind(kind);
+    if (!k.Link) {
         return;
     }
-    link->SetDataCallback(callbacks.OnData);
-    std::function<void(int)> closed;
+    SetDataRoute(kind, callbacks.OnData);
+    k.OnClosed = nullptr;
     if (NetClosedCallback onClosed = callbacks.OnClosed) {
-        closed = [onClosed](int error) { onClosed(error); };
+        k.OnClosed = [onClosed](int error) { onClosed(error); };
     }
-    link->SetClosedCallback(std::move(closed));
-    link->SetConnectedCallback([kind] { ReportLinkConnected(kind); });
+    k.Link->SetConnectedCallback([kind] { ReportLinkConnected(kind); });
 }
 
 // --- Authentication server ---------------------------------------------------------------------
@@ -233,14 +264,14 @@ void NetworkFacade::SendTradeHeartbeat() {
 }
 
 void NetworkFacade::SetTradeDataCallback(NetDataCallback callback) {
-    INetLink* link = Kind(SERVER_TRADE).Link.get();
-    if (link == nullptr) {
+    SKindLink& k = Kind(SERVER_TRADE);
+    if (!k.Link) {
         return;
     }
-    link->SetDataCallback(callback);
-    link->SetHeartbeatAnswerCallback([] { ReportTradeHeartbeatAnswer(); });
-    link->SetClosedCallback([](int error) { ReportTradeClosed(error); });
-    link->SetConnectedCallback([] { ReportLinkConnected(SERVER_TRADE); });
+    SetDataRoute(SERVER_TRADE, callback);
+    k.Link->SetHeartbeatAnswerCallback([] { ReportTradeHeartbeatAnswer(); });
+    k.OnClosed = [](int error) { ReportTradeClosed(error); };
+    k.Link->SetConnectedCallback([] { ReportLinkConnected(SERVER_TRADE); });
 }
 
 // --- Query server ------------------------------------------------------------------------------
@@ -256,11 +287,8 @@ int NetworkFacade::ConnectQueryServer(const std::string& host, int port) {
         if (!k.Link) {
             return 0;
         }
+        WatchLink(SERVER_QUERY);
     }
-    k.Link->SetEventCallback([this](int event, int error) {
-        ReportLinkEvent(SERVER_QUERY, event, error, Kind(SERVER_QUERY).Host,
-                        Kind(SERVER_QUERY).Port);
-    });
     return k.Link->Connect(host, port) == 1 ? 1 : 0;
 }
 
@@ -282,13 +310,13 @@ void NetworkFacade::GetQueryServer(std::string* host, int* port) {
 }
 
 void NetworkFacade::SetQueryDataCallback(NetDataCallback callback) {
-    INetLink* link = Kind(SERVER_QUERY).Link.get();
-    if (link == nullptr) {
+    SKindLink& k = Kind(SERVER_QUERY);
+    if (!k.Link) {
         return;
     }
-    link->SetDataCallback(callback);
-    link->SetClosedCallback([this](int error) { OnQueryClosed(error); });
-    link->SetConnectedCallback([] { ReportLinkConnected(SERVER_QUERY); });
+    SetDataRoute(SERVER_QUERY, callback);
+    k.OnClosed = [this](int error) { OnQueryClosed(error); };
+    k.Link->SetConnectedCallback([] { ReportLinkConnected(SERVER_QUERY); });
 }
 
 void NetworkFacade::OnQueryClosed(int error) {

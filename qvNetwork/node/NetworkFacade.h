@@ -1,8 +1,12 @@
 // The network node: owns the six framed server links, the real-time market link, the server lists,
 // the proxy settings, the session facts and the public-IP query, and turns link events into log
-// lines, network-check lines and MSG_LINK_* messages. Main thread only.
+// lines, network-check lines and MSG_LINK_* messages. It hands every payload of a framed link to
+// the link's data callback through hostLib::DeliverLinkPayload (the command layer learns which link
+// an answer came in on) and tells hostLib::ReportLinkClosed of every close of a framed link (its
+// waiting commands end at once). Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -115,11 +119,21 @@ private:
         std::unique_ptr<qvNet::INetLink> Link;
         std::string Host;  // of the last connect
         int Port = 0;
+        // What a close by the peer or a failure calls beside the command layer: the caller's
+        // callback (auth and market kinds) or the node's own (trade, query); empty for none. It
+        // belongs to the link object: a new link starts without one.
+        std::function<void(int)> OnClosed;
     };
 
     SKindLink& Kind(qvNet::EServerKind kind) { return links_[kind]; }
     // Replaces the kind's link by a new one with its event callback and connects it.
     int ReplaceAndConnect(qvNet::EServerKind kind, const std::string& host, int port);
+    // The node's event and closed callbacks on the kind's link object.
+    void WatchLink(qvNet::EServerKind kind);
+    void OnLinkEvent(qvNet::EServerKind kind, int event, int error);
+    void OnLinkClosed(qvNet::EServerKind kind, int error);
+    // The link's data callback: onData, told which link the payload came in on.
+    void SetDataRoute(qvNet::EServerKind kind, NetDataCallback onData);
     int CloseKind(qvNet::EServerKind kind);
     int SendOnKind(qvNet::EServerKind kind, const char* data, int length, int msgType);
     SLinkStatus* StatusOf(qvNet::EServerKind kind, SLinkStatus* out);

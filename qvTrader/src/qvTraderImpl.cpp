@@ -204,7 +204,7 @@ void qvTraderImpl::StopCommand(const std::string& commandId) {
 }
 
 void qvTraderImpl::Update(qvEngine::FeedbackParam* param) {
-    auto* rates = dynamic_cast<UsrExRateParam*>(param);
+    auto* rates = param != nullptr ? param->As<UsrExRateParam>() : nullptr;
     if (rates == nullptr || param->Code != 2201 || param->Error != 0) {
         return;
     }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "PluginSuite.h"
 #include "SimProcess.h"
 #include "hostLib/CommandMgr.h"
+#include "hostLib/TDGUID.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -45,6 +49,23 @@ constexpr char kNotSent[] = "无法连接认证服务器";
 constexpr char kMalformed[] = "认证服务器的应答无效";
 // How long a command waits for its answer in these tests.
 constexpr unsigned kAnswerTimeoutMs = 1500;
+
+// The simulator's command line, its words joined by spaces.
+std::string CommandLine(const CSimProcess& sim) {
+    std::ifstream in("/proc/" + std::to_string(sim.Pid()) + "/cmdline", std::ios::binary);
+    std::string words((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::replace(words.begin(), words.end(), '\0', ' ');
+    return words;
+}
+
+// Everything the simulator recorded, as text.
+std::string RecordText(const CSimProcess& sim) {
+    std::string text;
+    for (const Json::Value& entry : sim.Records()) {
+        text += entry.toStyledString();
+    }
+    return text;
+}
 
 class AuthenRecorder : public qvEngine::IAuthenObserver {
 public:
@@ -133,10 +154,13 @@ TEST_F(ClientBaseE2E, PassedLogInSetsTheSessionTheServersTheClockAndOpensTheTrad
                                                  "--session-key", session});
     ASSERT_TRUE(gateway);
     const std::string gatewayAddr = "127.0.0.1:" + std::to_string(gateway->Port());
+    const std::string password = "e2e-password-0001";
     auto auth = StartSim("auth_server.py", {"--rc4-key",
                                             kRc4Key,
                                             "--token",
                                             kToken,
+                                            "--password",
+                                            password,
                                             "--session-id",
                                             "31",
                                             "--investor-id",
@@ -159,7 +183,6 @@ TEST_F(ClientBaseE2E, PassedLogInSetsTheSessionTheServersTheClockAndOpensTheTrad
     UseAuthServer(auth->Port());
 
     node_->SetLoginState(LOGIN_BUSY);
-    const std::string password = "e2e-password-0001";
     const qvEngine::RefPtr<SAuthenInfo> info = LogIn(Investor("测试用户", password));
     ASSERT_TRUE(info) << auth->Stderr();
     EXPECT_EQ(info->Result, AUTHEN_PASSED);
@@ -201,7 +224,7 @@ TEST_F(ClientBaseE2E, PassedLogInSetsTheSessionTheServersTheClockAndOpensTheTrad
     EXPECT_EQ(frames[0]["errors"].size(), 0u) << frames[0].toStyledString();
     const Json::Value& request = frames[0]["request"];
     EXPECT_EQ(request["user"].asString(), "测试用户");
-    EXPECT_EQ(request["password"].asString(), password);
+    EXPECT_TRUE(request["password_ok"].asBool());
     EXPECT_TRUE(request["token_ok"].asBool());
     EXPECT_EQ(request["line"].asString(), "ctc");
     EXPECT_EQ(request["role"].asString(), "investor");
@@ -209,6 +232,14 @@ TEST_F(ClientBaseE2E, PassedLogInSetsTheSessionTheServersTheClockAndOpensTheTrad
     EXPECT_EQ(request["mode"].asInt(), 1);
     EXPECT_EQ(log.find(password), std::string::npos);
     EXPECT_EQ(log.find(kToken), std::string::npos);
+    // Nor do they reach the simulators' command lines or records.
+    for (const CSimProcess* sim : {auth.get(), gateway.get()}) {
+        const std::string seen = CommandLine(*sim) + RecordText(*sim);
+        for (const std::string& secret :
+             {std::string(kRc4Key), std::string(kToken), password, session}) {
+            EXPECT_EQ(seen.find(secret), std::string::npos) << secret;
+        }
+    }
 
     // The command is done: the last user of the authentication link is gone, and the link closed.
     EXPECT_TRUE(WaitAuthClosed());
@@ -276,16 +307,6 @@ TEST_F(ClientBaseE2E, RefusalsAndTheForcedRetryReachTheObserverWithTheServersTex
     }
 }
 
-TEST_F(ClientBaseE2E, AnUnreachableServerEndsInAFailure) {
-    UseAuthServer(ClosedPort());
-    LinkMessages messages;
-    const qvEngine::RefPtr<SAuthenInfo> info = LogIn(Investor("测试用户", "pw"));
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->Result, AUTHEN_REFUSED);
-    EXPECT_TRUE(info->Text == kNoAnswer || info->Text == kNotSent) << info->Text;
-    EXPECT_TRUE(messages.Has(MSG_LINK_AUTH, LINK_ERROR));
-}
-
 TEST_F(ClientBaseE2E, MalformedAnswersEndInAFailure) {
     struct SCase {
         Strings Args;
@@ -295,8 +316,6 @@ TEST_F(ClientBaseE2E, MalformedAnswersEndInAFailure) {
         {{"--answer", "not-json"}, kNoAnswer},  // dropped as unreadable: no answer arrives
         {{"--garbage", "payload"}, kNoAnswer}, {{"--answer", "short"}, kMalformed},
         {{"--answer", "no-time"}, kMalformed}, {{"--answer", "bad-types"}, kMalformed},
-        {{"--close-after", "0"}, kNoAnswer},  // the server closes instead of answering
-        {{"--reset-after", "0"}, kNoAnswer},
     };
     clock_->SetServerTime(1000);
     for (const SCase& c : cases) {
@@ -330,6 +349,144 @@ TEST_F(ClientBaseE2E, MalformedAnswersEndInAFailure) {
                 servers->MarketDown.empty());
     EXPECT_NE(qvsim::EventLogText().find("[忽略无效的服务器地址: trade.example.com:8001]"),
               std::string::npos);
+}
+
+// Sets the command layer's answer time-out for a scope and puts the suite's back.
+class AnswerTimeout {
+public:
+    explicit AnswerTimeout(unsigned ms) { hostLib::CommandMgr::Instance()->SetTimeout(ms); }
+    ~AnswerTimeout() { hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs); }
+};
+
+// A log-in whose authentication link is refused, closed, reset or whose proxy dies hears of it at
+// once, with a text naming the link, not after the answer time-out.
+TEST_F(ClientBaseE2E, LogInFailsAtOnceWhenItsLinkGoes) {
+    const AnswerTimeout patient(30000);
+    const std::string linkLost = std::string(hostLib::kLinkLostText) + " 认证服务器";
+    struct SCase {
+        const char* Name;
+        Strings Args;  // of the authentication server; empty: nothing listens
+        bool ThroughDyingProxy;
+    };
+    const SCase cases[] = {
+        {"refused", {}, false},
+        {"closed on accept", {"--close-after", "0"}, false},
+        {"reset on accept", {"--reset-after", "0"}, false},
+        {"closed after the request", {"--drop", "--close-after", "1"}, false},
+        {"reset after the request", {"--drop", "--reset-after", "1"}, false},
+        {"proxy dies", {"--drop"}, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<CSimProcess> auth;
+        if (!c.Args.empty()) {
+            Strings args = {"--rc4-key", kRc4Key, "--token", kToken};
+            args.insert(args.end(), c.Args.begin(), c.Args.end());
+            auth = StartSim("auth_server.py", args);
+            ASSERT_TRUE(auth);
+        }
+        std::unique_ptr<CSimProcess> proxy;
+        if (c.ThroughDyingProxy) {
+            proxy = StartSim("socks5_proxy.py", {"--user", "trader", "--password", "pw-0001"});
+            ASSERT_TRUE(proxy);
+            ASSERT_EQ(network_->SetProxy("127.0.0.1", proxy->Port(), 1), 1);
+            network_->SetProxyUser("trader", "pw-0001");
+        }
+        UseAuthServer(auth ? auth->Port() : ClosedPort());
+
+        AuthenRecorder observer;
+        auto start = std::chrono::steady_clock::now();
+        node_->Authenticate(Investor("测试用户", "pw"), &observer);
+        if (proxy) {
+            // The request went through the proxy to a server that never answers; then the proxy
+            // goes away.
+            ASSERT_TRUE(RunLoopUntil([&] { return !auth->Records("frame").empty(); }));
+            start = std::chrono::steady_clock::now();
+            proxy->Stop();
+        }
+        ASSERT_TRUE(
+            RunLoopUntil([&] { return !observer.got.empty(); }, std::chrono::milliseconds(10000)));
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        EXPECT_LT(waited.count(), 5000);
+        EXPECT_EQ(observer.got[0]->Result, AUTHEN_REFUSED);
+        if (auth) {
+            EXPECT_EQ(observer.got[0]->Text, linkLost);
+        } else {  // refused at once by the kernel, or on the connection's first event
+            EXPECT_TRUE(observer.got[0]->Text == linkLost || observer.got[0]->Text == kNotSent)
+                << observer.got[0]->Text;
+        }
+        EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
+        EXPECT_TRUE(WaitAuthClosed());
+        if (proxy) {
+            network_->SetProxy("", 0, 0);
+            network_->SetProxyUser("", "");
+        }
+    }
+}
+
+// A processor that counts the pushes of one code.
+class PushCounter : public hostLib::ICommand {
+public:
+    int ProcessFeedback(Json::Value&) override {
+        ++count;
+        return 2;
+    }
+    void BuildRequest() override {}
+    std::string GetDescription() override { return "push counter"; }
+    int count = 0;
+};
+
+// A server on another link (the market links are in clear) answers every identifier this process
+// may have handed out while the log-in waits: none of it reaches the log-in, whose own answer
+// then sets the session as the authentication server said.
+TEST_F(ClientBaseE2E, AnswersFromOtherLinksCannotForgeTheLogIn) {
+    const AnswerTimeout patient(30000);
+    {
+        const hostLib::TDGUID probe;
+        ASSERT_LT(probe.Value(), 2900u);  // the log-in's identifier is among those forged
+    }
+    auto gateway = StartSim("trade_gateway.py", {"--rc4-key", kRc4Key});
+    ASSERT_TRUE(gateway);
+    const std::string release = suite_->Folder() + "/release-answer";
+    auto auth = StartSim("auth_server.py",
+                         {"--rc4-key", kRc4Key, "--token", kToken, "--session-id", "41",
+                          "--investor-id", "880041", "--session-key", "sk-real-0041",
+                          "--trade-server", "127.0.0.1:" + std::to_string(gateway->Port()),
+                          "--server-time", std::to_string(kServerTime), "--hold-until", release});
+    ASSERT_TRUE(auth);
+    auto forger = StartSim("forged_answers.py", {"--first", "1", "--last", "3000"});
+    ASSERT_TRUE(forger);
+    UseAuthServer(auth->Port());
+    qvEngine::RefPtr<PushCounter> marks = new PushCounter;
+    hostLib::CommandMgr::Instance()->Reg4Processor({99999, 99999}, marks.get());
+
+    AuthenRecorder observer;
+    node_->Authenticate(Investor("测试用户", "pw"), &observer);
+    ASSERT_TRUE(RunLoopUntil([&] { return !auth->Records("frame").empty(); }));
+    // The market-authentication link shares the authentication link's entry point; the market
+    // link has its own.
+    ASSERT_EQ(network_->ConnectMarketAuthServer("127.0.0.1", forger->Port()), 1);
+    network_->SetMarketAuthCallbacks({&hostLib::CommandMgr::ProcessAuthenFeedBack, nullptr});
+    ASSERT_EQ(network_->ConnectMarketServer("127.0.0.1", forger->Port()), 1);
+    network_->SetMarketCallbacks({&hostLib::CommandMgr::ProcessMarketFeedBack, nullptr});
+    ASSERT_TRUE(RunLoopUntil([&] { return marks->count == 2 || !observer.got.empty(); },
+                             std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(observer.got.empty()) << "a forged answer reached the log-in";
+
+    std::ofstream(release).close();
+    ASSERT_TRUE(RunLoopUntil([&] { return !observer.got.empty(); }));
+    EXPECT_EQ(observer.got[0]->Result, AUTHEN_PASSED);
+    const SMandatoryInfo* facts = network_->GetMandatoryInfo();
+    EXPECT_EQ(facts->SessionId, 41);
+    EXPECT_EQ(facts->InvestorId, 880041);
+    EXPECT_EQ(facts->SessionKey, "sk-real-0041");
+    EXPECT_EQ(network_->GetServerList()->Trade,
+              (std::set<SServerAddr>{{"127.0.0.1", gateway->Port()}}));
+    EXPECT_EQ(clock_->GetBaseTime(), kServerTime);
+    network_->CloseMarketAuthServer();
+    network_->CloseMarketServer();
+    std::filesystem::remove(release);
 }
 
 }  // namespace

@@ -198,20 +198,21 @@ TEST_F(ClientMiscE2E, ProfileAndTagsAfterLogIn) {
     EXPECT_EQ(misc_->GetTag2Names()->at(profile->tag_2), "华东");
     EXPECT_EQ(misc_->GetTag1Names()->size(), 2u);
 
-    // The three requests crossed the gateway with the session's header.
+    // The three requests crossed the gateway with the session's header (the account service
+    // took its session key, which the gateway's record keeps out).
     const std::vector<Json::Value> relayed = gateway_->Records("frame");
     ASSERT_EQ(relayed.size(), 3u);
     for (const Json::Value& frame : relayed) {
         EXPECT_TRUE(frame["relayed"].asBool());
         EXPECT_EQ(frame["type"].asInt(), 101);
-        EXPECT_EQ(qvEngine::JsonText::Write(frame["json"][2]), "[880001,1,\"sk-e2e\"]");
+        EXPECT_EQ(qvEngine::JsonText::Write(frame["json"][2]), "[880001,1,\"<redacted>\"]");
     }
 
     // The contests, and an entry the server takes once.
     Recorder contests;
     ASSERT_EQ(misc_->QueryMatching(&contests), CMD_RET_SENT);
     ASSERT_TRUE(WaitFor(contests.results));
-    auto* matching = dynamic_cast<qvEngine::MatchingParam*>(contests.results[0].get());
+    auto* matching = contests.results[0]->As<qvEngine::MatchingParam>();
     ASSERT_NE(matching, nullptr);
     EXPECT_EQ(matching->Error, 0);
     ASSERT_EQ(matching->Games.size(), 1u);

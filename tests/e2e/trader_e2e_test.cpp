@@ -20,6 +20,8 @@
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
 #include "qvEngine/session/AuthenInfo.h"
+#include "qvEngine/session/FeedbackParam.h"
+#include "qvEngine/trade/OrderRecords.h"
 
 using qvsim::CSimProcess;
 using qvsim::kDummyRc4Key;
@@ -198,6 +200,159 @@ TEST_F(TraderE2E, DISABLED_TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnc
         EXPECT_FALSE(observer.got[0].text.empty());
     }
     EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
+}
+
+// -- order entry ------------------------------------------------------------------------------
+
+class TextRecorder : public qvEngine::IBasicStrObserver {
+public:
+    void Update(const std::string& text) override { got.push_back(text); }
+    std::vector<std::string> got;
+};
+
+class ResultRecorder : public qvEngine::IFeedbackObserver {
+public:
+    void Update(FeedbackParam* param) override { got.emplace_back(param); }
+    std::vector<qvEngine::RefPtr<FeedbackParam>> got;
+};
+
+// Keeps the order and trade returns the gateway pushes (the trader node reads them once its
+// return processing lands; here the test reads them beside it).
+class PushRecorder : public hostLib::ICommand {
+public:
+    int ProcessFeedback(Json::Value& push) override {
+        got.push_back(push);
+        return 2;
+    }
+    void BuildRequest() override {}
+    std::string GetDescription() override { return "test: order and trade returns"; }
+
+    // The first order return of the request with that status.
+    const Json::Value* OrderReturn(const std::string& requestId, int status) const {
+        for (const Json::Value& push : got) {
+            if (push[0].asInt() == 3003 && push[1]["request_id"].asString() == requestId &&
+                push[1]["order_status"].asInt() == status) {
+                return &push;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<Json::Value> got;
+};
+
+// The recorder of the pushes, registered with the suite's command manager on first use.
+PushRecorder& Pushes() {
+    static qvEngine::RefPtr<PushRecorder> recorder;
+    static hostLib::CommandMgr* registered = nullptr;
+    if (registered != hostLib::CommandMgr::Instance()) {
+        recorder = new PushRecorder;
+        registered = hostLib::CommandMgr::Instance();
+        registered->Reg4Processor({3000, 3000}, recorder.get());
+        registered->Reg4Processor({3003, 3003}, recorder.get());
+    }
+    return *recorder;
+}
+
+qvEngine::RefPtr<qvEngine::SSubmitInfo> OpenOrder() {
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> info = new qvEngine::SSubmitInfo;
+    info->Initiator = kInvestorId;
+    info->Pos = qvEngine::SPos("rb2410", qvEngine::TD_BUY);
+    info->VolTotalOriginal = 2;
+    info->Price = 3500;
+    return info;
+}
+
+// Waits for the order return and gives the order id it carries.
+std::string WaitOrderReturn(const std::string& requestId, int status) {
+    const PushRecorder& pushes = Pushes();
+    if (!RunLoopUntil([&] { return pushes.OrderReturn(requestId, status) != nullptr; })) {
+        return std::string();
+    }
+    return std::to_string((*pushes.OrderReturn(requestId, status))[1]["id"].asInt64());
+}
+
+bool WaitAnswered() {
+    return RunLoopUntil([] { return hostLib::CommandMgr::Instance()->PendingCount() == 0; });
+}
+
+TEST_F(TraderE2E, OrderAnOrderAndItsCancellationReachTheGatewayAndItsAnswersComeBack) {
+    Pushes().got.clear();
+    LogInAndConnect({"--fill", "never"});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    TextRecorder texts;
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
+    ASSERT_EQ(trader_->SubmitOperate(order.get(), &texts), CMD_RET_SENT);
+    ASSERT_NE(trader_->FindSubmitInfo(kInvestorId, order->RequestId), nullptr);
+    const std::string id = WaitOrderReturn(order->RequestId, 2);
+    ASSERT_FALSE(id.empty()) << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+    EXPECT_GT(std::stoll(id), int64_t{1} << 32);  // the gateway's order ids need 64 bits
+
+    // What the gateway read: the order as a 2001 body (recorded once answered).
+    ASSERT_TRUE(RunLoopUntil([&] { return gateway_->Records("frame").size() == 2; }));
+    const std::vector<Json::Value> frames = gateway_->Records("frame");
+    ASSERT_EQ(frames.size(), 2u);
+    const Json::Value& sent = frames[1]["json"];
+    EXPECT_EQ(sent[0].asInt(), 2001);
+    EXPECT_EQ(sent[3]["request_id"].asString(), order->RequestId);
+    EXPECT_EQ(sent[3]["price"].asInt(), 3500);
+    EXPECT_EQ(frames[1]["answer"].asString(), "passed");
+
+    // The cancellation: the gateway cancels the order; a second one is refused with its text.
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> cancel = OpenOrder();
+    cancel->OffsetFlag = qvEngine::OP_CANCEL;
+    cancel->EntryOrderRef = id;
+    ASSERT_EQ(trader_->SubmitOperate(cancel.get(), &texts), CMD_RET_SENT);
+    EXPECT_FALSE(WaitOrderReturn(order->RequestId, 6).empty());
+    ASSERT_TRUE(WaitAnswered());
+    EXPECT_TRUE(texts.got.empty());
+    ASSERT_EQ(trader_->SubmitOperate(cancel.get(), &texts), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return !texts.got.empty(); }));
+    EXPECT_EQ(texts.got, Strings{"撤单失败\n单号:" + id + "\n原因:委托已完成, 无法撤单"});
+}
+
+TEST_F(TraderE2E, OrderPendingOrdersAreCancelledAndLeaveTheStore) {
+    Pushes().got.clear();
+    LogInAndConnect({"--fill", "never"});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
+    ASSERT_EQ(trader_->SubmitOperate(order.get(), nullptr), CMD_RET_SENT);
+    const std::string id = WaitOrderReturn(order->RequestId, 2);
+    ASSERT_FALSE(id.empty()) << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+
+    ResultRecorder results;
+    ASSERT_EQ(trader_->CancelPendingOrders({id, "77"}, &results), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return !results.got.empty(); })) << gateway_->Stderr();
+    auto* result = dynamic_cast<CancelPendingOrderParam*>(results.got[0].get());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->Error, 1);  // 77 is no order
+    EXPECT_EQ(result->Failed, (std::map<std::string, std::string>{{"77", "委托不存在"}}));
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, order->RequestId), nullptr);
+    EXPECT_NE(Pushes().OrderReturn(order->RequestId, 6), nullptr);
+}
+
+TEST_F(TraderE2E, OrderARefusedOrderReachesTheObserverWithTheGatewaysText) {
+    Pushes().got.clear();
+    LogInAndConnect({"--refuse", "2001=资金不足"});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    TextRecorder texts;
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
+    ASSERT_EQ(trader_->SubmitOperate(order.get(), &texts), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return !texts.got.empty(); })) << gateway_->Stderr();
+    ASSERT_EQ(texts.got.size(), 1u);
+    EXPECT_EQ(texts.got[0].rfind("下单: 买入 RB2410 ", 0), 0u) << texts.got[0];
+    const std::string tail = "\r\n\r\n失败！原因: 资金不足";
+    EXPECT_EQ(texts.got[0].substr(texts.got[0].size() - tail.size()), tail);
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, order->RequestId), nullptr);
+    EXPECT_TRUE(Pushes().got.empty());
 }
 
 }  // namespace

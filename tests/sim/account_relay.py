@@ -3,7 +3,10 @@
 The client sends its account commands (2048 password change, 2042 profile, 2032 tag names, 2052
 contests, 2138 contest entry) over the trade link; the gateway passes each request on to the
 authentication server given by --account-server, in a frame of the same type and RC4 flag, and
-hands its answer back unchanged.  Without --account-server the gateway refuses them ("未知命令").
+hands its answer back unchanged.  --account-server-file names a file holding that HOST:PORT, read at
+each relay, for a gateway that has to start before the authentication server (the broker's order:
+the authentication server names the gateway in its answer).  Without either the gateway refuses
+them ("未知命令").
 """
 
 import socket
@@ -18,22 +21,36 @@ def add_arguments(parser):
     group = parser.add_argument_group("account relay")
     group.add_argument("--account-server", metavar="HOST:PORT",
                        help="authentication server that answers the account commands %s" % (RELAYED,))
+    group.add_argument("--account-server-file", metavar="FILE",
+                       help="file holding that HOST:PORT, read at each relay")
 
 
 def handlers(server):
-    """The relayed codes for a JsonFrameServer, or nothing without --account-server."""
-    if not server.args.account_server:
+    """The relayed codes for a JsonFrameServer, or nothing without an account server."""
+    if not server.args.account_server and not server.args.account_server_file:
         return {}
     relay = AccountRelay(server)
     return {code: relay.forward for code in RELAYED}
 
 
+def parse_address(text):
+    host, _, port = text.strip().rpartition(":")
+    return (host, int(port))
+
+
 class AccountRelay:
     def __init__(self, server, timeout=5.0):
-        host, _, port = server.args.account_server.rpartition(":")
-        self.address = (host, int(port))
+        self.fixed = parse_address(server.args.account_server) if server.args.account_server else None
+        self.address_file = server.args.account_server_file
         self.server = server
         self.timeout = timeout
+
+    @property
+    def address(self):
+        if self.fixed is not None:
+            return self.fixed
+        with open(self.address_file, encoding="utf-8") as handle:
+            return parse_address(handle.read())
 
     def forward(self, conn, frame, request, entry):
         """The authentication server's whole answer (bytes), or a refusal when it gives none."""
@@ -50,7 +67,7 @@ class AccountRelay:
                     got = reader.feed(chunk)
                     if got:
                         return self.server.codec.decode(got[0].wire, got[0].flags)
-        except (OSError, ValueError, frames.GzipError, frames.FrameTooLarge) as exc:
+        except (OSError, ValueError, frames.GzipError, frames.FrameTooLarge) as exc:  # incl. no address yet
             entry.setdefault("errors", []).append("relay: %s" % exc)
             self.server.log("relay of %s failed: %s" % (request[0], exc))
             return [self.server.FAILURE, UNREACHABLE]

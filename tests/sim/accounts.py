@@ -34,6 +34,10 @@ import threading
 SUCCESS = 10000
 FAILURE = 10001
 
+# Where the account commands carry secrets, for the records of the servers that see them
+# (JsonFrameServer.secret_paths): the session key and both passwords of a password change.
+SECRET_PATHS = {2048: ((2, 2), (3, 1), (3, 2))}
+
 REGISTRATION_KEYS = ("address", "city", "description", "email", "gender", "id_card", "mobile", "name",
                      "phone", "province", "qq")
 PROFILE_TEXTS = ("username", "id_card", "name", "gender", "address", "province", "city", "qq", "phone",

@@ -41,6 +41,9 @@ def host_port(text):
 
 class AuthServer(simserver.JsonFrameServer):
     name = "auth_server"
+    # The password (element 2) and the client token (element 3) of a log-in never reach the
+    # record, nor the secrets of the account commands.
+    secret_paths = {1001: ((2, 1), (3, 1)), 11: (), **accounts.SECRET_PATHS}
 
     @classmethod
     def add_arguments(cls, parser):
@@ -50,6 +53,7 @@ class AuthServer(simserver.JsonFrameServer):
         group.add_argument("--token-file", metavar="FILE", help="read the client token from FILE")
         group.add_argument("--user", help="user name that passes (default: any)")
         group.add_argument("--password", help="password that passes (default: any)")
+        group.add_argument("--password-file", metavar="FILE", help="read the password that passes from FILE")
         group.add_argument("--answer", default="pass",
                            choices=("pass", "refuse", "retry", "bad-status") + MALFORMED,
                            help="pass; refuse = [10001, text]; retry = [10001, code, text] unless force is 1; "
@@ -62,7 +66,8 @@ class AuthServer(simserver.JsonFrameServer):
         servers = parser.add_argument_group("session values of a passed answer")
         servers.add_argument("--session-id", type=int, default=1)
         servers.add_argument("--investor-id", type=int, default=1000)
-        servers.add_argument("--session-key", default="sim-session-key")
+        servers.add_argument("--session-key", help="session key of a passed answer (default sim-session-key)")
+        servers.add_argument("--session-key-file", metavar="FILE", help="read the session key from FILE")
         servers.add_argument("--trade-server", type=host_port, default="127.0.0.1:1", metavar="HOST:PORT")
         servers.add_argument("--query-server", type=host_port, default="127.0.0.1:1", metavar="HOST:PORT")
         servers.add_argument("--market-server", type=host_port, action="append", default=[], metavar="HOST:PORT",
@@ -80,6 +85,8 @@ class AuthServer(simserver.JsonFrameServer):
         self.token = simserver.read_secret(args.token, args.token_file)
         if not self.token:
             raise ValueError("--token or --token-file is required")
+        self.password = simserver.read_secret(args.password, args.password_file)
+        self.session_key = simserver.read_secret(args.session_key, args.session_key_file) or "sim-session-key"
         for text in (args.result, args.server_list):
             if text is not None:
                 json.loads(text)
@@ -96,6 +103,7 @@ class AuthServer(simserver.JsonFrameServer):
     def on_authenticate(self, conn, frame, request, entry):
         errors = check_guid(request)
         summary = {}
+        password = None  # kept out of the record
         if len(request) != 4:
             errors.append("authentication request has %d elements, expected 4" % len(request))
         ident = request[2] if len(request) > 2 else None
@@ -103,12 +111,13 @@ class AuthServer(simserver.JsonFrameServer):
         if not (isinstance(ident, list) and len(ident) == 6 and all(isinstance(v, str) for v in ident)):
             errors.append("element 2 is not [user, password, mac, disk serial, local IP, public IP] as texts")
         else:
-            keys = ("user", "password", "mac", "disk_serial", "local_ip", "public_ip")
-            summary.update(zip(keys, ident))
+            keys = ("user", "mac", "disk_serial", "local_ip", "public_ip")
+            summary.update(zip(keys, ident[:1] + ident[2:]))
+            password = ident[1]
+            if self.password is not None:
+                summary["password_ok"] = password == self.password
         token_ok = False
         token = body[1] if isinstance(body, list) and len(body) > 1 else None
-        if isinstance(body, list) and len(body) > 1:
-            body[1] = "<redacted>"  # the record keeps no deployment secret, whatever the shape
         if not (isinstance(body, list) and len(body) == 7 and isinstance(token, str)
                 and all(isinstance(v, str) for v in body[:5])
                 and simserver.is_int(body[5]) and simserver.is_int(body[6])):
@@ -133,13 +142,14 @@ class AuthServer(simserver.JsonFrameServer):
         elif not token_ok:
             verdict = [self.FAILURE, "客户端令牌无效"]
         elif (self.args.user is not None and summary["user"] != self.args.user) or (
-                self.args.password is not None and summary["password"] != self.args.password):
+                self.password is not None and not summary["password_ok"]):
             verdict = [self.FAILURE, self.args.refuse_text]
-        elif self.accounts.check_login(summary["user"], summary["password"]) is not None:
+        elif self.accounts.check_login(summary["user"], password) is not None:
             verdict = [self.FAILURE, self.args.refuse_text]
         else:
             verdict = None
-        result = self.result_for(request, verdict, force=summary.get("force", 0), login=summary)
+        login = (summary["user"], password) if not errors else None
+        result = self.result_for(request, verdict, force=summary.get("force", 0), login=login)
         entry["answer"] = self.describe(result)
         self.log("1001 from connection %d: %s" % (conn.number, entry["answer"]))
         return result
@@ -166,7 +176,7 @@ class AuthServer(simserver.JsonFrameServer):
 
     def result_for(self, request, verdict, force, login=None):
         """R for a request (or raw bytes for a malformed answer); verdict is a refusal or None.
-        login: the user and password of a log-in, which a passed answer opens a session for."""
+        login: (user, password) of a log-in, which a passed answer opens a session for."""
         args = self.args
         if args.result is not None:
             return json.loads(args.result)
@@ -195,11 +205,11 @@ class AuthServer(simserver.JsonFrameServer):
             self.sessions += 1
         investor_id = args.investor_id
         if login is not None:
-            investor_id = self.accounts.investor_id(login["user"], args.investor_id)
-            self.accounts.open_session(login["user"], login["password"], investor_id, args.session_id,
-                                       args.session_key)
-        self.book.issue(investor_id, args.session_id, args.session_key)
-        return [self.SUCCESS, args.session_id, investor_id, args.session_key, servers]
+            user, password = login
+            investor_id = self.accounts.investor_id(user, args.investor_id)
+            self.accounts.open_session(user, password, investor_id, args.session_id, self.session_key)
+        self.book.issue(investor_id, args.session_id, self.session_key)
+        return [self.SUCCESS, args.session_id, investor_id, self.session_key, servers]
 
     def server_list(self, now):
         args = self.args

@@ -1,4 +1,7 @@
-"""Starts a simulator as a subprocess and reads its READY line (used by the Python tests)."""
+"""Starts a simulator as a subprocess and reads its READY line (used by the Python tests).
+
+Secret options (SECRET_OPTIONS) given to SimProcess reach the simulator in 0600 files, never on its
+command line."""
 
 import json
 import os
@@ -10,6 +13,70 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# Options whose value is a secret. SimProcess hands each to the simulator in a file of its own
+# (mode 0600, in the simulator's private folder) as OPTION-file, never on the command line.
+SECRET_OPTIONS = ("--rc4-key", "--token", "--password", "--session-key")
+
+
+def write_secret(folder, option, value):
+    """Writes value into a new 0600 file in folder; returns its path."""
+    path = os.path.join(folder, option.lstrip("-") + ".secret")
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    with os.fdopen(fd, "w", encoding="utf-8") as handle:
+        handle.write(value)
+    return path
+
+
+def secrets_to_files(args, folder):
+    """args with each secret option's value moved into a file: --token T becomes --token-file F."""
+    out = []
+    words = [str(a) for a in args]
+    k = 0
+    while k < len(words):
+        if words[k] in SECRET_OPTIONS and k + 1 < len(words):
+            out += [words[k] + "-file", write_secret(folder, words[k], words[k + 1])]
+            k += 2
+        else:
+            out.append(words[k])
+            k += 1
+    return out
+
+
+def read_ready(proc, timeout):
+    """Reads the READY line of a simulator started with stdout=PIPE; returns its ports."""
+    deadline = time.monotonic() + timeout
+    line = b""
+    while not line.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        readable, _, _ = select.select([proc.stdout], [], [], max(left, 0))
+        if not readable:
+            raise RuntimeError("no READY line within %.1f s" % timeout)
+        chunk = os.read(proc.stdout.fileno(), 256)
+        if not chunk:
+            raise RuntimeError("simulator ended before READY")
+        line += chunk
+    words = line.decode("ascii").splitlines()[0].split()
+    if not words or words[0] != "READY":
+        raise RuntimeError("unexpected first line %r" % line)
+    return [int(w) for w in words[1:]]
+
+
+def stop_process(proc):
+    """Ends a simulator started with --watch-stdin: closes its stdin, kills it after 5 s."""
+    if proc.poll() is None:
+        try:
+            proc.stdin.close()
+        except OSError:
+            pass
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    for stream in (proc.stdin, proc.stdout):
+        if stream is not None and not stream.closed:
+            stream.close()
+
 
 class SimProcess:
     """One running simulator: its ports, its record file and its stderr log."""
@@ -19,31 +86,17 @@ class SimProcess:
         self.record_path = os.path.join(self._dir.name, "record.jsonl")
         self.log_path = os.path.join(self._dir.name, "stderr.log")
         command = [sys.executable, os.path.join(HERE, script), "--record", self.record_path, "--watch-stdin"]
-        command += [str(a) for a in args]
+        command += secrets_to_files(args, self._dir.name)
         self._log = open(self.log_path, "wb")
         self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._log)
-        self.ports = self._read_ready(timeout)
-        self.port = self.ports[0]
-
-    def _read_ready(self, timeout):
-        deadline = time.monotonic() + timeout
-        line = b""
-        while not line.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            readable, _, _ = select.select([self.proc.stdout], [], [], max(left, 0))
-            if not readable:
-                self.stop()
-                raise RuntimeError("no READY line within %.1f s" % timeout)
-            chunk = os.read(self.proc.stdout.fileno(), 256)
-            if not chunk:
-                self.stop()
-                raise RuntimeError("simulator ended before READY: %s" % self.stderr())
-            line += chunk
-        words = line.decode("ascii").splitlines()[0].split()
-        if not words or words[0] != "READY":
+        try:
+            self.ports = read_ready(self.proc, timeout)
+        except RuntimeError as exc:
+            stop_process(self.proc)
+            message = "%s %s: %s" % (script, exc, self.stderr())
             self.stop()
-            raise RuntimeError("unexpected first line %r" % line)
-        return [int(w) for w in words[1:]]
+            raise RuntimeError(message) from None
+        self.port = self.ports[0]
 
     def records(self, event=None):
         if not os.path.exists(self.record_path):
@@ -65,16 +118,12 @@ class SimProcess:
             return handle.read()
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.stdin.close()  # --watch-stdin ends it
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.proc.stdout.close()
+        if self._dir is None:
+            return
+        stop_process(self.proc)
         self._log.close()
         self._dir.cleanup()
+        self._dir = None
 
     def __enter__(self):
         return self

@@ -19,6 +19,8 @@ import simserver
 
 class MarketAuthServer(simserver.JsonFrameServer):
     name = "market_auth"
+    # The client token (element 3) never reaches the record; the request has no session header.
+    secret_paths = {5014: ((3, 1),)}
 
     @classmethod
     def add_arguments(cls, parser):
@@ -48,8 +50,6 @@ class MarketAuthServer(simserver.JsonFrameServer):
         ident = request[2] if len(request) > 2 else None
         body = request[3] if len(request) > 3 else None
         token = body[1] if isinstance(body, list) and len(body) > 1 else None
-        if isinstance(body, list) and len(body) > 1:
-            body[1] = "<redacted>"  # the record keeps no deployment secret
         if len(request) != 4:
             errors.append("request has %d elements, expected 4" % len(request))
         if not (isinstance(ident, list) and len(ident) == 5 and all(isinstance(v, str) for v in ident)):

@@ -30,10 +30,12 @@ def log(name, text):
 
 
 def read_secret(value, path):
-    """A secret from its flag or from a file (the file keeps it off the process list)."""
+    """A secret from its flag or from a file (the file keeps it off the process list); one line
+    end at the end of the file is no part of it."""
     if path:
         with open(path, "r", encoding="utf-8") as handle:
-            return handle.read().strip()
+            text = handle.read()
+        return text[:-1] if text.endswith("\n") else text
     return value
 
 
@@ -220,6 +222,9 @@ class FrameServer(TcpServer):
 
     name = "frame"
     default_echo = False
+    # Whether a frame's record holds its plain payload (hex) and digest. Servers whose payloads
+    # carry secrets (tokens, passwords, session keys) record what they parsed instead.
+    records_payload = True
 
     @classmethod
     def add_arguments(cls, parser):
@@ -253,6 +258,8 @@ class FrameServer(TcpServer):
                                  "then write them in one write")
         faults.add_argument("--merge-wait", type=float, default=100.0, metavar="MS")
         faults.add_argument("--delay", type=float, default=0.0, metavar="MS", help="wait before each reply")
+        faults.add_argument("--hold-until", metavar="FILE",
+                            help="hold every reply until FILE exists (the test creates it when it is ready)")
         faults.add_argument("--drop", action="store_true", help="read and record frames, never reply")
         faults.add_argument("--close-after", type=int, metavar="N",
                             help="close orderly after handling N frames (0: right after accepting)")
@@ -331,9 +338,10 @@ class FrameServer(TcpServer):
             plain = frame.wire
             if frame.flags & frames.FRAME_RC4 and self.codec.rc4 is not None:
                 plain = self.codec.rc4.apply(plain)
-        entry["sha256"] = frames.digest(plain)
-        if len(plain) <= 4096:
-            entry["payload_hex"] = plain.hex()
+        if self.records_payload:
+            entry["sha256"] = frames.digest(plain)
+            if len(plain) <= 4096:
+                entry["payload_hex"] = plain.hex()
         conn.handled += 1
         self.handle_frame(conn, frame, plain, entry)
 
@@ -358,6 +366,8 @@ class FrameServer(TcpServer):
             flags = self.reply_flags(request_frame)
         if self.args.delay:
             time.sleep(self.args.delay / 1000.0)
+        while self.args.hold_until and not os.path.exists(self.args.hold_until) and not conn.closed:
+            time.sleep(0.01)
         self.send_plain(conn, plain, msg_type, flags)
 
     def send_plain(self, conn, plain, msg_type, flags):
@@ -431,11 +441,19 @@ class JsonFrameServer(FrameServer):
 
     Payloads are JSON text in the wire encoding (GBK by default); a trailing NUL is tolerated.
     Subclasses fill self.handlers {code: fn(conn, frame, request, entry) -> R or None}.
+
+    The record holds the parsed request ("json") with its secrets replaced by "<redacted>", never
+    the payload bytes: secret_paths names them per command code as (element, index) pairs; a code
+    not listed has the session key of the standard header [investor id, session id, session key].
     """
 
     name = "json"
     SUCCESS = 10000
     FAILURE = 10001
+    REDACTED = "<redacted>"
+    records_payload = False
+    secret_paths = {}
+    default_secret_paths = ((2, 2),)
 
     @classmethod
     def add_arguments(cls, parser):
@@ -464,7 +482,7 @@ class JsonFrameServer(FrameServer):
             if self.args.echo:
                 self.reply(conn, plain, frame.msg_type, frame)
             return
-        entry["json"] = request
+        entry["json"] = self.redacted(request)
         if not (isinstance(request, list) and len(request) >= 2 and is_int(request[0])):
             entry["errors"] = ["request is not [code, identifier, ...]"]
             self.recorder.write("frame", **entry)
@@ -495,6 +513,18 @@ class JsonFrameServer(FrameServer):
     def handle_special_frame(self, conn, frame, plain, entry):
         """Frames that carry no command (the heartbeat); True when handled."""
         return False
+
+    def redacted(self, request):
+        """A copy of the request for the record, its secrets replaced."""
+        copy = json.loads(json.dumps(request))
+        if not isinstance(copy, list):
+            return copy
+        code = copy[0] if copy and is_int(copy[0]) else None
+        for element, index in self.secret_paths.get(code, self.default_secret_paths):
+            part = copy[element] if len(copy) > element else None
+            if isinstance(part, list) and len(part) > index:
+                part[index] = self.REDACTED
+        return copy
 
     def answer(self, conn, frame, request, result):
         if isinstance(result, bytes):

@@ -94,7 +94,8 @@ class Socks5Proxy(simserver.TcpServer):
         super().add_arguments(parser)
         auth = parser.add_argument_group("authentication")
         auth.add_argument("--user", help="require method 02 with this user (default: method 00)")
-        auth.add_argument("--password", default="", help="password of --user")
+        auth.add_argument("--password", help="password of --user")
+        auth.add_argument("--password-file", metavar="FILE", help="read the password of --user from FILE")
         faults = parser.add_argument_group("switches")
         faults.add_argument("--refuse", choices=["method", "auth", "connect"],
                             help="refuse at this stage: method = 05 FF, auth = 01 01, "
@@ -117,6 +118,10 @@ class Socks5Proxy(simserver.TcpServer):
                             help="fragment number in datagrams the relay sends to the client")
         faults.add_argument("--udp-spoof-source", metavar="IP:PORT",
                             help="name this source in datagrams the relay sends to the client")
+
+    def __init__(self, args):
+        super().__init__(args)
+        self.password = simserver.read_secret(args.password, args.password_file) or ""
 
     # -- negotiation -------------------------------------------------------------------------
 
@@ -179,7 +184,7 @@ class Socks5Proxy(simserver.TcpServer):
         password = recv_exact(conn.sock, recv_exact(conn.sock, 1)[0])
         # Without --user (method 02 forced by --reply-method) any credentials pass.
         expected = self.args.user is None or (
-            user == self.args.user.encode("utf-8") and password == self.args.password.encode("utf-8"))
+            user == self.args.user.encode("utf-8") and password == self.password.encode("utf-8"))
         accepted = version == 1 and self.args.refuse != "auth" and expected
         self.recorder.write("auth", conn=conn.number, version=version, user=user.decode("utf-8", "replace"),
                             accepted=accepted)

@@ -140,7 +140,7 @@ class AccountTest(unittest.TestCase):
             self.assertEqual(trade.ask(2032, header, ["tag_1"]), [10000, [[2, "黄金会员"]]])
             self.assertEqual(trade.ask(2048, header, [880001, "pw-old", "pw-new"]), [10000, ["pw-new"]])
             self.assertEqual(auth.login("张三", "pw-new")[0], 10000)
-            self.assertEqual(trade.ask(2001, header, []), [10001, "未知命令"])
+            self.assertEqual(trade.ask(2999, header, []), [10001, "未知命令"])
             auth.close()
             trade.close()
             relayed = [r["json"][0] for r in gateway.records("frame") if r.get("relayed")]

@@ -165,6 +165,31 @@ class FrameServerTest(unittest.TestCase):
                     sock.recv(100)
 
 
+    def test_reply_held_until_the_file_exists(self):
+        codec = frames.Codec(KEY)
+        with tempfile.TemporaryDirectory() as folder:
+            release = os.path.join(folder, "release")
+            with SimProcess("frame_echo.py", "--rc4-key", KEY, "--hold-until", release) as server:
+                with connect(server.port) as sock:
+                    sock.sendall(codec.frame(b"held", 9, 2))
+                    server.wait_records("frame")
+                    sock.settimeout(0.3)
+                    with self.assertRaises(socket.timeout):
+                        sock.recv(100)
+                    open(release, "w").close()
+                    sock.settimeout(5)
+                    self.assertEqual(read_frames(sock, 1, codec), [(9, 2, b"held")])
+
+
+class ForgedAnswersTest(unittest.TestCase):
+    def test_every_identifier_then_the_marker(self):
+        codec = frames.Codec()
+        with SimProcess("forged_answers.py", "--first", 5, "--last", 7) as server, connect(server.port) as sock:
+            got = [json.loads(p.decode("gbk")) for _, _, p in read_frames(sock, 4, codec)]
+        self.assertEqual([g[:2] for g in got], [[1001, "5"], [1001, "6"], [1001, "7"], [99999, 0]])
+        self.assertEqual(got[0][2][3], "forged-session-key")
+
+
 class TradeGatewayTest(unittest.TestCase):
     def test_heartbeat_is_answered_with_type_4(self):
         codec = frames.Codec(KEY)
@@ -232,7 +257,7 @@ class TradeGatewayCommandTest(unittest.TestCase):
             (("--auth-answer", "refuse", "--refuse-text", "网关维护中"), [[9, "1", good, {}]], [10001, "网关维护中"]),
             (("--ping-answer", "refuse"), [[9, "1", good, {}], [13, "2", good, {}]], [10001, "交易网关拒绝请求"]),
             ((), [[9, "1", good, {}], [13, "2", self.header("other"), {}]], [10001, "会话无效"]),
-            ((), [[9, "1", good, {}], [2001, "2", good, {}]], [10001, "未知命令"]),
+            ((), [[9, "1", good, {}], [2999, "2", good, {}]], [10001, "未知命令"]),
             ((), [[9, "1", good, {"x": 1}]], [10001, "请求格式错误"]),
         ]
         for args, requests, expected in cases:

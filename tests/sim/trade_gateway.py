@@ -11,6 +11,8 @@ and later headers must name the session that authenticated.
 
   9   gateway authentication, body {}: R = [10000], or [10001, --refuse-text] with --auth-answer refuse
   13  heartbeat mode, body {}: R = [10000], or [10001, --refuse-text] with --ping-answer refuse
+  2001, 3001, 2044, 2203, 2219: order operations, answered by the order book (order_book.py),
+        which pushes order returns (3003) and trade returns (3000) on the same connection
   any other code: [10001, "未知命令"], whatever its header (with --echo: the frame echoed)
 
 --hold CODE records commands of that code and never answers them (with --close-after, the gateway
@@ -30,7 +32,9 @@ Prints "READY <port>".
 import time
 
 import account_relay
+import accounts
 import frames
+import order_book
 import market_reference
 import sessions
 import simserver
@@ -43,6 +47,7 @@ NOT_AUTHENTICATED = "交易网关尚未认证"
 
 class TradeGateway(simserver.JsonFrameServer):
     name = "trade_gateway"
+    secret_paths = accounts.SECRET_PATHS  # of the relayed account commands
 
     @classmethod
     def add_arguments(cls, parser):
@@ -53,6 +58,7 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--investor-id", type=int, help="investor id of a session known without the file")
         group.add_argument("--session-id", type=int, help="session id of that session (default: any)")
         group.add_argument("--session-key", help="session key of that session")
+        group.add_argument("--session-key-file", metavar="FILE", help="read that session key from FILE")
         commands = parser.add_argument_group("commands")
         commands.add_argument("--auth-answer", choices=["pass", "refuse"], default="pass")
         commands.add_argument("--ping-answer", choices=["pass", "refuse"], default="pass")
@@ -66,14 +72,18 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
         account_relay.add_arguments(parser)
+        order_book.add_arguments(parser)
         market_reference.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
+        self.session_key = simserver.read_secret(args.session_key, args.session_key_file)
         self.book = sessions.SessionBook(args.session_file)
         self.relayed = account_relay.handlers(self)
         self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
         self.handlers.update(self.relayed)
+        self.orders = order_book.OrderBooks(args)
+        self.handlers.update({code: self.on_order_command for code in order_book.CODES})
         reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
         self.handlers.update(reference.handlers())
 
@@ -81,8 +91,8 @@ class TradeGateway(simserver.JsonFrameServer):
 
     def known_sessions(self):
         known = self.book.issued()
-        if self.args.session_key is not None:
-            known.add((self.args.investor_id, self.args.session_id, self.args.session_key))
+        if self.session_key is not None:
+            known.add((self.args.investor_id, self.args.session_id, self.session_key))
         return known
 
     def session_known(self, investor_id, session_id, session_key):
@@ -144,6 +154,21 @@ class TradeGateway(simserver.JsonFrameServer):
         conn.state["server_heartbeat"] = True
         return self.result(entry, "passed", [self.SUCCESS])
 
+    def on_order_command(self, conn, frame, request, entry):
+        result, pushes = self.orders.handle(request[0], request[3] if len(request) > 3 else None, entry)
+        if entry.get("held"):
+            return None
+        first = request[0] == order_book.CANCEL_PENDING
+        if not first:
+            self.answer(conn, frame, request, result)
+        delay = self.args.push_delay / 1000.0
+        for code, members in pushes:
+            if delay:
+                time.sleep(delay)
+                delay = 0
+            self.reply(conn, self.dump([code, members]), frame.msg_type, frame)
+        return result if first else None
+
     @staticmethod
     def result(entry, verdict, answer):
         """R to answer, or None for a command held unanswered."""
@@ -185,12 +210,12 @@ class TradeGateway(simserver.JsonFrameServer):
             errors.append("heartbeat is not [3, [investor id, session key]]")
         else:
             investor_id, session_key = value[1]
-            result["investor_id"], result["session_key"] = investor_id, session_key
+            result["investor_id"] = investor_id  # the session key is a secret: never recorded
             if self.args.investor_id is not None and investor_id != self.args.investor_id:
                 errors.append("investor id %r, expected %r" % (investor_id, self.args.investor_id))
-            if self.args.session_key is not None and session_key != self.args.session_key:
+            if self.session_key is not None and session_key != self.session_key:
                 errors.append("wrong session key")
-            elif self.args.session_key is None and self.args.session_file and not any(
+            elif self.session_key is None and self.args.session_file and not any(
                     i == investor_id and k == session_key for i, _, k in self.book.issued()):
                 errors.append("no issued session has this investor id and key")
         result["ok"] = not errors

@@ -12,11 +12,12 @@
 // The request is the JSON array [code, identifier, header, body]; the identifier is the command's
 // TDGUID as decimal text and the header what Serialize writes. The manager hands every answer to
 // ProcessFeedback: 2 ends the command, 1 keeps it for further answers (pages). A command whose
-// answer never comes ends after the manager's time-out with OnTimeout. A command that could not be
-// sent is dropped by the manager at once; its sender still holds its own reference.
+// answer never comes ends with OnNoAnswer: after the manager's time-out, or at once when the link
+// it waits on closes. A command that could not be sent is dropped by the manager at once; its
+// sender still holds its own reference.
 //
-// Observers tell result records apart by dynamic type and code: the default time-out notice is a
-// plain FeedbackParam carrying the command's code.
+// The default OnNoAnswer notice is a plain FeedbackParam carrying the command's code; observers
+// tell it from the command's own result record with FeedbackParam::As<T>().
 #pragma once
 
 #include <json/json.h>
@@ -41,6 +42,7 @@ enum ECmdStatus : int {
     CMD_STATUS_STOPPED = 5,    // withdrawn
     CMD_STATUS_TIMED_OUT = 6,  // no answer came in time
     CMD_STATUS_NOT_SENT = 7,   // the link did not take it
+    CMD_STATUS_LINK_LOST = 8,  // the link it waited on closed before the answer came
 };
 
 // Why a command left the manager.
@@ -48,10 +50,14 @@ enum ECmdEnd : int {
     CMD_END_ANSWERED = 0,
     CMD_END_STOPPED = 1,
     CMD_END_TIMED_OUT = 2,
+    CMD_END_LINK_LOST = 3,  // the link it waited on closed
 };
 
 // Text of the default time-out notice.
 inline constexpr const char kCommandTimeoutText[] = "请求超时";
+// The notice of a command whose link closed: this text, a space and the link's name
+// ("连接已断开 认证服务器").
+inline constexpr const char kLinkLostText[] = "连接已断开";
 
 class ICommand;
 
@@ -82,10 +88,12 @@ public:
     virtual int GetCmdStatus();
     // Writes the standard header [investor id, session id, session key].
     virtual void Serialize(Json::Value& header);
-    // Called when no answer came in time: tells IFeedbackObserver observers a FeedbackParam
-    // {code, 1, kCommandTimeoutText} and IBasicFeedbackObserver observers an SBasicFeedback with
-    // the same values. Commands whose observers expect other records override it.
-    virtual void OnTimeout();
+    // Called when the command ends without its answer: how is CMD_END_TIMED_OUT (text
+    // kCommandTimeoutText) or CMD_END_LINK_LOST (text kLinkLostText and the link's name). Tells
+    // IFeedbackObserver observers a plain FeedbackParam {code, 1, text} and IBasicFeedbackObserver
+    // observers an SBasicFeedback with the same values. Commands whose observers expect other
+    // records override it.
+    virtual void OnNoAnswer(ECmdEnd how, const std::string& text);
 
     RawPtr<TDGUID> GetGUID() const { return guid_.get(); }
     uint64_t GetId() const { return guid_->Value(); }

@@ -5,18 +5,27 @@
 // callbacks are the four static entry points. Everything runs on the main thread.
 //
 // Dispatch of a payload: it is converted from the wire coding to UTF-8 and parsed (any failure:
-// logged and dropped); then, first match wins:
-//   1. element 1 is the identifier text of a pending command: that command;
+// logged and dropped); then, first match wins. "The link" is the link the payload came in on
+// (DeliveringLink(), which the network node sets), or any link of the entry point when that is not
+// known.
+//   1. element 1 is the identifier text of a command waiting on the link: that command;
 //   2. element 0 is (answers that carry no code): that command;
 //   3. element 0 is an integer inside registered processor regions: every such processor, in
 //      registration order, each with its own copy (a processor stays registered whatever it
 //      returns);
-//   4. the oldest sent command of the entry point's links whose request carried no identifier;
-//   5. otherwise the payload is logged and dropped.
+//   4. element 1 or 0 is an identifier this process handed out, of a command that no longer waits
+//      (answered, withdrawn, timed out, its link closed) or waits on another link: logged and
+//      dropped, so that no server can answer another link's command;
+//   5. the oldest command sent on the link whose request carried no identifier;
+//   6. otherwise the payload is logged and dropped.
+//
+// A command waits on the link it was sent on until its answer, its withdrawal, its time-out or the
+// close of that link (ReportLinkClosed): a close ends it at once with OnNoAnswer.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "hostLib/Command.h"
@@ -77,6 +86,10 @@ public:
     unsigned GetTimeout() const { return timeout_ms_; }
     // Ends the commands whose time is up; the clock's timer calls it.
     void CheckTimeouts();
+    // Ends the commands waiting on link with OnNoAnswer(CMD_END_LINK_LOST, ...) naming linkName;
+    // ReportLinkClosed calls it. Commands sent later on the link (by the observers told here) wait
+    // as usual.
+    void EndCommandsOfLink(unsigned link, const std::string& linkName);
 
     size_t PendingCount() const { return pending_.size(); }
     bool IsPending(uint64_t id) const { return pending_.count(id) != 0; }
@@ -89,7 +102,10 @@ private:
         qvEngine::RefPtr<ICommand> command;
         uint64_t order = 0;     // push order
         uint64_t deadline = 0;  // clock time at which it ends unanswered
-        bool sent = false;
+        bool sent = false;      // handed to its link (set just before the send, so that an
+                                // answer during the send finds it)
+        bool sending = false;   // its SendOut runs
+        std::string lost;       // the notice of its link's close during the send, if any
         unsigned link = 0;
     };
     struct Processor {
@@ -97,9 +113,9 @@ private:
         qvEngine::RefPtr<ICommand> command;
     };
 
-    // From ICommand::SendOut.
-    void OnSent(ICommand* command, unsigned link);
-    void OnNotSent(ICommand* command);
+    // From ICommand::SendOut, before and after the link is asked to send.
+    void OnSending(ICommand* command, unsigned link);
+    void OnSendDone(ICommand* command, bool sent);
     // Parallel commands stay alive here while their members run.
     void KeepRunning(CParallelCommand* group);
     void StopRunning(CParallelCommand* group);
@@ -107,7 +123,11 @@ private:
     int Withdraw(uint64_t id);
     bool Deliver(uint64_t id, Json::Value& answer);
     bool DeliverToProcessors(int64_t code, const Json::Value& answer);
-    uint64_t OldestWithoutIdentifier(EFeedbackEntry entry) const;
+    // Whether a command waits for answers coming in on link (0: any link of entry).
+    bool WaitsOn(const Pending& p, EFeedbackEntry entry, unsigned link) const;
+    uint64_t OldestWithoutIdentifier(EFeedbackEntry entry, unsigned link) const;
+    // Takes a pending command out and tells it and its owner that it ended unanswered.
+    void EndUnanswered(uint64_t id, ECmdStatus status, ECmdEnd how, const std::string& text);
     void End(qvEngine::RefPtr<ICommand> command, ECmdEnd how);
     void ArmTimer();
     void DisarmTimerWhenIdle();

@@ -2,9 +2,9 @@
 //
 // A batch (INewCommand) hands out commands when asked (NextCommands); the runner sends them with
 // at most GetLimit() commands of all batches in flight, asks again as commands end, and tells a
-// batch of each of its commands that timed out or could not be sent (OnCommandTimeout). A batch is
-// released once it has nothing more to issue and none of its commands is waiting; batches send
-// their summaries from their destructors.
+// batch of each of its commands that got no answer (timed out, or its link closed) or could not be
+// sent (OnCommandTimeout). A batch is released once it has nothing more to issue and none of its
+// commands is waiting; batches send their summaries from their destructors.
 //
 // NextCommands results: odd (1, 3) means the batch has issued everything; even (0, 2) means it
 // may have more later, and it is asked again when one of its commands ends. A batch that returns
@@ -34,7 +34,8 @@ public:
     // Appends up to limit new commands to out (the limit is advice: extra commands wait their
     // turn). See the header comment for the result.
     virtual int NextCommands(int limit, std::list<qvEngine::RefPtr<ICommand>>& out) = 0;
-    // One of the batch's commands got no answer in time or could not be sent. Default: nothing.
+    // One of the batch's commands got no answer (timed out, or its link closed) or could not be
+    // sent. Default: nothing.
     virtual void OnCommandTimeout(const ICommand* command);
     // A batch pushed while a batch that is the same is queued or running is refused. Default:
     // false.

@@ -38,6 +38,8 @@ public:
     // Reads an identifier text: decimal digits only, no sign, no leading zero, not 0, within 64
     // bits. false for anything else.
     static bool Parse(const std::string& text, uint64_t& value);
+    // Whether this process has handed value out to a TDGUID made with 0.
+    static bool Issued(uint64_t value);
 
 private:
     uint64_t value_;

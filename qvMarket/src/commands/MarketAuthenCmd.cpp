@@ -91,8 +91,8 @@ int CMarketAuthenCmd::ProcessFeedback(Json::Value& answer) {
     return 2;
 }
 
-void CMarketAuthenCmd::OnTimeout() {
-    Report(1, std::string(kMarketAuthenRefused) + hostLib::kCommandTimeoutText);
+void CMarketAuthenCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
+    Report(1, std::string(kMarketAuthenRefused) + text);
 }
 
 void CMarketAuthenCmd::Report(int error, const std::string& text) {

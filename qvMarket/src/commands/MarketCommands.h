@@ -25,8 +25,8 @@ public:
     void BuildRequest() override;
     std::string GetDescription() override;
     void GetCmdPath(unsigned& msgType, unsigned& link) override;
-    // No answer: a refusal with the manager's time-out text.
-    void OnTimeout() override;
+    // No answer (time-out, or the link closed): a refusal saying why.
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
 private:
     void Report(int error, const std::string& text);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
 #include "platform/TickCount.h"
+#include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/session/FeedbackParam.h"
 
 namespace {
 
@@ -49,7 +52,9 @@ public:
     }
     void GetStatus(SLinkStatus* out) override { *out = SLinkStatus{state, 77, 12, 0}; }
     void SetZeroReadLogging(int flag) override { zeroReadLogging = flag; }
-    void SetDataCallback(NetDataCallback callback) override { onData = callback; }
+    void SetDataCallback(std::function<unsigned(QVBuffer)> callback) override {
+        onData = std::move(callback);
+    }
     void SetClosedCallback(std::function<void(int)> callback) override { onClosed = callback; }
     void SetConnectedCallback(std::function<void()> callback) override { onConnected = callback; }
     void SetHeartbeatAnswerCallback(std::function<void()> callback) override {
@@ -64,7 +69,7 @@ public:
     int zeroReadLogging = 0;
     std::vector<std::string> connects;
     std::vector<SSent> sent;
-    NetDataCallback onData = nullptr;
+    std::function<unsigned(QVBuffer)> onData;
     std::function<void(int)> onClosed;
     std::function<void()> onConnected;
     std::function<void()> onHeartbeatAnswer;
@@ -118,8 +123,11 @@ protected:
     }
 };
 
+// The links each payload came in on, as the command layer was told.
+std::vector<unsigned> g_deliveredOn;
 unsigned RecordedData(QVBuffer) {
-    return 0;
+    g_deliveredOn.push_back(hostLib::DeliveringLink());
+    return 7;
 }
 int g_closedWith = -1;
 void RecordClosed(int error) {
@@ -199,7 +207,7 @@ TEST_F(NetworkFacadeTest, CallerCallbacksNeedALinkAndTheConnectionIsReported) {
     node_.ConnectAuthServer("10.0.0.7", 7007);
     node_.SetAuthCallbacks({&RecordedData, &RecordClosed});
     FakeLink* link = node_.Last(qvNet::SERVER_AUTH);
-    EXPECT_EQ(link->onData, &RecordedData);
+    ASSERT_TRUE(link->onData);
     link->onClosed(10054);
     EXPECT_EQ(g_closedWith, 10054);
 
@@ -211,10 +219,12 @@ TEST_F(NetworkFacadeTest, CallerCallbacksNeedALinkAndTheConnectionIsReported) {
               (std::vector<SPosted>{{MSG_LINK_AUTH, LINK_CONNECTED, 0},
                                     {MSG_LINK_AUTH, LINK_ERROR, LINKEV_CONNECT_FAILED}}));
 
-    // A record without a close callback leaves none on the link.
+    // A record without a close callback: the close reaches nobody but the command layer.
     node_.ConnectMarketAuthServer("10.0.0.8", 7008);
     node_.SetMarketAuthCallbacks({&RecordedData, nullptr});
-    EXPECT_FALSE(node_.Last(qvNet::SERVER_MARKET_AUTH)->onClosed);
+    g_closedWith = -1;
+    node_.Last(qvNet::SERVER_MARKET_AUTH)->onClosed(10053);
+    EXPECT_EQ(g_closedWith, -1);
 }
 
 TEST_F(NetworkFacadeTest, TradeCallbacksReportCloseAndHeartbeatAnswer) {
@@ -223,7 +233,7 @@ TEST_F(NetworkFacadeTest, TradeCallbacksReportCloseAndHeartbeatAnswer) {
     messages_.Take();
     node_.SetTradeDataCallback(&RecordedData);
     FakeLink* link = node_.Last(qvNet::SERVER_TRADE);
-    EXPECT_EQ(link->onData, &RecordedData);
+    ASSERT_TRUE(link->onData);
     link->onHeartbeatAnswer();
     link->onConnected();
     link->onClosed(10053);
@@ -263,6 +273,116 @@ TEST_F(NetworkFacadeTest, SendsFrameOnTheirKindsLinkWithItsFlags) {
         EXPECT_EQ((node_.*c.Send)(nullptr, 5, 101), kNetSendFailed);
         EXPECT_EQ((node_.*c.Send)("abc", -1, 101), kNetSendFailed);
     }
+}
+
+// Each kind with its connect and close operations, the operation that sets its data callback, and
+// the link number of hostLib's routes.
+struct SKindCase {
+    EServerKind Kind;
+    int (NetworkFacade::*Connect)(const std::string&, int);
+    int (NetworkFacade::*Close)();
+    std::function<void(NetworkFacade&, NetDataCallback)> SetData;
+    unsigned CommandLink;
+};
+
+std::vector<SKindCase> KindCases() {
+    auto callbacks = [](void (NetworkFacade::*set)(SLinkCallbacks)) {
+        return [set](NetworkFacade& node, NetDataCallback data) { (node.*set)({data, nullptr}); };
+    };
+    return {
+        {qvNet::SERVER_AUTH, &NetworkFacade::ConnectAuthServer, &NetworkFacade::CloseAuthServer,
+         callbacks(&NetworkFacade::SetAuthCallbacks), hostLib::CMD_LINK_AUTH},
+        {qvNet::SERVER_TRADE, &NetworkFacade::ConnectTradeServer, &NetworkFacade::CloseTradeServer,
+         [](NetworkFacade& node, NetDataCallback data) { node.SetTradeDataCallback(data); },
+         hostLib::CMD_LINK_TRADE},
+        {qvNet::SERVER_QUERY, &NetworkFacade::ConnectQueryServer, &NetworkFacade::CloseQueryServer,
+         [](NetworkFacade& node, NetDataCallback data) { node.SetQueryDataCallback(data); },
+         hostLib::CMD_LINK_QUERY},
+        {qvNet::SERVER_MARKET_AUTH, &NetworkFacade::ConnectMarketAuthServer,
+         &NetworkFacade::CloseMarketAuthServer, callbacks(&NetworkFacade::SetMarketAuthCallbacks),
+         hostLib::CMD_LINK_MARKET_AUTH},
+        {qvNet::SERVER_MARKET, &NetworkFacade::ConnectMarketServer,
+         &NetworkFacade::CloseMarketServer, callbacks(&NetworkFacade::SetMarketCallbacks),
+         hostLib::CMD_LINK_MARKET},
+        {qvNet::SERVER_MARKET_DOWN, &NetworkFacade::ConnectMarketDownServer,
+         &NetworkFacade::CloseMarketDownServer, callbacks(&NetworkFacade::SetMarketDownCallbacks),
+         hostLib::CMD_LINK_MARKET_DOWN},
+    };
+}
+
+TEST_F(NetworkFacadeTest, EveryLinkTellsTheCommandLayerWhichLinkAPayloadCameIn) {
+    for (const SKindCase& c : KindCases()) {
+        SCOPED_TRACE(c.Kind);
+        (node_.*c.Connect)("10.0.5.1", 7500);
+        c.SetData(node_, &RecordedData);
+        FakeLink* link = node_.Last(c.Kind);
+        g_deliveredOn.clear();
+        ASSERT_TRUE(link->onData);
+        EXPECT_EQ(link->onData(QVBuffer{"[1]", 3}), 7u);
+        EXPECT_EQ(g_deliveredOn, std::vector<unsigned>{c.CommandLink});
+        EXPECT_EQ(hostLib::DeliveringLink(), 0u);
+        c.SetData(node_, nullptr);
+        EXPECT_FALSE(link->onData);
+    }
+}
+
+// The notices a command's observer hears.
+class NoticeRecorder : public qvEngine::IFeedbackObserver {
+public:
+    void Update(FeedbackParam* param) override { notices.push_back(param->Text); }
+    std::vector<std::string> notices;
+};
+
+class ProbeCmd : public hostLib::ICommand {
+public:
+    explicit ProbeCmd(unsigned link) : link_(link) {}
+    int ProcessFeedback(Json::Value&) override { return 2; }
+    void BuildRequest() override { SetRequest(StandardRequest(1, Json::Value())); }
+    std::string GetDescription() override { return "probe"; }
+    void GetCmdPath(unsigned& msgType, unsigned& link) override {
+        msgType = 101;
+        link = link_;
+    }
+
+private:
+    unsigned link_;
+};
+
+// Whatever closes a link (its peer, a failure, its owner, a new connect of the kind), the commands
+// waiting on it end at once with a notice naming it.
+TEST_F(NetworkFacadeTest, EveryLinksCloseEndsTheCommandsWaitingOnIt) {
+    node_.Init();
+    hostLib::CommandMgr manager;
+    enum EClose { kByPeer, kByOwner, kByNewConnect };
+    for (const SKindCase& c : KindCases()) {
+        for (EClose how : {kByPeer, kByOwner, kByNewConnect}) {
+            SCOPED_TRACE(std::to_string(c.Kind) + " " + std::to_string(how));
+            (node_.*c.Connect)("10.0.6.1", 7600);
+            c.SetData(node_, &RecordedData);
+            FakeLink* link = node_.Last(c.Kind);
+            link->sent.clear();  // the query link is one for good
+            qvEngine::RefPtr<ProbeCmd> cmd = new ProbeCmd(c.CommandLink);
+            NoticeRecorder recorder;
+            cmd->addObserver(&recorder);
+            manager.PushCommand(cmd.get());
+            cmd->BuildRequest();
+            ASSERT_EQ(cmd->SendOut(), CMD_RET_SENT);
+            ASSERT_EQ(link->sent.size(), 1u);
+            if (how == kByPeer) {
+                link->onClosed(10054);
+            } else if (how == kByOwner) {
+                (node_.*c.Close)();
+            } else {
+                (node_.*c.Connect)("10.0.6.2", 7601);
+            }
+            EXPECT_FALSE(manager.IsPending(cmd->GetId()));
+            EXPECT_EQ(recorder.notices,
+                      std::vector<std::string>{std::string(hostLib::kLinkLostText) + " " +
+                                               qvNet::KindInfo(c.Kind).LogName});
+        }
+    }
+    messages_.Take();
+    node_.Release();
 }
 
 TEST_F(NetworkFacadeTest, CommandLayerSendsThroughTheNodeWithItsSessionHeader) {
@@ -319,7 +439,7 @@ TEST_F(NetworkFacadeTest, QueryUsersOpenTheLinkOnceAndTheLastOneClosesIt) {
     ASSERT_EQ(node_.made[qvNet::SERVER_QUERY].size(), 1u);
     FakeLink* link = node_.Last(qvNet::SERVER_QUERY);
     EXPECT_EQ(link->connects, std::vector<std::string>{"10.0.4.1:7401"});  // the first by order
-    EXPECT_EQ(link->onData, &hostLib::CommandMgr::ProcessCmdFeedBack);
+    EXPECT_TRUE(link->onData);
 
     node_.RemoveQueryUser(&a);
     EXPECT_EQ(link->closes, 0);

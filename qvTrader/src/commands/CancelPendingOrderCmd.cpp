@@ -62,7 +62,8 @@ int CCancelPendingOrderCmd::ProcessFeedback(Json::Value& answer) {
         std::set<int> changed;
         qvTraderImpl* node = qvTraderImpl::Registered();
         const Json::Value& orders = JsonRead::At(succeeded, 1);
-        for (Json::ArrayIndex i = 0; node != nullptr && orders.isArray() && i < orders.size(); ++i) {
+        for (Json::ArrayIndex i = 0; node != nullptr && orders.isArray() && i < orders.size();
+             ++i) {
             const Json::Value& order = orders[i];
             const std::string requestId = IdText(JsonRead::At(order, 0));
             const int user = JsonRead::Int(JsonRead::At(order, 1), 0);

@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "MarketFacts.h"
+#include "orders/OrderCancellation.h"
+#include "orders/SubmitRequest.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/records/PriceMath.h"
 #include "qvEngine/records/TradeTexts.h"
 #include "qvEngine/trade/OrderRecords.h"
-#include "orders/OrderCancellation.h"
-#include "orders/SubmitRequest.h"
 #include "qvTraderImpl.h"
 
 namespace qvtrader {
@@ -86,7 +86,15 @@ void CSubmitOperateCmd::BuildRequest() {
         SetRequestText(std::string());
         return;
     }
-    SetRequest(StandardRequest(request.Code, request.Body));
+    // The standard request, its body moved in rather than copied.
+    Json::Value whole(Json::arrayValue);
+    whole.append(request.Code);
+    whole.append(hostLib::GuidValue(GetGUID()));
+    Json::Value header;
+    Serialize(header);
+    whole.append(std::move(header));
+    whole.append(std::move(request.Body));
+    SetRequest(whole);
     SubmitLog("[" + GetIdText() + "] " + info_->GetDebugString());
 }
 
@@ -126,7 +134,8 @@ void CSubmitOperateCmd::OrderRefused(const std::string& id, const std::string& r
     std::string text = reason;
     qvTraderImpl* node = qvTraderImpl::Registered();
     // Held while the stores change: the cancellation may take it out of the store.
-    qvEngine::RefPtr<SSubmitInfo> order = node != nullptr ? node->FindSubmitInfo(user, id) : nullptr;
+    qvEngine::RefPtr<SSubmitInfo> order =
+        node != nullptr ? node->FindSubmitInfo(user, id) : nullptr;
     if (order) {
         text = RefusedOrderText(*order, reason);
         if (market::IsDomestic(order->Pos.InstrumentId) != 0) {

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
+#include "MarketFacts.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
-#include "MarketFacts.h"
 
 namespace qvtrader {
 
@@ -279,7 +279,9 @@ bool WritesLegs(const SSubmitInfo& info) {
 
 }  // namespace
 
-bool BuildSubmitRequest(const SSubmitInfo& info, const Json::Value& requestId, SSubmitRequest& out) {
+bool BuildSubmitRequest(const SSubmitInfo& info,
+                        const Json::Value& requestId,
+                        SSubmitRequest& out) {
     if (info.Kind == qvEngine::SK_STRATEGY) {
         out.Code = SUBMIT_EDIT;
         return StrategyEdit(info, out.Body);
@@ -376,8 +378,9 @@ bool LegsCanBeSent(const SSubmitInfo& info, std::string& why) {
     if (fixedPair || trailingWin) {
         return true;
     }
-    why = "止盈与止损无法一同下达: 两者须为同一种固定止盈止损(价差、价格或百分比), "
-          "或跟踪止盈配以价差止损";
+    why =
+        "止盈与止损无法一同下达: 两者须为同一种固定止盈止损(价差、价格或百分比), "
+        "或跟踪止盈配以价差止损";
     return false;
 }
 

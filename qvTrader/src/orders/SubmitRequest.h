@@ -14,11 +14,11 @@ namespace qvtrader {
 
 // Command codes of the operations.
 enum ESubmitCode : int {
-    SUBMIT_ORDER = 2001,        // open, close and new conditional orders
-    SUBMIT_ACTION = 3001,       // reverse, clear, cancel all
-    SUBMIT_CANCEL = 2044,       // cancel one order
-    SUBMIT_EDIT = 2203,         // legs of a position or an order, change of a conditional order
-    CANCEL_PENDING = 2219,      // cancel a set of pending orders
+    SUBMIT_ORDER = 2001,    // open, close and new conditional orders
+    SUBMIT_ACTION = 3001,   // reverse, clear, cancel all
+    SUBMIT_CANCEL = 2044,   // cancel one order
+    SUBMIT_EDIT = 2203,     // legs of a position or an order, change of a conditional order
+    CANCEL_PENDING = 2219,  // cancel a set of pending orders
 };
 
 // The code and body of an operation's request.

@@ -32,6 +32,60 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+bool IsSecretOption(const std::string& word) {
+    for (const char* option : kSecretOptions) {
+        if (word == option) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes a secret into a new file of its own, readable by the user only.
+bool WriteSecretFile(const std::string& path, const std::string& value, std::string* error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = ErrnoText("open secret file");
+        return false;
+    }
+    size_t done = 0;
+    while (done < value.size()) {
+        const ssize_t wrote = write(fd, value.data() + done, value.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            *error = ErrnoText("write secret file");
+            close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    close(fd);
+    return true;
+}
+
+// args with the value of every secret option moved into a file in folder.
+bool SecretsToFiles(const std::vector<std::string>& args,
+                    const std::string& folder,
+                    std::vector<std::string>* out,
+                    std::string* error) {
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (!IsSecretOption(args[k]) || k + 1 >= args.size()) {
+            out->push_back(args[k]);
+            continue;
+        }
+        const std::string path = folder + "/" + args[k].substr(2) + ".secret";
+        if (!WriteSecretFile(path, args[k + 1], error)) {
+            return false;
+        }
+        out->push_back(args[k] + "-file");
+        out->push_back(path);
+        ++k;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string SimFolder() {
@@ -71,7 +125,11 @@ std::unique_ptr<CSimProcess> CSimProcess::Start(const std::string& script,
 
     std::vector<std::string> words = {"python3", SimFolder() + "/" + script, "--record",
                                       sim->recordPath_, "--watch-stdin"};
-    words.insert(words.end(), args.begin(), args.end());
+    if (!SecretsToFiles(args, sim->folder_, &words, error)) {
+        close(in_pipe[0]);
+        close(out_pipe[1]);
+        return nullptr;  // the destructor removes the folder
+    }
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());

@@ -11,6 +11,10 @@
 // The simulator runs with --watch-stdin (it ends when its stdin closes, so it never outlives a
 // crashed test for long) and --record into a private temporary folder, removed by Stop().
 // Started without a shell (posix_spawnp of python3 with an argument vector).
+//
+// Secrets never go on the simulator's command line: the value of each option of kSecretOptions is
+// written to a 0600 file in that private folder and handed over as OPTION-file (--token T becomes
+// --token-file F), so callers write the options as the simulators document them.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +27,10 @@
 #include <json/value.h>
 
 namespace qvsim {
+
+// The options whose values are secrets (the simulators take each also as OPTION-file).
+inline constexpr const char* kSecretOptions[] = {"--rc4-key", "--token", "--password",
+                                                 "--session-key"};
 
 class CSimProcess {
 public:
@@ -52,6 +60,7 @@ public:
     // folder. Safe to repeat.
     void Stop();
     bool Running() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
 
 private:
     CSimProcess() = default;

@@ -1,7 +1,14 @@
 // Base records of every server-command result.
 //
 // FeedbackParam is what an answer handler hands to IFeedbackObserver::Update; each command adds its
-// own fields in a derived record, and observers tell results apart by dynamic type and Code.
+// own fields in a derived record. A command that ends without its answer (time-out, closed link)
+// hands its observers a plain FeedbackParam {code, 1, reason} instead, so an observer never assumes
+// the derived type: it asks for it with As<T>(), which gives null for any other record.
+//
+//   void Update(FeedbackParam* param) override {
+//       if (SCapitalParam* capital = param->As<SCapitalParam>()) { ... the answer ... }
+//       else if (param->Error != 0) { ... param->Text says why ... }
+//   }
 // MultiUserParam is the base of per-user batch results. It derives virtually from FeedbackParam, so
 // a batch result may name both bases (struct CapitalParam : MultiUserParam, virtual FeedbackParam)
 // or MultiUserParam alone and still carry a single FeedbackParam part.
@@ -17,6 +24,16 @@ struct FeedbackParam : public virtual qvEngine::RefObj {
     FeedbackParam(int code, int error, const std::string& text)
         : Code(code), Error(error), Text(text) {}
     ~FeedbackParam() override;
+
+    // This record as the result type T, or null when it is not a T (a plain failure record).
+    template <class T>
+    T* As() {
+        return dynamic_cast<T*>(this);
+    }
+    template <class T>
+    const T* As() const {
+        return dynamic_cast<const T*>(this);
+    }
 
     int Code = 0;   // the command code
     int Error = 0;  // 0 success, 1 failure, 2 the final notice of a batch where a command says so

@@ -14,15 +14,15 @@
 
 // One order return (3003) or trade return (3000), or a failure the client reports as one.
 struct RtnSubmit : public qvEngine::RefObj {
-    int Initiator = 0;             // user the return belongs to
-    int InitiatorId = -1;          // "initiator_id"
-    int OrderSource = -1;          // EOrderSource: who placed the order
-    int OrderSourceInitiator = 0;  // id of that placer
-    std::string RequestId;         // the order's local request id
-    std::string Id;                // server order id
-    std::string ContractNo;        // contract (fill) number
-    std::string EntryOrderRef;     // referred order
-    std::string EntryTradeRef;     // referred fill
+    int Initiator = 0;                                // user the return belongs to
+    int InitiatorId = -1;                             // "initiator_id"
+    int OrderSource = -1;                             // EOrderSource: who placed the order
+    int OrderSourceInitiator = 0;                     // id of that placer
+    std::string RequestId;                            // the order's local request id
+    std::string Id;                                   // server order id
+    std::string ContractNo;                           // contract (fill) number
+    std::string EntryOrderRef;                        // referred order
+    std::string EntryTradeRef;                        // referred fill
     std::vector<qvEngine::CContract> EntryContracts;  // lots closed
     int OffsetFlag = 0;                               // EOperation the return is applied as
     qvEngine::SPos Pos;

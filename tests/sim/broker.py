@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Starts every simulated broker server on loopback with one command.
+
+    python3 tests/sim/broker.py [--dir DIR] [--json FILE] [--rc4-key-file FILE] ...
+
+Each server listens on 127.0.0.1 at ports the kernel chooses. The broker prints one line per
+server, "<name> 127.0.0.1:<port>" (one address per port: the real-time server has a TCP and a UDP
+port), then "READY <json file>", and writes that JSON file:
+{"servers": {name: {"host", "port", "ports", "script", "pid", "record", "log"}}, "secrets": {name:
+path}}. Secrets are dummy values the broker writes into files of mode 0600 in its folder, unless
+files are given (--rc4-key-file, --client-token-file, --proxy-password-file); they reach the
+servers as file names, never on a command line. The authentication server's passed answer names
+the broker's own trade gateway, query and market servers, and so does the market log-in's.
+
+With --client-root DIR the broker also writes what a client needs to use these servers into that
+program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client token and the
+public-IP service) and the stored log-in settings in DIR/config/local.db (the servers by kind:
+"Trade", the authentication server, and "Market", the market log-in server). A client started with
+that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the broker's servers.
+
+Ctrl-C, SIGTERM or the end of stdin (Ctrl-D; a test closes the pipe) stops every server; with
+--ignore-stdin only a signal does. A folder the broker made itself is removed at the end.
+"""
+
+import argparse
+import json
+import os
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+
+from launch import HERE, read_ready, stop_process
+
+HOST = "127.0.0.1"
+
+# The dummy secrets, of the real ones' shapes: name -> value.
+SECRETS = {
+    "rc4_key": "0123456789abcdefghijklmnopqrstuvwxyz01",
+    "client_token": "BrokerDummyClientToken000000000000000000",
+    "proxy_password": "broker-proxy-password",
+}
+
+# One line per server, started in this order: its name, its script and its arguments, in which
+# {secret:NAME} is the path of a secret file, {file:NAME} a file NAME in the broker's folder (the
+# sessions the authentication server issues and the gateway accepts) and {addr:NAME} the address
+# of a server above.
+SERVERS = [
+    ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
+     "--account-server-file {file:account_server}"),
+    ("query", "frame_echo.py", "--rc4-key-file {secret:rc4_key}"),  # stand-in: echoes
+    ("market", "frame_echo.py", ""),  # stand-in: echoes
+    ("market_down", "frame_echo.py", ""),  # stand-in: echoes
+    ("market_auth", "market_auth.py", "--token-file {secret:client_token} --market-server {addr:market} "
+     "--market-down-server {addr:market_down}"),
+    ("auth", "auth_server.py", "--rc4-key-file {secret:rc4_key} --token-file {secret:client_token} "
+     "--session-file {file:sessions.jsonl} --trade-server {addr:trade_gateway} --query-server {addr:query} "
+     "--market-server {addr:market} --market-down-server {addr:market_down}"),
+    ("realtime", "realtime_server.py", "--rc4-key-file {secret:rc4_key}"),  # TCP and UDP
+    ("public_ip", "public_ip.py", ""),
+    ("socks5_proxy", "socks5_proxy.py", "--user trader --password-file {secret:proxy_password}"),
+]
+
+
+def write_private(path, text):
+    """Writes text into a new file readable by the user only (created so, never widened)."""
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    with os.fdopen(fd, "w", encoding="utf-8") as handle:
+        handle.write(text)
+
+
+# After a server started, the broker writes its address into these files of its folder: the gateway
+# reads the authentication server's address there when it relays an account command.
+ADDRESS_FILES = {"auth": "account_server"}
+
+
+def expand(template, folder, secrets, started):
+    """The argument list of a table entry: its words with the placeholders filled in."""
+    words = []
+    for word in template.split():
+        if word.startswith("{file:") and word.endswith("}"):
+            word = os.path.join(folder, word[len("{file:"):-1])
+        for name, path in secrets.items():
+            word = word.replace("{secret:%s}" % name, path)
+        for name, server in started.items():
+            word = word.replace("{addr:%s}" % name, "%s:%d" % (HOST, server["port"]))
+        if "{" in word:
+            raise ValueError("unknown placeholder in %r" % word)
+        words.append(word)
+    return words
+
+
+def read_secret(path):
+    with open(path, encoding="utf-8") as handle:
+        return handle.read().strip()
+
+
+def replace_private(path, text):
+    """Replaces path with a new file of mode 0600 holding text."""
+    temporary = path + ".tmp"
+    if os.path.lexists(temporary):
+        os.unlink(temporary)
+    write_private(temporary, text)
+    os.replace(temporary, path)
+
+
+def server_entry(name, server):
+    return {"Name": name, "CtcHost": server["host"], "CtcPort": server["port"],
+            "CncHost": server["host"], "CncPort": server["port"]}
+
+
+def write_client_settings(root, servers, secrets):
+    """Writes root/config/deploy.json and the stored log-in settings of root/config/local.db so that
+    a client with that program root uses the broker's servers."""
+    config = os.path.join(root, "config")
+    os.makedirs(config, mode=0o700, exist_ok=True)
+    deploy = {"rc4_key": read_secret(secrets["rc4_key"]),
+              "client_token": read_secret(secrets["client_token"]),
+              "public_ip_server": {"host": servers["public_ip"]["host"], "port": servers["public_ip"]["port"]}}
+    replace_private(os.path.join(config, "deploy.json"), json.dumps(deploy, indent=2) + "\n")
+    database = os.path.join(config, "local.db")
+    if not os.path.lexists(database):
+        os.close(os.open(database, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600))
+    login = {"Line": 1, "Servers": {"Trade": server_entry("broker", servers["auth"]),
+                                    "Market": server_entry("broker", servers["market_auth"])}}
+    with sqlite3.connect(database) as db:
+        db.execute("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+        row = db.execute("SELECT value FROM settings WHERE key = 'client_login'").fetchone()
+        stored = {}
+        if row is not None:
+            try:
+                stored = json.loads(row[0])
+            except ValueError:
+                stored = {}
+        if not isinstance(stored, dict):
+            stored = {}
+        stored.update(login)  # what else the user stored stays
+        db.execute("INSERT OR REPLACE INTO settings (key, value) VALUES ('client_login', ?)",
+                   (json.dumps(stored, ensure_ascii=False, sort_keys=True, separators=(",", ":")),))
+    db.close()
+
+
+class Broker:
+    def __init__(self, args):
+        self.args = args
+        self.made_folder = args.dir is None
+        self.folder = args.dir or tempfile.mkdtemp(prefix="qvbroker-")  # mode 0700
+        os.makedirs(self.folder, mode=0o700, exist_ok=True)
+        self.processes = []
+        self.logs = []
+        self.servers = {}
+        self.secrets = {}
+        given = {"rc4_key": args.rc4_key_file, "client_token": args.client_token_file,
+                 "proxy_password": args.proxy_password_file}
+        for name, value in SECRETS.items():
+            if given.get(name):
+                self.secrets[name] = os.path.abspath(given[name])
+            else:
+                self.secrets[name] = os.path.join(self.folder, name + ".secret")
+                if os.path.lexists(self.secrets[name]):
+                    os.unlink(self.secrets[name])  # of an earlier run in the same folder
+                write_private(self.secrets[name], value)
+
+    def start(self):
+        for name, script, template in SERVERS:
+            record = os.path.join(self.folder, name + ".jsonl")
+            log_path = os.path.join(self.folder, name + ".log")
+            command = [sys.executable, os.path.join(HERE, script), "--host", HOST, "--watch-stdin",
+                       "--lifetime", "0", "--record", record] + expand(template, self.folder, self.secrets, self.servers)
+            log = os.fdopen(os.open(log_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "wb")
+            self.logs.append(log)
+            # A session of its own: Ctrl-C in the terminal reaches the broker only, which then stops
+            # the servers in order. Should the broker die, their stdin ends and so do they.
+            proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
+                                    start_new_session=True)
+            self.processes.append((name, proc))
+            try:
+                ports = read_ready(proc, 10.0)
+            except RuntimeError as exc:
+                with open(log_path, encoding="utf-8", errors="replace") as handle:
+                    raise RuntimeError("%s: %s\n%s" % (name, exc, handle.read())) from None
+            self.servers[name] = {"host": HOST, "port": ports[0], "ports": ports, "script": script,
+                                  "pid": proc.pid, "record": record, "log": log_path}
+            print(" ".join([name] + ["%s:%d" % (HOST, port) for port in ports]), flush=True)
+            if name in ADDRESS_FILES:
+                address_file = os.path.join(self.folder, ADDRESS_FILES[name])
+                if os.path.lexists(address_file):
+                    os.unlink(address_file)
+                write_private(address_file, "%s:%d\n" % (HOST, ports[0]))
+        json_path = self.args.json or os.path.join(self.folder, "servers.json")
+        text = json.dumps({"servers": self.servers, "secrets": self.secrets}, indent=2)
+        temporary = json_path + ".tmp"
+        if os.path.lexists(temporary):
+            os.unlink(temporary)
+        write_private(temporary, text + "\n")
+        os.replace(temporary, json_path)
+        if self.args.client_root:
+            write_client_settings(self.args.client_root, self.servers, self.secrets)
+        print("READY %s" % json_path, flush=True)
+
+    def ended(self):
+        """The name of a server that ended on its own, or None."""
+        for name, proc in self.processes:
+            if proc.poll() is not None:
+                return name
+        return None
+
+    def stop(self):
+        for _, proc in reversed(self.processes):
+            stop_process(proc)
+        for log in self.logs:
+            log.close()
+        if self.made_folder:
+            for entry in os.listdir(self.folder):
+                os.unlink(os.path.join(self.folder, entry))
+            os.rmdir(self.folder)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--dir", help="folder of the secret, record and log files (default: a new private "
+                                      "folder, removed at the end)")
+    parser.add_argument("--json", help="where to write the addresses (default: DIR/servers.json)")
+    parser.add_argument("--rc4-key-file", metavar="FILE", help="use this RC4 key instead of a dummy one")
+    parser.add_argument("--client-token-file", metavar="FILE", help="use this client token instead of a dummy one")
+    parser.add_argument("--proxy-password-file", metavar="FILE", help="use this proxy password instead of a dummy one")
+    parser.add_argument("--client-root", metavar="DIR", help="write a client's deployment settings and stored "
+                                                             "log-in servers into this program root folder")
+    parser.add_argument("--ignore-stdin", action="store_true", help="run until a signal, whatever stdin does")
+    args = parser.parse_args(argv)
+
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    signal.signal(signal.SIGINT, lambda *_: stop.set())
+    if not args.ignore_stdin:
+        def watch_stdin():
+            try:
+                while sys.stdin.buffer.read1(4096):
+                    pass
+            except (OSError, ValueError):
+                pass
+            stop.set()
+        threading.Thread(target=watch_stdin, daemon=True).start()
+
+    broker = Broker(args)
+    status = 0
+    try:
+        broker.start()
+        while not stop.wait(0.2):
+            gone = broker.ended()
+            if gone is not None:
+                sys.stderr.write("broker: %s ended on its own; stopping the others\n" % gone)
+                status = 1
+                break
+    except (RuntimeError, ValueError, OSError) as exc:
+        sys.stderr.write("broker: %s\n" % exc)
+        status = 1
+    finally:
+        broker.stop()
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,205 @@
+"""Self-test of the one-command broker start: every server of its table answers, the secrets stay in
+private files, and closing stdin stops them all."""
+
+import json
+import os
+import socket
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import account_relay
+import broker
+import frames
+from launch import HERE
+from test_servers import connect, read_frames, recv_exact, socks_reply, socks_request
+
+
+def secret(info, name):
+    with open(info["secrets"][name], encoding="utf-8") as handle:
+        return handle.read()
+
+
+def heartbeat(sock, codec):
+    beat = b'[3,[1,"k"]]\n\x00'
+    sock.sendall(codec.frame(beat, 3, 0))
+    return read_frames(sock, 1, codec) == [(4, 0, beat)]
+
+
+def probe_gateway(server, info):
+    with connect(server["port"]) as sock:
+        return heartbeat(sock, frames.Codec(secret(info, "rc4_key")))
+
+
+def probe_echo(server, info):
+    # The client's query link enciphers with the deployment's key; its market links are in clear.
+    codec = frames.Codec(secret(info, "rc4_key"))
+    flags = frames.FRAME_RC4 if server is info["servers"]["query"] else 0
+    with connect(server["port"]) as sock:
+        sock.sendall(codec.frame(b"[1]", 101, flags))
+        return read_frames(sock, 1, codec) == [(101, flags, b"[1]")]
+
+
+def probe_auth(server, info):
+    codec = frames.Codec(secret(info, "rc4_key"))
+    request = [1001, "7", ["u", "p", "m", "d", "l", "i"],
+               ["TRVK", secret(info, "client_token"), "ctc", "investor", "2.0.2.0", 0, 0]]
+    with connect(server["port"]) as sock:
+        sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 105, 2))
+        ((_, _, payload),) = read_frames(sock, 1, codec)
+    result = json.loads(payload.decode("gbk"))[2]
+    servers = info["servers"]
+    address = "127.0.0.1:%d"
+    listed = result[0] == 10000 and result[4][:4] == [address % servers["trade_gateway"]["port"],
+                                                       address % servers["query"]["port"],
+                                                       address % servers["market"]["port"],
+                                                       address % servers["market_down"]["port"]]
+    # The gateway knows the session the authentication server issued.
+    session_id, investor_id, session_key = result[1:4]
+    answers = []
+    with connect(servers["trade_gateway"]["port"]) as sock:
+        # The gateway authentication, then an account command the gateway relays to the
+        # authentication server (whatever that server answers, it is no relay failure).
+        for request in ([9, "8", [investor_id, session_id, session_key], {}],
+                        [2042, "9", [investor_id, session_id, session_key], {}]):
+            sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 101, 2))
+            ((_, _, payload),) = read_frames(sock, 1, codec)
+            answers.append(json.loads(payload.decode("gbk"))[2])
+    relayed = answers[1][1:] != [account_relay.UNREACHABLE] and answers[1][1:] != ["未知命令"]
+    return listed and answers[0] == [10000] and relayed
+
+
+def probe_market_auth(server, info):
+    codec = frames.Codec(None)
+    request = [5014, "8", ["", "m", "d", "l", "i"], ["TRVK", secret(info, "client_token"), "ctc"]]
+    with connect(server["port"]) as sock:
+        sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 105, 0))
+        ((_, _, payload),) = read_frames(sock, 1, codec)
+    servers = info["servers"]
+    return json.loads(payload.decode("gbk"))[2] == [10000, ["127.0.0.1:%d" % servers["market"]["port"],
+                                                           "127.0.0.1:%d" % servers["market_down"]["port"]]]
+
+
+def probe_realtime(server, info):
+    # A TCP log-in, then a UDP ping, each answered.
+    codec = frames.Codec(secret(info, "rc4_key"))
+    with connect(server["ports"][0]) as sock:
+        sock.sendall(codec.frame(json.dumps(["1", [1, 2, "k"], []]).encode("gbk") + b"\x00\x00", 9, 0))
+        ((msg_type, _, payload),) = read_frames(sock, 1, codec)
+    tcp_ok = msg_type == 9 and json.loads(payload.rstrip(b"\x00").decode("gbk")) == ["1", [10000]]
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+        udp.settimeout(5)
+        udp.sendto(struct.pack("<IHHI", 0, 7, 0, 5) + b'[[1,2,"k"]]\n\x00', ("127.0.0.1", server["ports"][1]))
+        ack, _ = udp.recvfrom(100)
+    return tcp_ok and ack == struct.pack("<IHHI", 0, 8, 0, 5)
+
+
+def probe_public_ip(server, info):
+    with connect(server["port"]) as sock:
+        data = b""
+        while True:
+            chunk = sock.recv(100)
+            if not chunk:
+                return data == b"127.0.0.1"
+            data += chunk
+
+
+def probe_proxy(server, info):
+    password = secret(info, "proxy_password").encode("utf-8")
+    with connect(server["port"]) as sock:
+        sock.sendall(b"\x05\x01\x02")
+        recv_exact(sock, 2)
+        sock.sendall(b"\x01\x06trader" + bytes([len(password)]) + password)
+        if recv_exact(sock, 2) != b"\x01\x00":
+            return False
+        sock.sendall(socks_request(1, info["servers"]["trade_gateway"]["port"]))
+        return socks_reply(sock)[0] == 0 and heartbeat(sock, frames.Codec(secret(info, "rc4_key")))
+
+
+# A deeper check per script; a server whose script has none is only checked to accept connections.
+PROBES = {
+    "trade_gateway.py": probe_gateway,
+    "frame_echo.py": probe_echo,
+    "auth_server.py": probe_auth,
+    "market_auth.py": probe_market_auth,
+    "public_ip.py": probe_public_ip,
+    "realtime_server.py": probe_realtime,
+    "socks5_proxy.py": probe_proxy,
+}
+
+
+class BrokerTest(unittest.TestCase):
+    def test_every_server_answers_and_all_stop_with_stdin(self):
+        client_root = tempfile.TemporaryDirectory()
+        self.addCleanup(client_root.cleanup)
+        proc = subprocess.Popen([sys.executable, os.path.join(HERE, "broker.py"), "--client-root", client_root.name],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            lines = []
+            while not lines or not lines[-1].startswith("READY"):
+                line = proc.stdout.readline().decode()
+                if not line:
+                    self.fail("broker ended: %s" % proc.stderr.read().decode())
+                lines.append(line.strip())
+            with open(lines[-1].split(" ", 1)[1], encoding="utf-8") as handle:
+                info = json.load(handle)
+            servers = info["servers"]
+            self.assertEqual(list(servers), [name for name, _, _ in broker.SERVERS])
+            self.assertEqual(lines[:-1], [" ".join([n] + ["127.0.0.1:%d" % p for p in s["ports"]])
+                                          for n, s in servers.items()])
+            for name, server in servers.items():
+                with self.subTest(server=name):
+                    probe = PROBES.get(server["script"])
+                    if probe is None:
+                        connect(server["port"]).close()
+                    else:
+                        self.assertTrue(probe(server, info))
+                    with open("/proc/%d/cmdline" % server["pid"], "rb") as handle:
+                        command_line = handle.read().decode("utf-8", "replace")
+                    for value in broker.SECRETS.values():
+                        self.assertNotIn(value, command_line)
+            for path in info["secrets"].values():
+                self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+            folder = os.path.dirname(info["secrets"]["rc4_key"])
+            self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
+            self.check_client_settings(client_root.name, info)
+        finally:
+            proc.stdin.close()
+            self.assertEqual(proc.wait(20), 0)
+            proc.stdout.close()
+            proc.stderr.close()
+        # Every server is gone, and so is the broker's folder.
+        deadline = time.monotonic() + 5
+        for server in servers.values():
+            while os.path.exists("/proc/%d" % server["pid"]) and time.monotonic() < deadline:
+                time.sleep(0.02)
+            with self.assertRaises(OSError):
+                socket.create_connection(("127.0.0.1", server["port"]), timeout=1).close()
+        self.assertFalse(os.path.exists(folder))
+
+    def check_client_settings(self, root, info):
+        """The client's deployment settings and stored log-in servers name the broker's servers."""
+        config = os.path.join(root, "config")
+        deploy_path = os.path.join(config, "deploy.json")
+        self.assertEqual(os.stat(deploy_path).st_mode & 0o777, 0o600)
+        with open(deploy_path, encoding="utf-8") as handle:
+            deploy = json.load(handle)
+        self.assertEqual(deploy["rc4_key"], secret(info, "rc4_key"))
+        self.assertEqual(deploy["client_token"], secret(info, "client_token"))
+        self.assertEqual(deploy["public_ip_server"]["port"], info["servers"]["public_ip"]["port"])
+        database = os.path.join(config, "local.db")
+        self.assertEqual(os.stat(database).st_mode & 0o777, 0o600)
+        with sqlite3.connect(database) as db:
+            (value,) = db.execute("SELECT value FROM settings WHERE key = 'client_login'").fetchone()
+        db.close()
+        servers = json.loads(value)["Servers"]
+        self.assertEqual(servers["Trade"]["CtcPort"], info["servers"]["auth"]["port"])
+        self.assertEqual(servers["Market"]["CncPort"], info["servers"]["market_auth"]["port"])
+
+
+if __name__ == "__main__":
+    unittest.main()
