@@ -36,12 +36,21 @@ def probe_gateway(server, info):
 
 
 def probe_echo(server, info):
-    # The client's query link enciphers with the deployment's key; its market links are in clear.
+    # The market links are in clear.
     codec = frames.Codec(secret(info, "rc4_key"))
-    flags = frames.FRAME_RC4 if server is info["servers"]["query"] else 0
     with connect(server["port"]) as sock:
-        sock.sendall(codec.frame(b"[1]", 101, flags))
-        return read_frames(sock, 1, codec) == [(101, flags, b"[1]")]
+        sock.sendall(codec.frame(b"[1]", 101, 0))
+        return read_frames(sock, 1, codec) == [(101, 0, b"[1]")]
+
+
+def probe_query(server, info):
+    # The client's query link enciphers with the deployment's key; a header naming no issued
+    # session is refused.
+    codec = frames.Codec(secret(info, "rc4_key"))
+    with connect(server["port"]) as sock:
+        sock.sendall(codec.frame(b'[2195,"4",[1,2,"k"],[1]]', 105, frames.FRAME_RC4))
+        ((_, _, payload),) = read_frames(sock, 1, codec)
+    return json.loads(payload.decode("gbk")) == [2195, "4", [10001, "会话无效"]]
 
 
 def probe_auth(server, info):
@@ -124,6 +133,7 @@ def probe_proxy(server, info):
 PROBES = {
     "trade_gateway.py": probe_gateway,
     "frame_echo.py": probe_echo,
+    "query_server.py": probe_query,
     "auth_server.py": probe_auth,
     "market_auth.py": probe_market_auth,
     "public_ip.py": probe_public_ip,
