@@ -12,6 +12,7 @@
 #include "BrokerSession.h"
 #include "LoopWait.h"
 #include "PluginSuite.h"
+#include "TradingMarket.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/MessageIds.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -21,7 +22,9 @@
 #include "qvEngine/qvCore.h"
 #include "qvEngine/session/AuthenInfo.h"
 #include "qvEngine/session/FeedbackParam.h"
+#include "qvEngine/trade/CapitalRecords.h"
 #include "qvEngine/trade/OrderRecords.h"
+#include "qvEngine/trade/QueryResults.h"
 
 using qvsim::CSimProcess;
 using qvsim::kDummyRc4Key;
@@ -353,6 +356,105 @@ TEST_F(TraderE2E, OrderARefusedOrderReachesTheObserverWithTheGatewaysText) {
     EXPECT_EQ(texts.got[0].substr(texts.got[0].size() - tail.size()), tail);
     EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, order->RequestId), nullptr);
     EXPECT_TRUE(Pushes().got.empty());
+}
+
+// -- returns and account queries ------------------------------------------------------------
+
+// The first trade return of the request, or null.
+const Json::Value* TradeReturn(const std::string& requestId) {
+    for (const Json::Value& push : Pushes().got) {
+        if (push[0].asInt() == 3000 && push[1]["request_id"].asString() == requestId) {
+            return &push;
+        }
+    }
+    return nullptr;
+}
+
+// Open 5 at 3500 of which the exchange fills 3, close 2 of that named lot at 3520, cancel the rest:
+// the trader node's stores and the gateway's capital answer equal a table by hand. Margin
+// 3500 x 10 x 3 x 0.1 = 10500.00, a third of it (3500.00) stays with the last lot; commission 5.00
+// a lot; the close gains (3520 - 3500) x 10 x 2 = 400.00.
+TEST_F(TraderE2E, ReturnsOpenFillCloseNamedLotsCancelAndTheCapitalAgree) {
+    ScopedFakeMarket market;  // the instruments' units and decimals, for the profit of a close
+    AddTradingInstruments(market.node());
+    Pushes().got.clear();
+    LogInAndConnect({"--fill", "partial", "--fill-lots", "3"});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> open = OpenOrder();
+    open->VolTotalOriginal = 5;
+    ASSERT_EQ(trader_->SubmitOperate(open.get(), nullptr), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return TradeReturn(open->RequestId) != nullptr; }))
+        << gateway_->Stderr();
+    const std::string id = std::to_string((*TradeReturn(open->RequestId))[1]["order_id"].asInt64());
+    const std::string lot = (*TradeReturn(open->RequestId))[1]["contract_no"].asString();
+    ASSERT_TRUE(WaitAnswered());
+
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> close = OpenOrder();
+    close->OffsetFlag = qvEngine::OP_CLOSE;
+    close->VolTotalOriginal = 2;
+    close->Price = 3520;
+    close->EntryTradeRef = lot;
+    ASSERT_EQ(trader_->SubmitOperate(close.get(), nullptr), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return TradeReturn(close->RequestId) != nullptr; }))
+        << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> cancel = OpenOrder();
+    cancel->OffsetFlag = qvEngine::OP_CANCEL;
+    cancel->EntryOrderRef = id;
+    ASSERT_EQ(trader_->SubmitOperate(cancel.get(), nullptr), CMD_RET_SENT);
+    ASSERT_FALSE(WaitOrderReturn(open->RequestId, 6).empty()) << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+
+    // Positions and lots.
+    const qvEngine::SPos longToday("rb2410", qvEngine::TD_BUY, 0, qvEngine::AIM_SPECULATION);
+    const qvEngine::SPositionInfo* position = trader_->FindPositionInfo(kInvestorId, longToday);
+    ASSERT_NE(position, nullptr);
+    ASSERT_EQ(position->Details.size(), 1u);
+    EXPECT_EQ(position->Details[0].ContractNo, lot);
+    EXPECT_EQ(position->Details[0].Volume, 1u);
+    EXPECT_EQ(position->Details[0].FrozenVolume, 0);
+    EXPECT_EQ(position->Details[0].Margin, 350000);
+    EXPECT_EQ(position->Details[0].Commission, 500);
+    EXPECT_EQ(position->Details[0].OrderId, id);
+    EXPECT_EQ(position->FrozenVolume, 0);
+    // Orders: the filled close and the cancelled open leave the store.
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, open->RequestId), nullptr);
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, close->RequestId), nullptr);
+    // Fills.
+    struct Fill {
+        int type, volume;
+        int64_t price, margin, commission, win;
+    };
+    const Fill expected[] = {{1, 3, 3500, 1050000, 1500, 0}, {2, 2, 3520, 700000, 1000, 40000}};
+    const qvEngine::TradedInfos& fills = trader_->GetTradedInfos(kInvestorId);
+    ASSERT_EQ(fills.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const qvEngine::STradedInfo& fill = *fills.GetAt(i);
+        EXPECT_EQ(fill.Type, expected[i].type) << i;
+        EXPECT_EQ(fill.Volume, expected[i].volume) << i;
+        EXPECT_EQ(fill.Price, expected[i].price) << i;
+        EXPECT_EQ(fill.Margin, expected[i].margin) << i;
+        EXPECT_EQ(fill.Commission, expected[i].commission) << i;
+        EXPECT_EQ(fill.WinByExit, expected[i].win) << i;
+    }
+
+    // The gateway's capital answer: 1,000,000.00 + 400.00 - 25.00, less 3500.00 of margin.
+    ResultRecorder results;
+    ASSERT_EQ(trader_->QueryCapital(kInvestorId, &results), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return !results.got.empty(); })) << gateway_->Stderr();
+    auto* capital = dynamic_cast<CapitalParam*>(results.got[0].get());
+    ASSERT_NE(capital, nullptr);
+    ASSERT_EQ(capital->Capitals.size(), 1u);
+    const SCapitalParam& money = *capital->Capitals.begin()->second;
+    EXPECT_EQ(money.Margin, 350000);
+    EXPECT_EQ(money.Commission, 2500);
+    EXPECT_EQ(money.CloseProfit, 40000);
+    EXPECT_EQ(money.TotalCapital, 100037500);
+    EXPECT_EQ(money.ExpendableFund, 99687500);
 }
 
 }  // namespace
