@@ -457,4 +457,76 @@ TEST_F(TraderE2E, ReturnsOpenFillCloseNamedLotsCancelAndTheCapitalAgree) {
     EXPECT_EQ(money.ExpendableFund, 99687500);
 }
 
+// On an exchange that nets, a buy of 5 at 69.90 against 3 short lots sold at 70.00 closes the three
+// and opens 2 long: the short position goes, a long one of 2 stays. Margin 70.00 x 1000 x 3 x 0.1 =
+// 21000.00 USD, of the long lots 69.90 x 1000 x 2 x 0.1 = 13980.00; commission 5.00 a lot; the
+// close gains 0.10 x 1000 x 3 = 300.00.
+TEST_F(TraderE2E, ReturnsAForeignBuyNetsAgainstShortLots) {
+    ScopedFakeMarket market;
+    AddTradingInstruments(market.node());
+    Pushes().got.clear();
+    LogInAndConnect({});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> sell = OpenOrder();
+    sell->Pos = qvEngine::SPos("cl2412", qvEngine::TD_SELL);
+    sell->VolTotalOriginal = 3;
+    sell->Price = 7000;
+    ASSERT_EQ(trader_->SubmitOperate(sell.get(), nullptr), CMD_RET_SENT);
+    ASSERT_FALSE(WaitOrderReturn(sell->RequestId, 5).empty()) << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> buy = OpenOrder();
+    buy->Pos = qvEngine::SPos("cl2412", qvEngine::TD_BUY);
+    buy->VolTotalOriginal = 5;
+    buy->Price = 6990;
+    ASSERT_EQ(trader_->SubmitOperate(buy.get(), nullptr), CMD_RET_SENT);
+    ASSERT_FALSE(WaitOrderReturn(buy->RequestId, 5).empty()) << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+
+    EXPECT_EQ(trader_->FindPositionInfo(kInvestorId, qvEngine::SPos("cl2412", qvEngine::TD_SELL)),
+              nullptr);
+    const qvEngine::SPositionInfo* longs =
+        trader_->FindPositionInfo(kInvestorId, qvEngine::SPos("cl2412", qvEngine::TD_BUY));
+    ASSERT_NE(longs, nullptr);
+    EXPECT_EQ(longs->Volume(), 2u);
+    EXPECT_EQ(longs->FrozenVolume, 0);
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, sell->RequestId), nullptr);
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, buy->RequestId), nullptr);
+    struct Fill {
+        int volume;
+        int64_t price, margin, commission;
+    };
+    const Fill expected[] = {{3, 7000, 2100000, 1500}, {5, 6990, 3498000, 2500}};
+    const qvEngine::TradedInfos& fills = trader_->GetTradedInfos(kInvestorId);
+    ASSERT_EQ(fills.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const qvEngine::STradedInfo& fill = *fills.GetAt(i);
+        EXPECT_EQ(fill.Volume, expected[i].volume) << i;
+        EXPECT_EQ(fill.Price, expected[i].price) << i;
+        EXPECT_EQ(fill.Margin, expected[i].margin) << i;  // released 21000.00 and taken 13980.00
+        EXPECT_EQ(fill.Commission, expected[i].commission) << i;
+    }
+
+    ResultRecorder results;
+    ASSERT_EQ(trader_->QueryCapital(kInvestorId, &results), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return !results.got.empty(); })) << gateway_->Stderr();
+    auto* capital = dynamic_cast<CapitalParam*>(results.got[0].get());
+    ASSERT_NE(capital, nullptr);
+    ASSERT_EQ(capital->Capitals.size(), 2u);  // CNY untouched, USD
+    const SCapitalParam* usd = nullptr;
+    for (const auto& [currency, money] : capital->Capitals) {
+        if (money->CurrencyText == "USD") {
+            usd = money.get();
+        }
+    }
+    ASSERT_NE(usd, nullptr);
+    EXPECT_EQ(usd->Margin, 1398000);
+    EXPECT_EQ(usd->Commission, 4000);
+    EXPECT_EQ(usd->CloseProfit, 30000);
+    EXPECT_EQ(usd->TotalCapital, 26000);
+    EXPECT_EQ(usd->ExpendableFund, 26000 - 1398000);
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 queries agrees with the pushes it got.
 
   2012  capital [investor]: R = [10000, [{currency, current_init_capital, expendable_fund,
-        total_capital, frozen_capital, margin, commission, win_by_exit, mntn_mrgn, ...}]]
+        total_capital, frozen_capital, margin, commission, win_by_exit, mntn_mrgn, ...}, ...]],
+        one object for CNY and one for every other currency the investor trades in
   2005  positions, one object per lot group [investor]: instrument_id, direction, type (2 today,
         1 yesterday), vorh, product_code, cost, volume, frozen_volume, margin, commission, updated_at
   2195  positions, one object per lot [investor]: as 2005 with contract_no, order_id, price,
@@ -19,7 +20,7 @@ Money is in cents. The position, order and fill queries come in pages of --page-
 [10003, page] for each page but the last, then [10000, last page]. A malformed body gets
 [10001, text].
 
-Capital: initial capital --init-capital (cents); margin the lots' margins; commission the fills';
+Capital, per currency: initial capital --init-capital (cents, CNY only); margin the lots' margins; commission the fills';
 win_by_exit the profit of the closed lots; total_capital = initial + win_by_exit - commission;
 expendable_fund = total_capital - margin.
 
@@ -60,7 +61,7 @@ def state(books, investor):
                          "yesterday": lot.yesterday, "hedge_flag": lot.hedge, "volume": lot.volume,
                          "frozen": lot.frozen, "price": lot.price, "order_id": lot.order_id,
                          "margin": lot.margin, "commission": lot.commission, "opened": lot.opened,
-                         "dec_in_price": decimals})
+                         "dec_in_price": decimals, "currency": currency})
         orders = []
         for order in book.orders.values():
             members = books.members(order)
@@ -116,17 +117,25 @@ def answers(code, body, state_of, args):
         return [[SUCCESS, movements(investor, args)]]
     st = state_of(investor)
     if code == CAPITAL:
-        return [[SUCCESS, [capital(st, args)]]]
+        return [[SUCCESS, capitals(st, args)]]
     records = {POSITIONS: positions, LOTS: lots, ORDERS: orders, FILLS: fills}[code](st)
     return pages(records, args.page_size)
 
 
-def capital(st, args):
-    margin = sum(l["margin"] for l in st["lots"])
-    commission = sum(t["commission"] for t in st["trades"])
-    gains = sum(st["gains"].values())
-    total = args.init_capital + gains - commission
-    return {"currency": "CNY", "base_currency": "CNY", "current_init_capital": args.init_capital,
+def capitals(st, args):
+    """One capital object per currency: CNY always, another when a lot or fill trades in it."""
+    currencies = ["CNY"] + sorted({x["currency"] for x in st["lots"] + st["trades"]} - {"CNY"})
+    return [capital(st, args, currency) for currency in currencies]
+
+
+def capital(st, args, currency):
+    init = args.init_capital if currency == "CNY" else 0
+    margin = sum(l["margin"] for l in st["lots"] if l["currency"] == currency)
+    trades = [t for t in st["trades"] if t["currency"] == currency]
+    commission = sum(t["commission"] for t in trades)
+    gains = sum(st["gains"].get(t["contract_no"], 0) for t in trades)
+    total = init + gains - commission
+    return {"currency": currency, "base_currency": "CNY", "current_init_capital": init,
             "expendable_fund": total - margin, "total_capital": total, "mntn_mrgn": margin,
             "frozen_capital": 0, "margin": margin, "commission": commission, "win_by_exit": gains,
             "settled_pl": 0, "expendable_rate": 0.0, "entry_rate": 0.0, "last_position_rate": 0.0,

@@ -71,7 +71,11 @@ class OrderQueriesTest(unittest.TestCase):
         book, args = books()
         run(book, 2001, order(instrument="cl2412", direction=0, volume=1, price=7001))
         run(book, 2001, order(instrument="cl2412", direction=1, volume=1, price=7000, request_id="9002"))
-        self.assertEqual(only(ask(book, args, 2012, [INVESTOR]))[0]["win_by_exit"], 1000)
+        cny, usd = only(ask(book, args, 2012, [INVESTOR]))
+        self.assertEqual((cny["currency"], cny["win_by_exit"], cny["commission"], cny["total_capital"]),
+                         ("CNY", 0, 0, 100000000))
+        self.assertEqual((usd["currency"], usd["win_by_exit"], usd["commission"], usd["margin"], usd["total_capital"]),
+                         ("USD", 1000, 1000, 0, 0))
 
     def test_pages_and_malformed_bodies(self):
         book, args = books("--page-size", "2")
