@@ -361,6 +361,14 @@ TEST_F(TraderE2E, OrderARefusedOrderReachesTheObserverWithTheGatewaysText) {
 // -- returns and account queries ------------------------------------------------------------
 
 // The first trade return of the request, or null.
+// Every simulated gateway numbers its fills from the start, and the trader node drops a fill whose
+// contract number it holds: each scenario starts with empty stores.
+void ClearStores(qvTrader* trader) {
+    trader->GetPositionInfosMap().clear();
+    trader->GetSubmitInfosMap().clear();
+    trader->GetTradedInfosMap().clear();
+}
+
 const Json::Value* TradeReturn(const std::string& requestId) {
     for (const Json::Value& push : Pushes().got) {
         if (push[0].asInt() == 3000 && push[1]["request_id"].asString() == requestId) {
@@ -377,6 +385,7 @@ const Json::Value* TradeReturn(const std::string& requestId) {
 TEST_F(TraderE2E, ReturnsOpenFillCloseNamedLotsCancelAndTheCapitalAgree) {
     ScopedFakeMarket market;  // the instruments' units and decimals, for the profit of a close
     AddTradingInstruments(market.node());
+    ClearStores(trader_);
     Pushes().got.clear();
     LogInAndConnect({"--fill", "partial", "--fill-lots", "3"});
     FeedbackRecorder authenticated;
@@ -464,6 +473,7 @@ TEST_F(TraderE2E, ReturnsOpenFillCloseNamedLotsCancelAndTheCapitalAgree) {
 TEST_F(TraderE2E, ReturnsAForeignBuyNetsAgainstShortLots) {
     ScopedFakeMarket market;
     AddTradingInstruments(market.node());
+    ClearStores(trader_);
     Pushes().got.clear();
     LogInAndConnect({});
     FeedbackRecorder authenticated;
