@@ -217,6 +217,9 @@ bool CommandMgr::Deliver(uint64_t id, Json::Value& answer) {
         return false;
     }
     qvEngine::RefPtr<ICommand> command = it->second.command;
+    // The answer is being handled: a close of the link meanwhile (the handler may close it itself
+    // once it needs it no more) does not end the command under its own handler.
+    it->second.answering = true;
     int result = 2;
     try {
         result = command->ProcessFeedback(answer);
@@ -230,6 +233,15 @@ bool CommandMgr::Deliver(uint64_t id, Json::Value& answer) {
     if (it == pending_.end() || it->second.command != command) {
         return true;
     }
+    it->second.answering = false;
+    if (result == 1 && !it->second.lost.empty()) {
+        // More pages were due on a link that closed meanwhile: they will not come.
+        const std::string lost = std::move(it->second.lost);
+        EndUnanswered(id, CMD_STATUS_LINK_LOST, CMD_END_LINK_LOST, lost);
+        DisarmTimerWhenIdle();
+        return true;
+    }
+    it->second.lost.clear();
     if (result == 1) {
         it->second.deadline = clock_->NowMs() + timeout_ms_;
         command->status_ = CMD_STATUS_PAGING;
@@ -319,8 +331,8 @@ void CommandMgr::EndCommandsOfLink(unsigned link, const std::string& linkName) {
         if (!p.sent || p.link != link) {
             continue;
         }
-        if (p.sending) {
-            p.lost = text;  // told when its send returns
+        if (p.sending || p.answering) {
+            p.lost = text;  // told when its send returns, or when its answer leaves it waiting
         } else {
             waiting.push_back(id);
         }

@@ -34,6 +34,9 @@ public:
 
     int ProcessFeedback(Json::Value& answer) override {
         answers.push_back(answer);
+        if (on_answer) {
+            on_answer();
+        }
         if (throw_on_answer) {
             throw std::runtime_error("bad answer");
         }
@@ -61,6 +64,7 @@ public:
 
     std::vector<Json::Value> answers;
     bool throw_on_answer = false;
+    std::function<void()> on_answer;  // runs inside ProcessFeedback, before the result is read
 
 private:
     int code_;
@@ -417,6 +421,28 @@ TEST_F(CommandTest, CommandsOfALinkThatClosesEndAtOnceNamingTheLink) {
     EXPECT_EQ(recorder.results.size(), 2u);
     mgr.reset();
     ReportLinkClosed(CMD_LINK_TRADE, "交易服务器");  // without a manager: nothing to do
+}
+
+// A handler that closes its own link once it needs it no more (the last user left): its answer
+// still ends the command as answered; a command that expected more pages ends as link-lost.
+TEST_F(CommandTest, LinkClosedByTheHandlerOfItsAnswer) {
+    for (int status : {10000, 10003}) {
+        SCOPED_TRACE(status);
+        recorder.results.clear();
+        RefPtr<QueryCmd> cmd = Send(1005, CMD_LINK_AUTH);
+        cmd->on_answer = [] { ReportLinkClosed(CMD_LINK_AUTH, "认证服务器"); };
+        Feed(CommandMgr::ProcessAuthenFeedBack, Answer(*cmd, 1005, status));
+        EXPECT_FALSE(mgr->IsPending(cmd->GetId()));
+        if (status == 10000) {
+            EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_FINISHED);
+            ASSERT_EQ(recorder.results.size(), 1u);
+            EXPECT_EQ(recorder.results[0].error, 0);
+        } else {
+            EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_LINK_LOST);
+            ASSERT_EQ(recorder.results.size(), 1u);
+            EXPECT_EQ(recorder.results[0].text, std::string(kLinkLostText) + " 认证服务器");
+        }
+    }
 }
 
 // A link that fails while a frame goes out: the sender hears "not sent", the observers nothing

@@ -74,10 +74,18 @@ void MarketInitial::Update(FeedbackParam* param) {
     }
 }
 
+void MarketInitial::Update(qvEngine::SBasicFeedback& feedback) {
+    if (feedback.code == CMD_SUBSCRIBED_INSTRUMENTS && feedback.result != 0) {
+        TellLoading(kSubscribedListFailed + feedback.text);
+    }
+}
+
 void MarketInitial::LoadReferenceData() {
     qvEngine::IObserver* node = Live(node_);
     qvEngine::RefPtr<hostLib::CParallelCommand> group = new hostLib::CParallelCommand(1);
-    group->PushbackCmd(new CInstrumentSubedListCmd);
+    qvEngine::RefPtr<CInstrumentSubedListCmd> subscribed = new CInstrumentSubedListCmd;
+    subscribed->addObserver(static_cast<qvEngine::IBasicFeedbackObserver*>(this));
+    group->PushbackCmd(subscribed.get());
     for (int code : {CMD_TRADING_DAYS, CMD_VARIETIES, CMD_EXCHANGE_ZONES, CMD_TRADING_SIGNALS}) {
         qvEngine::RefPtr<CReferenceCmd> cmd = new CReferenceCmd(code);
         cmd->addObserver(node);

@@ -10,7 +10,9 @@ class qvNetwork;
 
 namespace market {
 
-class MarketInitial : public qvEngine::RefObj, public qvEngine::IFeedbackObserver {
+class MarketInitial : public qvEngine::RefObj,
+                      public qvEngine::IFeedbackObserver,
+                      public qvEngine::IBasicFeedbackObserver {
 public:
     MarketInitial();
     // Closes the market-authentication link.
@@ -24,7 +26,9 @@ public:
 
     // The 5014 answer; other codes are ignored.
     void Update(FeedbackParam* param) override;
-    using qvEngine::IFeedbackObserver::Update;
+    // The subscribed-instrument query of the log-in: a failure reaches the loading observer as a
+    // text of its own, since the grouped queries only report their progress.
+    void Update(qvEngine::SBasicFeedback& feedback) override;
 
     qvEngine::IObserver* LoadingObserver() const;
 

@@ -2,6 +2,9 @@
 #include <algorithm>
 
 #include "MarketNode.h"
+#include "links/MarketDownLink.h"
+#include "links/MarketPnPNetServer.h"
+#include "links/RealMarketLogin.h"
 #include "qvEngine/nodes/qvNetwork.h"
 
 void qvMarketImpl::SendRealMarketCmd(int code, const std::set<std::string>& codes) {
@@ -29,8 +32,9 @@ void qvMarketImpl::ReConnectRealMarket(int useLast) {
     network->GetRealMarketServer(&host, &port);
     if (useLast != 0 && !host.empty()) {
         network->ConnectRealMarket(host, port);
+        return;
     }
-    // Choosing a new real-time server comes with the market links' server choice.
+    realtime_login_->Start(network);
 }
 
 void qvMarketImpl::DisconnectRealMarket() {
@@ -70,24 +74,20 @@ int qvMarketImpl::GetRealMarketSubscriptions(RealMarketCodes& out) {
     return network->GetRealMarketSubscriptions(out);
 }
 
-// --- Not built yet ------------------------------------------------------------------------------
-// The on-demand market and market-download links come with the market-server choice: until then
-// no user keeps a link open and the answers say the link is closed.
-
-int qvMarketImpl::AddMarketUser(IPnPNetUser*) {
-    return 0;
+int qvMarketImpl::AddMarketUser(IPnPNetUser* user) {
+    return market_server_->AddUser(Network(), user);
 }
 
-int qvMarketImpl::RemoveMarketUser(IPnPNetUser*) {
-    return 1;
+int qvMarketImpl::RemoveMarketUser(IPnPNetUser* user) {
+    return market_server_->RemoveUser(Network(), user);
 }
 
-int qvMarketImpl::AddMarketDownUser(IPnPNetUser*) {
-    return 0;
+int qvMarketImpl::AddMarketDownUser(IPnPNetUser* user) {
+    return market_down_->AddUser(Network(), user);
 }
 
-int qvMarketImpl::RemoveMarketDownUser(IPnPNetUser*) {
-    return 1;
+int qvMarketImpl::RemoveMarketDownUser(IPnPNetUser* user) {
+    return market_down_->RemoveUser(Network(), user);
 }
 
 // The quote decoder comes with the tick store; until then packets are dropped.

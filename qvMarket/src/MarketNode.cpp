@@ -5,6 +5,9 @@
 #include "MarketResults.h"
 #include "commands/MarketCommands.h"
 #include "hostLib/CommandMgr.h"
+#include "links/MarketDownLink.h"
+#include "links/MarketPnPNetServer.h"
+#include "links/RealMarketLogin.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvNetwork.h"
@@ -26,7 +29,10 @@ int Send(hostLib::ICommand* raw, qvEngine::IObserver* observer) {
 
 }  // namespace
 
-qvMarketImpl::qvMarketImpl() = default;
+qvMarketImpl::qvMarketImpl()
+    : market_server_(std::make_unique<market::MarketPnPNetServer>()),
+      market_down_(std::make_unique<market::MarketDownLink>()),
+      realtime_login_(std::make_unique<market::CRealMarketLogin>()) {}
 
 qvMarketImpl::~qvMarketImpl() = default;
 

@@ -1,5 +1,6 @@
 // The market node (node type 4): the market log-in, the reference data it loads, the instrument
-// getters with their fallbacks, the pending real-time ticks and their observers, and the data lock.
+// getters with their fallbacks, the pending real-time ticks and their observers, the K-line series
+// and the data lock.
 // Main thread only, except the data lock.
 #pragma once
 
@@ -12,12 +13,16 @@
 #include <vector>
 
 #include "hostLib/DealInfo.h"
+#include "kline/KLineData.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/nodes/qvMarket.h"
 
 namespace market {
 class MarketInitial;
-}
+class MarketPnPNetServer;
+class MarketDownLink;
+class CRealMarketLogin;
+}  // namespace market
 
 class qvNetwork;
 
@@ -128,6 +133,10 @@ public:
     size_t PendingTickCount() const { return pending_.size(); }
     size_t KdataObserverCount() const;
     market::MarketInitial* Initial() const { return initial_.get(); }
+    // The on-demand market links and the real-time server choice.
+    market::MarketPnPNetServer& MarketServer() { return *market_server_; }
+    market::MarketDownLink& MarketDown() { return *market_down_; }
+    market::CRealMarketLogin& RealMarketLogin() { return *realtime_login_; }
 
 private:
     using Bridges = std::vector<qvEngine::RefPtr<qvEngine::RefBridge>>;
@@ -140,6 +149,12 @@ private:
     // Exchange number of a known instrument, without any variety look-up.
     static int OwnExchangeNo(const SInstrument& instrument);
     void SendRealMarketCmd(int code, const std::set<std::string>& codes);
+    // Hands a tick to the instrument's own series and to the continuous series kept under its
+    // code, where they exist.
+    void FeedKLineSeries(const SMarketInfo& tick);
+    // The front-month contract of a variety: the earliest last delivery day not before today
+    // (yyyymmdd at UTC+8 of the server clock); "" when none.
+    std::string FrontMonthContract(const std::string& variety, unsigned today);
 
     std::recursive_mutex lock_;
     InstrumentMap subscribed_;
@@ -156,4 +171,8 @@ private:
     DealDatesMap stored_days_;
     std::map<std::string, std::vector<qvEngine::RefPtr<SDealInfo>>> deal_buffers_;
     qvEngine::RefPtr<market::MarketInitial> initial_;
+    std::map<SKLineKey, qvEngine::RefPtr<market::CKLineData>> klines_;
+    std::unique_ptr<market::MarketPnPNetServer> market_server_;
+    std::unique_ptr<market::MarketDownLink> market_down_;
+    std::unique_ptr<market::CRealMarketLogin> realtime_login_;
 };

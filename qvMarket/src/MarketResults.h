@@ -29,6 +29,10 @@ enum : int {
 };
 
 inline constexpr const char kMarketAuthenRefused[] = "登录行情认证失败:";
+// A query for the market-server link that could not be sent.
+inline constexpr const char kMarketLinkDown[] = "行情服务器连接失败";
+// The loading notice of a failed subscribed-instrument query during the market log-in.
+inline constexpr const char kSubscribedListFailed[] = "获取已订阅合约列表失败:";
 
 struct QryVarietyParam : public FeedbackParam {
     ~QryVarietyParam() override;

@@ -27,7 +27,11 @@ void qvMarketImpl::Unlock() {
 
 void qvMarketImpl::ApplyMarketInfos() {
     for (const qvEngine::RefPtr<SMarketInfo>& tick : pending_) {
-        if (!tick || (tick->Type != MARKET_INFO_REALTIME && tick->Type != MARKET_INFO_RECENT)) {
+        if (!tick) {
+            continue;
+        }
+        FeedKLineSeries(*tick);
+        if (tick->Type != MARKET_INFO_REALTIME && tick->Type != MARKET_INFO_RECENT) {
             continue;
         }
         auto it = subscribed_.find(tick->Code);
@@ -101,7 +105,13 @@ void qvMarketImpl::DispatchKdata(std::vector<qvEngine::RefPtr<SKLineData>>* bars
                                  SKLineResult result) {
     std::vector<qvEngine::RefPtr<SKLineData>> none;
     std::vector<qvEngine::RefPtr<SKLineData>>& list = bars != nullptr ? *bars : none;
-    // The series of the key take the bars once K-line series exist (GetKLineData).
+    if (!list.empty()) {
+        auto series = klines_.find(result.Key);
+        if (series != klines_.end()) {
+            qvEngine::RefPtr<market::CKLineData> hold = series->second;  // the map may change
+            hold->Update(list, result);
+        }
+    }
     // Observers are collected first: one may remove itself or others while it is told.
     std::vector<qvEngine::RefPtr<qvEngine::RefBridge>> matching;
     for (auto it = kdata_observers_.begin(); it != kdata_observers_.end();) {

@@ -41,7 +41,7 @@ void MarketFixture::SetUp() {
         });
     }
     core_ = std::make_unique<qvCore>();
-    network_ = new MarketNetwork;
+    network_ = MakeNetwork();
     base_ = new ClientBaseFacade;
     clock_ = new CServerTime;
     node_ = new qvMarketImpl;

@@ -59,6 +59,8 @@ public:
 class MarketFixture : public ::testing::Test {
 protected:
     void SetUp() override;
+    // The network node the registry gets; suites that need more of it make their own.
+    virtual MarketNetwork* MakeNetwork() { return new MarketNetwork; }
     void TearDown() override;
 
     // The "Market" entry of the log-in settings.

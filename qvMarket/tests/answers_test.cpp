@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "answers/ReferenceAnswers.h"
+#include "answers/UntrustedText.h"
 #include "qvEngine/json/JsonText.h"
 
 namespace market {
@@ -15,12 +16,23 @@ Json::Value Parse(const std::string& text) {
 
 TEST(ReferenceAnswers, TimeZoneTexts) {
     const std::pair<const char*, int> cases[] = {
-        {"GMT", 0},          {"GMT+8", -28800},
-        {"GMT-5", 18000},    {"GMT+0800", -28800},
-        {"GMT+530", -19800}, {"GMT-0530", 19800},
-        {"UTC+8", 0},        {"GMT+", 0},
-        {"GMT+x", 0},        {"GMT+99999999999999999999", -86400},
-        {"GMT-9999", 86400},
+        {"GMT", 0},
+        {"GMT+8", -28800},
+        {"GMT-5", 18000},
+        {"GMT+0800", -28800},
+        {"GMT+530", -19800},
+        {"GMT-0530", 19800},
+        {"UTC+8", 0},
+        {"GMT+", 0},
+        {"GMT+x", 0},
+        {"GMT+99999999999999999999", -50400},
+        {"GMT-9999", 43200},
+        {"GMT+14", -50400},
+        {"GMT+1345", -49500},
+        {"GMT-12", 43200},
+        {"GMT-1230", 43200},
+        {"GMT-0099", 3540},
+        {"GMT-99999999999999999999999999999999", 43200},
     };
     for (const auto& [text, offset] : cases) {
         EXPECT_EQ(ParseTimeZone(text), offset) << text;
@@ -85,6 +97,11 @@ TEST(ReferenceAnswers, MarketLogInServers) {
          {},
          0},
         {R"([5014,"1",[10000,"x",["300.1.1.1:80","1.2.3.4:0"]]])", {}, {}, 2},
+        // Addresses that do not parse whole are skipped whole, never kept in part.
+        {R"([5014,"1",[10000,[["1.2.3:80","1.2.3.4:65536","1.2.3.4:80x","9.9.9.9:9"],"1.2.3.4"]]])",
+         {{"9.9.9.9", 9}},
+         {},
+         4},
         {R"([5014,"1",[10000]])", {}, {}, 0},
     };
     for (const Case& c : cases) {
@@ -118,6 +135,58 @@ TEST(ReferenceAnswers, TradeDatePushOnlyOfType7036) {
     EXPECT_EQ(time, 100u);
     EXPECT_FALSE(ReadTradeDatePush(Parse(R"([10002,[4008,[["a"],100]]])"), codes, time));
     EXPECT_FALSE(ReadTradeDatePush(Parse(R"([10002,["7036",[["a"],100]]])"), codes, time));
+}
+
+TEST(ReferenceAnswers, InstrumentCodesAreUntrustedText) {
+    const std::pair<std::string, bool> cases[] = {
+        {"rb2410", true},
+        {"IF2409", true},
+        {"SPD m2409&m2501", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../../etc/passwd", false},
+        {"a\\b", false},
+        {" rb", false},
+        {"rb\n2410", false},
+        {std::string("rb\0x", 4), false},
+        {"螺纹", false},
+        {std::string(kMaxCodeBytes, 'a'), true},
+        {std::string(kMaxCodeBytes + 1, 'a'), false},
+    };
+    for (const auto& [code, usable] : cases) {
+        EXPECT_EQ(IsUsableCode(code), usable) << LogText(code);
+    }
+    EXPECT_EQ(LogText("a\n\x01"
+                      "b\\"),
+              "a\\x0A\\x01b\\x5C");
+    EXPECT_EQ(LogText(std::string(100, 'x'), 4), "xxxx...");
+
+    // Each reader keeps the usable codes and hands back the others.
+    InstrumentMap instruments;
+    std::vector<std::string> rejected;
+    ASSERT_TRUE(
+        ReadInstruments(Parse(R"([{"code":"rb2410"},{"code":"../x"},{"code":"a\nb"},{"id":3}])"),
+                        instruments, &rejected));
+    EXPECT_EQ(instruments.size(), 1u);
+    EXPECT_EQ(rejected, (std::vector<std::string>{"../x", "a\nb", ""}));
+
+    std::map<std::string, int64_t> days;
+    rejected.clear();
+    ASSERT_TRUE(ReadTradingDays(
+        Parse(
+            R"([{"instrument_id":"/tmp/x","trading_day":1},{"instrument_id":"ag","trading_day":2}])"),
+        days, &rejected));
+    EXPECT_EQ(days, (std::map<std::string, int64_t>{{"ag", 2}}));
+    EXPECT_EQ(rejected, (std::vector<std::string>{"/tmp/x"}));
+
+    std::set<std::string> codes;
+    uint32_t time = 0;
+    rejected.clear();
+    EXPECT_TRUE(ReadTradeDatePush(Parse(R"([10002,[7036,[["a","..","b\u0000"],100]]])"), codes,
+                                  time, &rejected));
+    EXPECT_EQ(codes, (std::set<std::string>{"a"}));
+    EXPECT_EQ(rejected.size(), 2u);
 }
 
 }  // namespace

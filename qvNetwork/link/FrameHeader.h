@@ -1,10 +1,12 @@
 // The frame every broker link speaks: a 12-byte header, then the payload.
 //
+// clang-format off
 //   offset  width             field
 //   0       u32 big-endian    TotalLen: DataLen + 8; written for the server, never read back
-//   4       u32 little-endian DataLen: payload bytes; the frame ends DataLen + 12 bytes after it
-//   starts 8       u16 little-endian MsgType: FRAME_HEARTBEAT, FRAME_HEARTBEAT_ACK or the sender's
-//   route 10      u16 little-endian Flags: FRAME_GZIP, FRAME_RC4; other bits mean nothing
+//   4       u32 little-endian DataLen: payload bytes; the frame ends DataLen + 12 bytes after it starts
+//   8       u16 little-endian MsgType: FRAME_HEARTBEAT, FRAME_HEARTBEAT_ACK or the sender's route
+//   10      u16 little-endian Flags: FRAME_GZIP, FRAME_RC4; other bits mean nothing
+// clang-format on
 //
 // A receiver undoes gzip first and RC4 second.
 #pragma once

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "qvEngine/nodes/CNetSpeedTest.h"
+
 class NTSyncTcpFunc;
 
 namespace qvNet {
 
-constexpr int kMaxSpeedTestThreads = 8;
+constexpr int kMaxSpeedTestThreads = kSpeedTestThreadCap;
 
 class CSpeedTestGroup {
 public:

@@ -7,6 +7,7 @@
 #include "queries/OrderQueryCmds.h"
 #include "rates/UserRateCmds.h"
 #include "returns/OrderProcessor.h"
+#include "settlement/SettlementCmds.h"
 
 namespace qvtrader {
 
@@ -38,6 +39,8 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int code, int u
             return new CQrySubmitCmd(user);
         case QUERY_CAPITAL:
             return new CQryCapitalCmd(user);
+        case QUERY_SETTLEMENT_LIST:
+            return new CSettlementListCmd(user);
         default:
             return nullptr;
     }

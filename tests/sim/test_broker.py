@@ -44,13 +44,13 @@ def probe_echo(server, info):
 
 
 def probe_query(server, info):
-    # The client's query link enciphers with the deployment's key; a header naming no issued
-    # session is refused.
+    # The query link enciphers with the deployment's key; a session nobody issued is refused.
     codec = frames.Codec(secret(info, "rc4_key"))
+    request = [9506, "8", [1, 1, "k"], {"trading_day": ["2024-06-01", "2024-06-30"], "currency": "CNY"}]
     with connect(server["port"]) as sock:
-        sock.sendall(codec.frame(b'[2195,"4",[1,2,"k"],[1]]', 105, frames.FRAME_RC4))
-        ((_, _, payload),) = read_frames(sock, 1, codec)
-    return json.loads(payload.decode("gbk")) == [2195, "4", [10001, "会话无效"]]
+        sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 105, frames.FRAME_RC4))
+        ((msg_type, _, payload),) = read_frames(sock, 1, codec)
+    return msg_type == 105 and json.loads(payload.decode("gbk"))[2] == [10001, "会话无效"]
 
 
 def probe_auth(server, info):

@@ -11,6 +11,7 @@ import unittest
 import frames
 import order_book
 import order_queries
+import sessions
 from launch import SimProcess
 from test_order_book import INVESTOR, order, run
 from test_servers import KEY, connect, read_frames
@@ -106,9 +107,11 @@ class QueryServerTest(unittest.TestCase):
         header = [INVESTOR, 31, "sk-query"]
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "book.json")
-            with SimProcess("trade_gateway.py", "--rc4-key", KEY, "--investor-id", INVESTOR, "--session-key",
-                            "sk-query", "--book-file", path) as gateway, \
-                    SimProcess("query_server.py", "--rc4-key", KEY, "--book-file", path,
+            issued = os.path.join(folder, "sessions.jsonl")
+            sessions.SessionBook(issued).issue(*header)
+            with SimProcess("trade_gateway.py", "--rc4-key", KEY, "--session-file", issued,
+                            "--book-file", path) as gateway, \
+                    SimProcess("query_server.py", "--rc4-key", KEY, "--session-file", issued, "--book-file", path,
                                "--page-size", "1") as queries:
                 got = exchange(gateway.port, [(9, header, {}), (2001, header, order(volume=2)),
                                               (2005, header, [INVESTOR])], 6)

@@ -24,6 +24,8 @@ drops the link while they wait).
 Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, session key]] as the
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
 a frame of message type 4 (flags 0) that carries the received payload back (--heartbeat-reply).
+Settlement statements (2069, 2070), the broadcast list (66003) and the commission and margin
+templates (2015-2019, 2169, 2022-2024, 2026, 2027, 2165) are answered by gateway_settlement.py.
 Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authentication server named by
 --account-server (account_relay.py), which checks their session itself.  The reference queries of
 the default route (7311, 7008, 7033, 7032) are answered from market_reference.py after the session
@@ -37,6 +39,7 @@ import time
 import account_relay
 import accounts
 import frames
+import gateway_settlement
 import order_book
 import order_queries
 import market_reference
@@ -76,6 +79,7 @@ class TradeGateway(simserver.JsonFrameServer):
         group.add_argument("--heartbeat-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a heartbeat (shows in the latency)")
         account_relay.add_arguments(parser)
+        gateway_settlement.add_arguments(parser)
         order_book.add_arguments(parser)
         order_queries.add_arguments(parser)
         market_reference.add_arguments(parser)
@@ -86,6 +90,7 @@ class TradeGateway(simserver.JsonFrameServer):
         self.book = sessions.SessionBook(args.session_file)
         self.relayed = account_relay.handlers(self)
         self.handlers = {GATEWAY_AUTH: self.on_gateway_auth, HEARTBEAT_MODE: self.on_heartbeat_mode}
+        self.handlers.update(gateway_settlement.handlers(self))
         self.handlers.update(self.relayed)
         self.orders = order_book.OrderBooks(args)
         self.handlers.update({code: self.on_order_command for code in order_book.CODES})

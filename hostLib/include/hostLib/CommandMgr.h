@@ -100,12 +100,13 @@ private:
 
     struct Pending {
         qvEngine::RefPtr<ICommand> command;
-        uint64_t order = 0;     // push order
-        uint64_t deadline = 0;  // clock time at which it ends unanswered
-        bool sent = false;      // handed to its link (set just before the send, so that an
-                                // answer during the send finds it)
-        bool sending = false;   // its SendOut runs
-        std::string lost;       // the notice of its link's close during the send, if any
+        uint64_t order = 0;      // push order
+        uint64_t deadline = 0;   // clock time at which it ends unanswered
+        bool sent = false;       // handed to its link (set just before the send, so that an
+                                 // answer during the send finds it)
+        bool sending = false;    // its SendOut runs
+        bool answering = false;  // its ProcessFeedback runs (it may close its own link)
+        std::string lost;  // the notice of its link's close during the send or the answer, if any
         unsigned link = 0;
     };
     struct Processor {

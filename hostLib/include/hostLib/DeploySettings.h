@@ -3,12 +3,16 @@
 // that neither group nor others may read or write (mode 0600); a more open file is refused, as a
 // private key would be.
 //
+// clang-format off
 // {
 //   "rc4_key": "...", "client_token": "...", "admin_access_key": "...",
-//   "mail": {"host": "...", "port": 465, "user": "...", "password": "...", "from": "...", "to":
-//   "..."}, "update_server": {"host": "...", "port": 0}, "public_ip_server": {"host": "...",
-//   "port": 6700}, "update_public_key": "...", "wire_encoding": "GBK"
+//   "mail": {"host": "...", "port": 465, "user": "...", "password": "...", "from": "...", "to": "..."},
+//   "update_server": {"host": "...", "port": 0},
+//   "public_ip_server": {"host": "...", "port": 6700},
+//   "update_public_key": "...",
+//   "wire_encoding": "GBK"
 // }
+// clang-format on
 //
 // Missing keys keep the defaults below; a key of the wrong type is an error, and so are an RC4 key
 // the cipher cannot use (it takes 1 to 256 bytes) and a wire encoding that no converter knows.

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "answers/UntrustedText.h"
 #include "hostLib/Currency.h"
 #include "qvEngine/json/JsonRead.h"
 
@@ -11,6 +12,10 @@ namespace market {
 namespace JsonRead = qvEngine::JsonRead;
 
 namespace {
+
+// The zones that exist reach from 14 hours east of UTC to 12 hours west.
+constexpr long kMaxEastSeconds = 14 * 3600;
+constexpr long kMaxWestSeconds = 12 * 3600;
 
 // A member that is set only when the server sent it as a string / an integer.
 void IfString(const Json::Value& object, const char* key, std::string& field) {
@@ -68,16 +73,16 @@ void AddAddress(const Json::Value& value,
 
 }  // namespace
 
-SAnswerStatus ReadStatus(const Json::Value& answer) {
-    const Json::Value& result = JsonRead::At(answer, 2);
+SAnswerStatus ReadStatus(const Json::Value& answer, Json::ArrayIndex at) {
+    const Json::Value& result = JsonRead::At(answer, at);
     SAnswerStatus status;
     status.Status = JsonRead::Int(JsonRead::At(result, 0), 0);
     status.Reason = JsonRead::String(JsonRead::At(result, 1));
     return status;
 }
 
-const Json::Value& AnswerData(const Json::Value& answer) {
-    return JsonRead::At(JsonRead::At(answer, 2), 1);
+const Json::Value& AnswerData(const Json::Value& answer, Json::ArrayIndex at) {
+    return JsonRead::At(JsonRead::At(answer, at), 1);
 }
 
 int ExchangeNumber(const std::string& exchangeId) {
@@ -169,13 +174,19 @@ qvEngine::RefPtr<SVariety> ReadVariety(const Json::Value& object) {
     return v;
 }
 
-bool ReadInstruments(const Json::Value& list, InstrumentMap& out) {
+bool ReadInstruments(const Json::Value& list,
+                     InstrumentMap& out,
+                     std::vector<std::string>* rejected) {
     if (!list.isArray()) {
         return false;
     }
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         qvEngine::RefPtr<SInstrument> in = ReadInstrument(JsonRead::At(list, i));
-        out.emplace(in->code, in);
+        if (IsUsableCode(in->code)) {
+            out.emplace(in->code, in);
+        } else if (rejected != nullptr) {
+            rejected->push_back(in->code);
+        }
     }
     return true;
 }
@@ -196,15 +207,19 @@ int ParseTimeZone(const std::string& text) {
         return 0;
     }
     int sign = 0;
+    long limit = 0;
     if (text.compare(0, 4, "GMT+") == 0) {
         sign = -1;
+        limit = kMaxEastSeconds;
     } else if (text.compare(0, 4, "GMT-") == 0) {
         sign = 1;
+        limit = kMaxWestSeconds;
     } else {
         return 0;
     }
     const std::string rest = text.substr(4);
-    // Hours and minutes are clamped so that the offset stays within one day.
+    // Each number is clamped while it is read, so that no text overflows; the offset is then
+    // clamped to the zones that exist.
     long seconds = 0;
     if (rest.size() <= 2) {
         seconds = 3600 * LeadingNumber(rest, 24);
@@ -212,8 +227,8 @@ int ParseTimeZone(const std::string& text) {
         seconds = 3600 * LeadingNumber(rest.substr(0, rest.size() - 2), 24) +
                   60 * LeadingNumber(rest.substr(rest.size() - 2), 59);
     }
-    if (seconds > 86400) {
-        seconds = 86400;
+    if (seconds > limit) {
+        seconds = limit;
     }
     return sign * static_cast<int>(seconds);
 }
@@ -234,13 +249,20 @@ bool ReadZones(const Json::Value& list, std::vector<SZoneItem>& out) {
     return true;
 }
 
-bool ReadTradingDays(const Json::Value& list, std::map<std::string, int64_t>& out) {
+bool ReadTradingDays(const Json::Value& list,
+                     std::map<std::string, int64_t>& out,
+                     std::vector<std::string>* rejected) {
     if (!list.isArray()) {
         return false;
     }
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& item = JsonRead::At(list, i);
-        out[StringOf(item, "instrument_id")] = JsonRead::UInt(item, "trading_day", 0);
+        const std::string code = StringOf(item, "instrument_id");
+        if (IsUsableCode(code)) {
+            out[code] = JsonRead::UInt(item, "trading_day", 0);
+        } else if (rejected != nullptr) {
+            rejected->push_back(code);
+        }
     }
     return true;
 }
@@ -284,7 +306,10 @@ void ReadMarketServers(const Json::Value& answer,
     }
 }
 
-bool ReadTradeDatePush(const Json::Value& push, std::set<std::string>& codes, uint32_t& time) {
+bool ReadTradeDatePush(const Json::Value& push,
+                       std::set<std::string>& codes,
+                       uint32_t& time,
+                       std::vector<std::string>* rejected) {
     const Json::Value& notice = JsonRead::At(push, 1);
     const Json::Value& type = JsonRead::At(notice, 0);
     if (!type.isInt() || JsonRead::Int(type, 0) != 7036) {
@@ -294,8 +319,14 @@ bool ReadTradeDatePush(const Json::Value& push, std::set<std::string>& codes, ui
     const Json::Value& list = JsonRead::At(data, 0);
     for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
         const Json::Value& code = JsonRead::At(list, i);
-        if (code.isString()) {
-            codes.insert(JsonRead::String(code));
+        if (!code.isString()) {
+            continue;
+        }
+        std::string text = JsonRead::String(code);
+        if (IsUsableCode(text)) {
+            codes.insert(std::move(text));
+        } else if (rejected != nullptr) {
+            rejected->push_back(std::move(text));
         }
     }
     time = JsonRead::UInt(JsonRead::At(data, 1), 0);

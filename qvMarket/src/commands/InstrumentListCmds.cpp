@@ -1,6 +1,7 @@
 #include "../MarketNode.h"
 #include "../MarketResults.h"
 #include "MarketCommands.h"
+#include "answers/UntrustedText.h"
 #include "hostLib/CommandLinks.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -19,17 +20,21 @@ void ApplyInstrumentList(hostLib::ICommand& cmd,
                          const Json::Value& answer,
                          bool subscribed,
                          int feedbackCode) {
-    const SAnswerStatus status = ReadStatus(answer);
+    // The subscribed-instrument answer carries no code: [identifier, [status, list]].
+    const Json::ArrayIndex at = subscribed ? 1 : 2;
+    const SAnswerStatus status = ReadStatus(answer, at);
     qvEngine::SBasicFeedback feedback;
     feedback.code = feedbackCode;
     InstrumentMap read;
+    std::vector<std::string> rejected;
     if (!status.Ok()) {
         feedback.result = 1;
         feedback.text = status.Reason;
-    } else if (!ReadInstruments(AnswerData(answer), read)) {
+    } else if (!ReadInstruments(AnswerData(answer, at), read, &rejected)) {
         feedback.result = 1;
         feedback.text = "合约列表应答无效";
     }
+    LogRejectedCodes(cmd.GetDescription().c_str(), rejected);
     if (feedback.result == 0) {
         if (qvMarketImpl* node = qvMarketImpl::Registered()) {
             node->ReplaceInstruments(subscribed, std::move(read));
@@ -53,21 +58,29 @@ Json::Value EmptyBody() {
 
 // --- 1005 ---------------------------------------------------------------------------------------
 
-CInstrumentListCmd::CInstrumentListCmd() : ICommand(1) {
-    if (auto* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE)) {
-        base->AddAuthenUser(this);
-    }
+CInstrumentListCmd::CInstrumentListCmd() : ICommand(1), link_(*this, CLinkUse::kAuthenLink) {
+    link_.Join();
 }
 
-CInstrumentListCmd::~CInstrumentListCmd() {
-    if (auto* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE)) {
-        base->RemoveAuthenUser(this);
-    }
-}
+CInstrumentListCmd::~CInstrumentListCmd() = default;
 
 int CInstrumentListCmd::ProcessFeedback(Json::Value& answer) {
+    link_.Leave();
     ApplyInstrumentList(*this, answer, false, CMD_INSTRUMENTS);
     return 2;
+}
+
+ECMDRetCode CInstrumentListCmd::SendOut() {
+    const ECMDRetCode sent = ICommand::SendOut();
+    if (sent != CMD_RET_SENT) {
+        link_.Leave();
+    }
+    return sent;
+}
+
+void CInstrumentListCmd::OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) {
+    link_.Leave();
+    ICommand::OnNoAnswer(how, text);
 }
 
 void CInstrumentListCmd::BuildRequest() {
@@ -85,19 +98,32 @@ void CInstrumentListCmd::GetCmdPath(unsigned& msgType, unsigned& link) {
 
 // --- Subscribed instruments ---------------------------------------------------------------------
 
-CInstrumentSubedListCmd::CInstrumentSubedListCmd() : ICommand(1) {}
+CInstrumentSubedListCmd::CInstrumentSubedListCmd()
+    : ICommand(1), link_(*this, CLinkUse::kMarketLink) {}
 
-CInstrumentSubedListCmd::~CInstrumentSubedListCmd() {
-    if (user_) {
-        if (qvMarketImpl* node = qvMarketImpl::Registered()) {
-            node->RemoveMarketUser(this);
-        }
-    }
-}
+CInstrumentSubedListCmd::~CInstrumentSubedListCmd() = default;
 
 int CInstrumentSubedListCmd::ProcessFeedback(Json::Value& answer) {
     ApplyInstrumentList(*this, answer, true, CMD_SUBSCRIBED_INSTRUMENTS);
+    // Left after the answer is handled: leaving may close the link this answer came in on.
+    link_.Leave();
     return 2;
+}
+
+void CInstrumentSubedListCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
+    link_.Leave();
+    Fail(text);
+}
+
+void CInstrumentSubedListCmd::Fail(const std::string& reason) {
+    qvEngine::SBasicFeedback feedback;
+    feedback.code = CMD_SUBSCRIBED_INSTRUMENTS;
+    feedback.result = 1;
+    feedback.text = reason;
+    qvEngine::CLog::instance()->Error("[Command] [获取已订阅合约信息出错, 原因:%s]",
+                                      reason.c_str());
+    Notify<qvEngine::IBasicFeedbackObserver>(
+        [&](qvEngine::IBasicFeedbackObserver& o) { o.Update(feedback); });
 }
 
 void CInstrumentSubedListCmd::BuildRequest() {
@@ -127,30 +153,39 @@ void CInstrumentSubedListCmd::GetCmdPath(unsigned& msgType, unsigned& link) {
 }
 
 ECMDRetCode CInstrumentSubedListCmd::SendOut() {
-    if (!user_) {
-        if (qvMarketImpl* node = qvMarketImpl::Registered()) {
-            node->AddMarketUser(this);
-            user_ = true;
-        }
+    link_.Join();
+    const ECMDRetCode sent = ICommand::SendOut();
+    if (sent != CMD_RET_SENT) {
+        // Not sent: the answer cannot come, so nothing keeps the link open for it.
+        link_.Leave();
+        Fail(kMarketLinkDown);
     }
-    return ICommand::SendOut();
+    return sent;
 }
 
 // --- 1010 ---------------------------------------------------------------------------------------
 
-CQryMarketNodeCmd::CQryMarketNodeCmd() : ICommand(1) {
-    if (auto* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE)) {
-        base->AddAuthenUser(this);
-    }
+CQryMarketNodeCmd::CQryMarketNodeCmd() : ICommand(1), link_(*this, CLinkUse::kAuthenLink) {
+    link_.Join();
 }
 
-CQryMarketNodeCmd::~CQryMarketNodeCmd() {
-    if (auto* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE)) {
-        base->RemoveAuthenUser(this);
+CQryMarketNodeCmd::~CQryMarketNodeCmd() = default;
+
+ECMDRetCode CQryMarketNodeCmd::SendOut() {
+    const ECMDRetCode sent = ICommand::SendOut();
+    if (sent != CMD_RET_SENT) {
+        link_.Leave();
     }
+    return sent;
+}
+
+void CQryMarketNodeCmd::OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) {
+    link_.Leave();
+    ICommand::OnNoAnswer(how, text);
 }
 
 int CQryMarketNodeCmd::ProcessFeedback(Json::Value& answer) {
+    link_.Leave();
     const SAnswerStatus status = ReadStatus(answer);
     qvEngine::SBasicFeedback feedback;
     feedback.code = CMD_MARKET_NODES;
@@ -168,7 +203,7 @@ int CQryMarketNodeCmd::ProcessFeedback(Json::Value& answer) {
                 market.insert(addr);
             } else {
                 qvEngine::CLog::instance()->Error("[Market ] [忽略无效的行情服务器地址: %s]",
-                                                  text.c_str());
+                                                  LogText(text).c_str());
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "../MarketNode.h"
 #include "../MarketResults.h"
 #include "MarketCommands.h"
+#include "answers/UntrustedText.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/DeploySettings.h"
 #include "qvEngine/Log.h"
@@ -84,8 +85,9 @@ int CMarketAuthenCmd::ProcessFeedback(Json::Value& answer) {
     }
     std::vector<std::string> rejected;
     ReadMarketServers(answer, servers->Market, servers->MarketDown, rejected);
-    for (const std::string& text : rejected) {
-        qvEngine::CLog::instance()->Error("[Market ] [忽略无效的行情服务器地址: %s]", text.c_str());
+    if (!rejected.empty()) {
+        qvEngine::CLog::instance()->Error("[Market ] [忽略无效的行情服务器地址 %zu 个, 首个:%s]",
+                                          rejected.size(), LogText(rejected.front()).c_str());
     }
     Report(0, std::string());
     return 2;

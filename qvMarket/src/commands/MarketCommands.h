@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hostLib/Command.h"
+#include "links/LinkUse.h"
 #include "qvEngine/PnPNetUser.h"
 
 namespace market {
@@ -33,10 +34,11 @@ private:
 };
 
 // Instrument lists: 1005 (all instruments, over the authentication link, whose user it is from
-// construction to destruction) and the subscribed instruments (over the market link, whose user
-// it is from sending to destruction; its request carries no code). A successful answer replaces
-// the node's map; a failed one leaves it whole. IBasicFeedbackObserver observers hear
-// SBasicFeedback {1005 or 500, 0 or 1, reason}.
+// construction) and the subscribed instruments (over the market link, whose user it is from
+// sending; its request carries no code). Each leaves its link's users as soon as it was not sent,
+// was answered or ended unanswered. A successful answer replaces the node's map; a failed one
+// leaves it whole. IBasicFeedbackObserver observers hear SBasicFeedback {1005 or 500, 0 or 1,
+// reason}; a subscribed-instrument query that could not be sent tells them so at once.
 class CInstrumentListCmd : public hostLib::ICommand, public IPnPNetUser {
 public:
     static constexpr unsigned kMsgType = 103;
@@ -46,6 +48,11 @@ public:
     void BuildRequest() override;
     std::string GetDescription() override;
     void GetCmdPath(unsigned& msgType, unsigned& link) override;
+    ECMDRetCode SendOut() override;
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
+
+private:
+    CLinkUse link_;
 };
 
 class CInstrumentSubedListCmd : public hostLib::ICommand, public IPnPNetUser {
@@ -58,9 +65,13 @@ public:
     std::string GetDescription() override;
     void GetCmdPath(unsigned& msgType, unsigned& link) override;
     ECMDRetCode SendOut() override;
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
 private:
-    bool user_ = false;
+    // Tells the observers {500, 1, reason} and logs it.
+    void Fail(const std::string& reason);
+
+    CLinkUse link_;
 };
 
 // 1010 over the authentication link: the market servers. Success refills the network node's
@@ -73,6 +84,11 @@ public:
     void BuildRequest() override;
     std::string GetDescription() override;
     void GetCmdPath(unsigned& msgType, unsigned& link) override;
+    ECMDRetCode SendOut() override;
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
+
+private:
+    CLinkUse link_;
 };
 
 // A reference query on hostLib's own route: 7008, 7033, 7311 or 7032. IFeedbackObserver observers

@@ -1,5 +1,6 @@
 #include "../MarketResults.h"
 #include "MarketCommands.h"
+#include "answers/UntrustedText.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonRead.h"
 
@@ -38,7 +39,9 @@ qvEngine::RefPtr<FeedbackParam> MakeResult(int code, const Json::Value& data, bo
         }
         case CMD_TRADING_DAYS: {
             qvEngine::RefPtr<TradingdayParam> p = new TradingdayParam;
-            readable = ReadTradingDays(data, p->Days);
+            std::vector<std::string> rejected;
+            readable = ReadTradingDays(data, p->Days, &rejected);
+            LogRejectedCodes(Description(code), rejected);
             return p;
         }
         case CMD_TRADING_SIGNALS: {
@@ -89,7 +92,10 @@ CNotifyCmd::~CNotifyCmd() = default;
 
 int CNotifyCmd::ProcessFeedback(Json::Value& push) {
     qvEngine::RefPtr<TradeDateParam> param = new TradeDateParam;
-    if (ReadTradeDatePush(push, param->Codes, param->Time)) {
+    std::vector<std::string> rejected;
+    const bool tradeDate = ReadTradeDatePush(push, param->Codes, param->Time, &rejected);
+    LogRejectedCodes("交易日变更通知", rejected);
+    if (tradeDate) {
         param->Code = CMD_TRADE_DATE_PUSH;
         Notify<qvEngine::IFeedbackObserver>(
             [&](qvEngine::IFeedbackObserver& o) { o.Update(param.get()); });

@@ -18,7 +18,7 @@ constexpr double kTwoPow63 = 9223372036854775808.0;
 
 }  // namespace
 
-bool IsJsonNumber(const Json::Value& value) {
+bool IsJsonNumberOrBool(const Json::Value& value) {
     return JsonRead::IsInteger(value) || JsonRead::IsReal(value);
 }
 

@@ -12,7 +12,8 @@ namespace qvtrader {
 // its side; anything that is no number is 0.
 int64_t JsonToInt64(const Json::Value& value);
 
-// True for a number (an integer, a boolean or a real), the values JsonToInt64 reads.
-bool IsJsonNumber(const Json::Value& value);
+// True for a number (an integer, a boolean or a real), the values JsonToInt64 reads. (The money
+// readers of JsonMoney.h in the module folder count no boolean as a number.)
+bool IsJsonNumberOrBool(const Json::Value& value);
 
 }  // namespace qvtrader

@@ -119,7 +119,7 @@ void ApplySnapshot(const Json::Value& object,
                    std::string* line) {
     for (const SSnapshotKey& key : keys) {
         const Json::Value& value = JsonRead::Member(object, key.Key);
-        if (IsJsonNumber(value)) {
+        if (IsJsonNumberOrBool(value)) {
             capital.*key.Field = JsonToInt64(value);
         }
         if (line != nullptr && key.Label != nullptr && JsonRead::Has(object, key.Key)) {

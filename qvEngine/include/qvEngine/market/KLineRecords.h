@@ -19,7 +19,24 @@ struct SKLineKey {
     bool operator==(const SKLineKey& o) const { return Kind == o.Kind && Code == o.Code; }
 };
 
-// One bar as the server sends it.
+// One bar of a series' store (and the zero bar handed out for an index outside the store).
+// Prices are in the instrument's fixed-point units; for a day bar AvgPrice is that day's
+// settlement price. Minute bars start at the beginning of their minute.
+struct SKLineBar {
+    int64_t Time = 0;  // seconds since 1970 UTC
+    uint32_t TradingDay = 0;
+    uint32_t Unused = 0;
+    int64_t Open = 0;
+    int64_t Close = 0;
+    int64_t High = 0;
+    int64_t Low = 0;
+    int64_t AvgPrice = 0;
+    int64_t Volume = 0;    // lots
+    int64_t Turnover = 0;  // hundredths of the currency unit
+};
+
+// One bar as the server sends it. Its prices come in the order Open, Close, Low, High, unlike
+// SKLineBar's: convert between the two by field name.
 struct SKLineData : public qvEngine::RefObj {
     ~SKLineData() override;
 

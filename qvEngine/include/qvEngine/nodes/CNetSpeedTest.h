@@ -13,6 +13,10 @@
 
 #include "qvEngine/ServerList.h"
 
+// How many test threads a process runs at once, whatever the server lists hold: the network node
+// refuses a run beyond it (reported as SPEED_FINISHED alone), and callers test no more servers.
+inline constexpr int kSpeedTestThreadCap = 8;
+
 enum ESpeedTestResult {
     SPEED_FAILED = 0,
     SPEED_REPLY = 1,     // an answer arrived

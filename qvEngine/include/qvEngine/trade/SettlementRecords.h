@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qvEngine/RefObj.h"
+#include "qvEngine/session/FeedbackParam.h"
 #include "qvEngine/trade/CapitalRecords.h"
 
 struct SettlementTrade : public qvEngine::RefObj {
@@ -121,4 +122,31 @@ struct SettlementList : public qvEngine::RefObj {
     SettlementList(const SettlementList&);
     SettlementList& operator=(const SettlementList&);
     ~SettlementList() override;
+};
+
+// Result of a statement query (9506): one statement per answer part, in arrival order.
+struct QrySettlementsParam : public FeedbackParam {
+    std::list<qvEngine::RefPtr<SettlementList>> Settlements;
+
+    QrySettlementsParam();
+    ~QrySettlementsParam() override;
+};
+
+// One trade live-broadcast channel.
+struct TradeBroadcastInfo {
+    int Id = 0;
+    unsigned Channel = 0;
+    int ContentRank = 0;
+    int RemainingDays = 0;
+    int Days = 0;
+    std::string ContinuesUnit;
+    std::string UserName;
+};
+
+// Result of the broadcast list query (66003).
+struct TradeBroadcastParam : public FeedbackParam {
+    std::list<TradeBroadcastInfo> Broadcasts;
+
+    TradeBroadcastParam();
+    ~TradeBroadcastParam() override;
 };

@@ -1,0 +1,36 @@
+// Reading the result element of an answer [code, identifier, [status, data]] and telling a
+// command's observers, for the commands of the trader node.
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+
+#include "hostLib/Command.h"
+#include "qvEngine/ObserverArgs.h"
+#include "qvEngine/session/FeedbackParam.h"
+
+namespace qvtrader {
+
+inline constexpr int kStatusSuccess = 10000;
+inline constexpr int kStatusFailure = 10001;
+inline constexpr int kStatusPartial = 10003;  // one part of several; more follow
+
+struct SAnswer {
+    // Element [2][0] as an integer; -1 when it is none.
+    int Status = -1;
+    // Element [2][1] (null when absent).
+    const Json::Value* Data = nullptr;
+    // Element [2][1] when it is a string, else empty.
+    std::string Text() const;
+    bool Passed() const { return Status == kStatusSuccess; }
+};
+
+SAnswer ReadAnswer(const Json::Value& answer);
+
+// Tells every IBasicFeedbackObserver of the command.
+void NotifyBasic(const hostLib::ICommand& command, qvEngine::SBasicFeedback feedback);
+// Tells every IFeedbackObserver of the command.
+void NotifyFeedback(const hostLib::ICommand& command, FeedbackParam* result);
+
+}  // namespace qvtrader

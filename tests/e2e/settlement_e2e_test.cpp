@@ -1,0 +1,283 @@
+// Settlement statements and fee templates end to end: the time, network, client-base and trader
+// plug-ins loaded through the registry; a log-in against the simulated authentication server that
+// names the simulated gateway and query server; the gateway authentication; then the statement
+// list, its confirmation and the statement query (over the query link, in parts), and the
+// commission and margin templates from create to apply, with users the gateway refuses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrokerSession.h"
+#include "LoopWait.h"
+#include "PluginSuite.h"
+#include "hostLib/CommandMgr.h"
+#include "qvEngine/MessageIds.h"
+#include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/nodes/qvClientBase.h"
+#include "qvEngine/nodes/qvNetwork.h"
+#include "qvEngine/nodes/qvTrader.h"
+#include "qvEngine/qvCore.h"
+#include "qvEngine/session/AuthenInfo.h"
+#include "qvEngine/trade/TemplateResults.h"
+
+using qvsim::CSimProcess;
+using qvsim::kDummyRc4Key;
+using qvsim::kDummyToken;
+using qvsim::RunLoopUntil;
+using qvsim::StartSim;
+
+namespace {
+
+constexpr int kInvestorId = 880001;
+constexpr char kSessionKey[] = "sk-settle-e2e";
+
+class BasicRecorder : public qvEngine::IBasicFeedbackObserver {
+public:
+    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
+    // Waits for the next feedback and hands it out.
+    qvEngine::SBasicFeedback Next() {
+        const size_t want = seen_ + 1;
+        EXPECT_TRUE(RunLoopUntil([&] { return got.size() >= want; }));
+        if (got.size() < want) {
+            qvEngine::SBasicFeedback none;
+            none.result = -2;  // nothing came
+            return none;
+        }
+        return got[seen_++];
+    }
+    std::vector<qvEngine::SBasicFeedback> got;
+
+private:
+    size_t seen_ = 0;
+};
+
+class ResultRecorder : public qvEngine::IFeedbackObserver {
+public:
+    void Update(FeedbackParam* param) override { got.emplace_back(param); }
+    template <typename T>
+    T* Next() {
+        const size_t want = seen_ + 1;
+        EXPECT_TRUE(RunLoopUntil([&] { return got.size() >= want; }));
+        return got.size() >= want ? dynamic_cast<T*>(got[seen_++].get()) : nullptr;
+    }
+    std::vector<qvEngine::RefPtr<FeedbackParam>> got;
+
+private:
+    size_t seen_ = 0;
+};
+
+class SettlementE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        suite_ = new qvsim::CPluginSuite(
+            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"});
+        std::string error;
+        ASSERT_TRUE(suite_->Start(kDummyRc4Key, kDummyToken, &error)) << error;
+        client_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
+        network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
+        trader_ = qvGetNode<qvTrader>(NODE_TRADER);
+        ASSERT_TRUE(client_ && network_ && trader_);
+        hostLib::CommandMgr::Instance()->SetTimeout(20000);
+        client_->SetLoginState(LOGIN_IDLE);
+    }
+    static void TearDownTestSuite() {
+        delete suite_;
+        suite_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(trader_, nullptr);
+        const std::string sessions = suite_->Folder() + "/settle-sessions.jsonl";
+        const std::vector<std::string> common = {"--rc4-key", kDummyRc4Key, "--session-file",
+                                                 sessions};
+        std::vector<std::string> gatewayArgs = common;
+        gatewayArgs.insert(gatewayArgs.end(), {"--apply-refuse", "7=额度不足"});
+        gateway_ = StartSim("trade_gateway.py", gatewayArgs);
+        query_ = StartSim("query_server.py", common);
+        ASSERT_TRUE(gateway_ && query_);
+        std::vector<std::string> authArgs = common;
+        authArgs.insert(
+            authArgs.end(),
+            {"--token", kDummyToken, "--investor-id", std::to_string(kInvestorId), "--session-key",
+             kSessionKey, "--trade-server", "127.0.0.1:" + std::to_string(gateway_->Port()),
+             "--query-server", "127.0.0.1:" + std::to_string(query_->Port())});
+        auth_ = StartSim("auth_server.py", authArgs);
+        ASSERT_TRUE(auth_);
+        qvEngine::ClientLoginInfo* settings = client_->GetClientLoginInfo();
+        settings->Line = 1;
+        settings->Servers["Trade"].CtcHost = "127.0.0.1";
+        settings->Servers["Trade"].CtcPort = auth_->Port();
+
+        class AuthenRecorder : public qvEngine::IAuthenObserver {
+        public:
+            void Update(SAuthenInfo* info) override { got.emplace_back(info); }
+            std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
+        } authen;
+        qvEngine::SAuthenInput input;
+        input.Client("测试用户", "e2e-password", qvEngine::MODE_SIMULATED, 0);
+        ASSERT_EQ(client_->Authenticate(input, &authen), CMD_RET_SENT);
+        ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << auth_->Stderr();
+        ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED) << authen.got[0]->Text;
+        const SServerAddr trade = *network_->GetServerList()->Trade.begin();
+        ASSERT_EQ(client_->ConnectTradeServer(trade.Host, trade.Port), 1);
+        ASSERT_TRUE(messages_.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway_->Stderr();
+        BasicRecorder gate;
+        ASSERT_EQ(trader_->AuthenticateGateway(&gate), CMD_RET_SENT);
+        ASSERT_EQ(gate.Next().result, 0) << gateway_->Stderr();
+    }
+    void TearDown() override {
+        network_->CloseTradeServer();
+        network_->CloseAuthServer();
+        gateway_.reset();
+        query_.reset();
+        auth_.reset();
+    }
+
+    // Every frame the gateway read was answered without a complaint about its shape.
+    void ExpectCleanRequests(const CSimProcess& server) {
+        for (const Json::Value& frame : server.Records("frame")) {
+            EXPECT_FALSE(frame.isMember("errors")) << frame.toStyledString();
+        }
+    }
+
+    static qvsim::CPluginSuite* suite_;
+    static qvClientBase* client_;
+    static qvNetwork* network_;
+    static qvTrader* trader_;
+    std::unique_ptr<CSimProcess> gateway_;
+    std::unique_ptr<CSimProcess> query_;
+    std::unique_ptr<CSimProcess> auth_;
+    qvsim::LinkMessages messages_;
+};
+
+qvsim::CPluginSuite* SettlementE2E::suite_ = nullptr;
+qvClientBase* SettlementE2E::client_ = nullptr;
+qvNetwork* SettlementE2E::network_ = nullptr;
+qvTrader* SettlementE2E::trader_ = nullptr;
+
+TEST_F(SettlementE2E, AStatementIsFetchedConfirmedAndQueriedInParts) {
+    BasicRecorder observer;
+    ASSERT_EQ(trader_->QuerySettlementList(5, &observer), CMD_RET_SENT);
+    qvEngine::SBasicFeedback heard = observer.Next();
+    EXPECT_EQ(heard.code, 2069);
+    EXPECT_EQ(heard.result, 0);
+    const SettlementList& list = trader_->GetSettlementList();
+    EXPECT_EQ(list.HasStatement, 1);
+    EXPECT_EQ(list.UserId, 5u);
+    EXPECT_EQ(list.WinByPosition, -2500000001);  // beyond 32 bits, negative
+    EXPECT_EQ(list.Trades.size(), 2u);
+    EXPECT_EQ(list.Positions.size(), 1u);
+    EXPECT_EQ(network_->GetMandatoryInfo()->InvestorId, kInvestorId);
+
+    ASSERT_EQ(trader_->ConfirmSettlement(-1, &observer), CMD_RET_SENT);
+    heard = observer.Next();
+    EXPECT_EQ(heard.code, 2070);
+    EXPECT_EQ(heard.result, 0);
+    ASSERT_EQ(trader_->QuerySettlementList(5, &observer), CMD_RET_SENT);
+    EXPECT_EQ(observer.Next().result, 0);
+    EXPECT_EQ(list.HasStatement, 0);  // nothing waits once confirmed
+    ExpectCleanRequests(*gateway_);
+
+    ResultRecorder statements;
+    SSettlementQuery query;
+    query.Currency = 1;
+    query.FromDay = "2024-06-01";
+    query.ToDay = "2024-06-30";
+    ASSERT_EQ(trader_->QuerySettlements(query, &statements), CMD_RET_SENT);
+    const auto* result = statements.Next<QrySettlementsParam>();
+    ASSERT_NE(result, nullptr) << query_->Stderr();
+    EXPECT_EQ(result->Error, 0) << result->Text;
+    ASSERT_EQ(result->Settlements.size(), 3u);
+    EXPECT_EQ(result->Settlements.front()->TradingDay, 20240603u);
+    EXPECT_EQ(result->Settlements.front()->Type, 1);
+    EXPECT_EQ(result->Settlements.front()->Positions[0]->OriginCost, 3651);
+    const std::vector<Json::Value> frames = query_->Records("frame");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]["type"].asInt(), 105);
+    EXPECT_EQ(frames[0]["investor_id"].asInt(), kInvestorId);
+    ExpectCleanRequests(*query_);
+}
+
+TEST_F(SettlementE2E, TemplatesAreCreatedChangedAppliedAndDeleted) {
+    BasicRecorder basic;
+    ResultRecorder results;
+
+    // Commission: create, list, change, apply to three users (one refused), delete.
+    qvEngine::RefPtr<CommissionOperate> commission = new CommissionOperate;
+    commission->Template = new CommissionTmpl;
+    commission->Template->Name = "标准手续费";
+    CommissionUnit* perLot = FindOrAddCommissionUnit(commission->Template->Details["CU"], 1);
+    perLot->Values[0][0] = 0.5;
+    ASSERT_EQ(trader_->OperateCommissionTmpl(commission.get(), &basic), CMD_RET_SENT);
+    qvEngine::SBasicFeedback heard = basic.Next();
+    ASSERT_EQ(heard.result, 0) << heard.text;
+    const int commissionId = heard.value;
+    ASSERT_EQ(trader_->QueryCommissionTmpls(&basic), CMD_RET_SENT);
+    ASSERT_EQ(basic.Next().result, 0);
+    ASSERT_EQ(trader_->GetCommissionTmpls().count(commissionId), 1u);
+    const CommissionTmpl& listed = *trader_->GetCommissionTmpls()[commissionId];
+    EXPECT_EQ(listed.Name, "标准手续费");
+    const CommissionUnit* unit = FindCommissionUnit(listed.Details.at("CU"), 1);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->Values[0][0], 0.5);  // sent as it is, not as zero
+
+    commission->Operation = TEMPLATE_OP_UPDATE;
+    commission->TemplateId = commissionId;
+    commission->Template->Desc = "已修改";
+    ASSERT_EQ(trader_->OperateCommissionTmpl(commission.get(), &basic), CMD_RET_SENT);
+    EXPECT_EQ(basic.Next().result, 0);
+    EXPECT_EQ(trader_->GetCommissionTmpls()[commissionId]->Desc, "已修改");
+
+    trader_->GetUserCommissions()[5] = new UserCommission;
+    ASSERT_EQ(trader_->ApplyCommissionTmpl(commissionId, {}, {5, 6, 7}, &results), CMD_RET_SENT);
+    const auto* applied = results.Next<CommissionApplyParam>();
+    ASSERT_NE(applied, nullptr);
+    EXPECT_EQ(applied->Error, 1);
+    EXPECT_EQ(applied->FailedUsers, (std::map<int, std::string>{{7, "额度不足"}}));
+    EXPECT_EQ(trader_->GetUserCommissions()[5]->TemplateId, commissionId);
+    ASSERT_EQ(trader_->QueryCommissionChangeUsers(&results), CMD_RET_SENT);
+    const auto* changed = results.Next<CommissionChangeParam>();
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->Users, (std::set<int>{5, 6}));
+
+    commission->Operation = TEMPLATE_OP_DELETE;
+    ASSERT_EQ(trader_->OperateCommissionTmpl(commission.get(), &basic), CMD_RET_SENT);
+    EXPECT_EQ(basic.Next().result, 0);
+    EXPECT_EQ(trader_->GetCommissionTmpls().count(commissionId), 0u);
+
+    // Margin: the same round through the one operation command.
+    qvEngine::RefPtr<MarginOperate> margin = new MarginOperate;
+    margin->Template = new MarginTmpl;
+    margin->Template->Name = "保证金";
+    margin->Template->Details["RB"] = new MarginUnit;
+    margin->Template->Details["RB"]->Values[0][1][0] = 0.1;
+    ASSERT_EQ(trader_->OperateMarginTmpl(margin.get(), &basic), CMD_RET_SENT);
+    heard = basic.Next();
+    ASSERT_EQ(heard.result, 0);
+    EXPECT_EQ(heard.extra, "保证金");
+    margin->Template->Id = heard.value;
+    ASSERT_EQ(trader_->QueryMarginTmpls(&basic), CMD_RET_SENT);
+    ASSERT_EQ(basic.Next().result, 0);
+    ASSERT_EQ(trader_->GetMarginTmpls().count(heard.value), 1u);
+    EXPECT_EQ(trader_->GetMarginTmpls()[heard.value]->Details.at("RB")->Values[0][1][0], 0.1);
+
+    margin->Operation = TEMPLATE_OP_UPDATE;
+    margin->Template->Desc = "改";
+    ASSERT_EQ(trader_->OperateMarginTmpl(margin.get(), &basic), CMD_RET_SENT);
+    EXPECT_EQ(basic.Next().result, 0);
+    ASSERT_EQ(trader_->ApplyMarginTmpl(heard.value, {}, {7}, &results), CMD_RET_SENT);
+    const auto* marginApplied = results.Next<MarginApplyParam>();
+    ASSERT_NE(marginApplied, nullptr);
+    EXPECT_EQ(marginApplied->Error, 1);
+    EXPECT_EQ(marginApplied->Text, "额度不足");
+    margin->Operation = TEMPLATE_OP_DELETE;
+    margin->TemplateId = heard.value;
+    ASSERT_EQ(trader_->OperateMarginTmpl(margin.get(), &basic), CMD_RET_SENT);
+    EXPECT_EQ(basic.Next().result, 0);
+    EXPECT_TRUE(trader_->GetMarginTmpls().empty());
+    ExpectCleanRequests(*gateway_);
+}
+
+}  // namespace
