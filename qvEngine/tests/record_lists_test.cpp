@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,85 @@ TEST(RecordListsTest, FillsSortByTimeWithOpeningFillsFirst) {
     EXPECT_EQ(fills.Find("open@9")->TradeTimeMs, 9);
     fills.Remove("close@1");
     EXPECT_EQ(fills.GetAt(0)->ContractNo, "open@5");
+}
+
+// The indexed stores behave exactly like a linear search over the sequence: random sequences of
+// every operation over a few keys (so that duplicates from Append, replacements and removals of
+// several records meet) leave the same records in the same order, and Find gives the first one.
+TEST(RecordListsTest, IndexedStoresMatchALinearSearchOnRandomOperations) {
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 200; ++round) {
+        TradedInfos fills;
+        std::vector<RefPtr<STradedInfo>> model;
+        auto first = [&](const std::string& key) -> STradedInfo* {
+            for (const RefPtr<STradedInfo>& item : model) {
+                if (item->ContractNo == key) {
+                    return item.get();
+                }
+            }
+            return nullptr;
+        };
+        for (int step = 0; step < 60; ++step) {
+            const std::string key(1, static_cast<char>('a' + random() % 6));
+            RefPtr<STradedInfo> fill =
+                Fill(key, static_cast<int64_t>(random() % 4), static_cast<int>(random() % 3));
+            switch (random() % 6) {
+                case 0:
+                case 1: {
+                    fills.Add(fill.get());
+                    bool found = false;
+                    for (RefPtr<STradedInfo>& item : model) {
+                        if (item->ContractNo == key) {
+                            item = fill;
+                            found = true;
+                        }
+                    }
+                    if (!found) {
+                        model.push_back(fill);
+                    }
+                    break;
+                }
+                case 2:
+                    fills.Append(fill.get());
+                    model.push_back(fill);
+                    break;
+                case 3:
+                    fills.Remove(key);
+                    std::erase_if(model, [&](const RefPtr<STradedInfo>& item) {
+                        return item->ContractNo == key;
+                    });
+                    break;
+                case 4:
+                    fills.Sort();
+                    std::stable_sort(
+                        model.begin(), model.end(),
+                        [](const RefPtr<STradedInfo>& a, const RefPtr<STradedInfo>& b) {
+                            if (a->TradeTimeMs != b->TradeTimeMs) {
+                                return a->TradeTimeMs < b->TradeTimeMs;
+                            }
+                            return (a->Type == 1 ? 0 : 1) < (b->Type == 1 ? 0 : 1);
+                        });
+                    break;
+                default:
+                    if (random() % 8 == 0) {
+                        fills.Clear();
+                        model.clear();
+                    } else {
+                        TradedInfos copy = fills;  // a copy carries a working index
+                        fills = copy;
+                    }
+                    break;
+            }
+            ASSERT_EQ(fills.GetCount(), static_cast<int>(model.size())) << round << ":" << step;
+            for (size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(fills.GetAt(static_cast<int>(i)), model[i].get()) << round << ":" << step;
+            }
+            for (char probe = 'a'; probe < 'a' + 7; ++probe) {
+                ASSERT_EQ(fills.Find(std::string(1, probe)), first(std::string(1, probe)))
+                    << round << ":" << step << " " << probe;
+            }
+        }
+    }
 }
 
 TEST(RecordListsTest, CanCancelOnlyOpenAndCloseOrders) {

@@ -3,7 +3,10 @@
 #include "capital/CapitalCollectors.h"
 #include "commands/SubmitOperateCmd.h"
 #include "notify/NotifyCmd.h"
+#include "queries/CapitalBatches.h"
+#include "queries/OrderQueryCmds.h"
 #include "rates/UserRateCmds.h"
+#include "returns/OrderProcessor.h"
 #include "settlement/SettlementCmds.h"
 
 namespace qvtrader {
@@ -15,7 +18,7 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewNotificationProcessor() {
 }
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewReturnProcessor() {
-    return nullptr;
+    return new COrderProcessor;
 }
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewSubmit(qvEngine::SSubmitInfo* info) {
@@ -32,6 +35,12 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int code, int u
             return new CQryUsrCommissionCmd(user);
         case QUERY_USER_CURRENCY_RATE:
             return new CQryUsrCurrencyRateCmd(user);
+        case QUERY_POSITIONS_FOR_CAPITAL:
+            return new CQryPositionCmd2(user);
+        case QUERY_SUBMITS:
+            return new CQrySubmitCmd(user);
+        case QUERY_CAPITAL:
+            return new CQryCapitalCmd(user);
         default:
             return nullptr;
     }
@@ -46,8 +55,9 @@ qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalRecomputation(i
     return new CCalcUsrCapNewCmd(user, phase);
 }
 
-qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalBatch(const std::set<int>&, int) {
-    return nullptr;
+qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalBatch(const std::set<int>& users,
+                                                                       int mode) {
+    return new CQryCapitalNewCmd(users, mode);
 }
 
 }  // namespace qvtrader

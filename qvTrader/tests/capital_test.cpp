@@ -379,7 +379,8 @@ int CodeOf(const RefPtr<hostLib::ICommand>& command) {
     if (auto* rates = dynamic_cast<CUserRateCmd*>(command.get())) {
         return rates->Code();
     }
-    return 0;
+    command->BuildRequest();  // the node's own queries: the code their request carries
+    return command->GetCmdCode();
 }
 
 std::vector<int> Codes(const std::list<RefPtr<hostLib::ICommand>>& commands) {

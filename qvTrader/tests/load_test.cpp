@@ -151,11 +151,11 @@ TEST_F(LoadTest, ALoadThatCannotFetchEverythingSendsNothing) {
         EXPECT_TRUE(Sent().empty());
         EXPECT_EQ(node_->GetCapitalMap()[4].Loaded, 1);
     }
-    // The module's own commands do not exist yet.
+    // The module's own commands can fetch everything: the load is not refused before sending.
     node_->SetCommands(std::make_unique<TraderCommands>());
     const SUserSyncParam param{4, USER_DATA_ALL, 0};
-    EXPECT_EQ(node_->LoadUserData(&param, nullptr), CMD_RET_DISCONNECTED);
-    EXPECT_TRUE(Sent().empty());
+    node_->LoadUserData(&param, nullptr);
+    EXPECT_FALSE(Sent().empty());
 }
 
 TEST_F(LoadTest, SyncRunsTheFirstMatchingRule) {

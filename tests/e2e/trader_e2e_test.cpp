@@ -13,6 +13,7 @@
 #include "BrokerSession.h"
 #include "LoopWait.h"
 #include "PluginSuite.h"
+#include "TradingMarket.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/MessageIds.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -22,7 +23,9 @@
 #include "qvEngine/qvCore.h"
 #include "qvEngine/session/AuthenInfo.h"
 #include "qvEngine/session/FeedbackParam.h"
+#include "qvEngine/trade/CapitalRecords.h"
 #include "qvEngine/trade/OrderRecords.h"
+#include "qvEngine/trade/QueryResults.h"
 
 using qvsim::CSimProcess;
 using qvsim::kDummyRc4Key;
@@ -358,6 +361,187 @@ TEST_F(TraderE2E, OrderARefusedOrderReachesTheObserverWithTheGatewaysText) {
     EXPECT_EQ(texts.got[0].substr(texts.got[0].size() - tail.size()), tail);
     EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, order->RequestId), nullptr);
     EXPECT_TRUE(Pushes().got.empty());
+}
+
+// -- returns and account queries ------------------------------------------------------------
+
+// The first trade return of the request, or null.
+// Every simulated gateway numbers its fills from the start, and the trader node drops a fill whose
+// contract number it holds: each scenario starts with empty stores.
+void ClearStores(qvTrader* trader) {
+    trader->GetPositionInfosMap().clear();
+    trader->GetSubmitInfosMap().clear();
+    trader->GetTradedInfosMap().clear();
+}
+
+const Json::Value* TradeReturn(const std::string& requestId) {
+    for (const Json::Value& push : Pushes().got) {
+        if (push[0].asInt() == 3000 && push[1]["request_id"].asString() == requestId) {
+            return &push;
+        }
+    }
+    return nullptr;
+}
+
+// Open 5 at 3500 of which the exchange fills 3, close 2 of that named lot at 3520, cancel the rest:
+// the trader node's stores and the gateway's capital answer equal a table by hand. Margin
+// 3500 x 10 x 3 x 0.1 = 10500.00, a third of it (3500.00) stays with the last lot; commission 5.00
+// a lot; the close gains (3520 - 3500) x 10 x 2 = 400.00.
+TEST_F(TraderE2E, ReturnsOpenFillCloseNamedLotsCancelAndTheCapitalAgree) {
+    ScopedFakeMarket market;  // the instruments' units and decimals, for the profit of a close
+    AddTradingInstruments(market.node());
+    ClearStores(trader_);
+    Pushes().got.clear();
+    LogInAndConnect({"--fill", "partial", "--fill-lots", "3"});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> open = OpenOrder();
+    open->VolTotalOriginal = 5;
+    ASSERT_EQ(trader_->SubmitOperate(open.get(), nullptr), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return TradeReturn(open->RequestId) != nullptr; }))
+        << gateway_->Stderr();
+    const std::string id = std::to_string((*TradeReturn(open->RequestId))[1]["order_id"].asInt64());
+    const std::string lot = (*TradeReturn(open->RequestId))[1]["contract_no"].asString();
+    ASSERT_TRUE(WaitAnswered());
+
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> close = OpenOrder();
+    close->OffsetFlag = qvEngine::OP_CLOSE;
+    close->VolTotalOriginal = 2;
+    close->Price = 3520;
+    close->EntryTradeRef = lot;
+    ASSERT_EQ(trader_->SubmitOperate(close.get(), nullptr), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return TradeReturn(close->RequestId) != nullptr; }))
+        << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> cancel = OpenOrder();
+    cancel->OffsetFlag = qvEngine::OP_CANCEL;
+    cancel->EntryOrderRef = id;
+    ASSERT_EQ(trader_->SubmitOperate(cancel.get(), nullptr), CMD_RET_SENT);
+    ASSERT_FALSE(WaitOrderReturn(open->RequestId, 6).empty()) << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+
+    // Positions and lots.
+    const qvEngine::SPos longToday("rb2410", qvEngine::TD_BUY, 0, qvEngine::AIM_SPECULATION);
+    const qvEngine::SPositionInfo* position = trader_->FindPositionInfo(kInvestorId, longToday);
+    ASSERT_NE(position, nullptr);
+    ASSERT_EQ(position->Details.size(), 1u);
+    EXPECT_EQ(position->Details[0].ContractNo, lot);
+    EXPECT_EQ(position->Details[0].Volume, 1u);
+    EXPECT_EQ(position->Details[0].FrozenVolume, 0);
+    EXPECT_EQ(position->Details[0].Margin, 350000);
+    EXPECT_EQ(position->Details[0].Commission, 500);
+    EXPECT_EQ(position->Details[0].OrderId, id);
+    EXPECT_EQ(position->FrozenVolume, 0);
+    // Orders: the filled close and the cancelled open leave the store.
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, open->RequestId), nullptr);
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, close->RequestId), nullptr);
+    // Fills.
+    struct Fill {
+        int type, volume;
+        int64_t price, margin, commission, win;
+    };
+    const Fill expected[] = {{1, 3, 3500, 1050000, 1500, 0}, {2, 2, 3520, 700000, 1000, 40000}};
+    const qvEngine::TradedInfos& fills = trader_->GetTradedInfos(kInvestorId);
+    ASSERT_EQ(fills.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const qvEngine::STradedInfo& fill = *fills.GetAt(i);
+        EXPECT_EQ(fill.Type, expected[i].type) << i;
+        EXPECT_EQ(fill.Volume, expected[i].volume) << i;
+        EXPECT_EQ(fill.Price, expected[i].price) << i;
+        EXPECT_EQ(fill.Margin, expected[i].margin) << i;
+        EXPECT_EQ(fill.Commission, expected[i].commission) << i;
+        EXPECT_EQ(fill.WinByExit, expected[i].win) << i;
+    }
+
+    // The gateway's capital answer: 1,000,000.00 + 400.00 - 25.00, less 3500.00 of margin.
+    ResultRecorder results;
+    ASSERT_EQ(trader_->QueryCapital(kInvestorId, &results), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return !results.got.empty(); })) << gateway_->Stderr();
+    auto* capital = dynamic_cast<CapitalParam*>(results.got[0].get());
+    ASSERT_NE(capital, nullptr);
+    ASSERT_EQ(capital->Capitals.size(), 1u);
+    const SCapitalParam& money = *capital->Capitals.begin()->second;
+    EXPECT_EQ(money.Margin, 350000);
+    EXPECT_EQ(money.Commission, 2500);
+    EXPECT_EQ(money.CloseProfit, 40000);
+    EXPECT_EQ(money.TotalCapital, 100037500);
+    EXPECT_EQ(money.ExpendableFund, 99687500);
+}
+
+// On an exchange that nets, a buy of 5 at 69.90 against 3 short lots sold at 70.00 closes the three
+// and opens 2 long: the short position goes, a long one of 2 stays. Margin 70.00 x 1000 x 3 x 0.1 =
+// 21000.00 USD, of the long lots 69.90 x 1000 x 2 x 0.1 = 13980.00; commission 5.00 a lot; the
+// close gains 0.10 x 1000 x 3 = 300.00.
+TEST_F(TraderE2E, ReturnsAForeignBuyNetsAgainstShortLots) {
+    ScopedFakeMarket market;
+    AddTradingInstruments(market.node());
+    ClearStores(trader_);
+    Pushes().got.clear();
+    LogInAndConnect({});
+    FeedbackRecorder authenticated;
+    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
+    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> sell = OpenOrder();
+    sell->Pos = qvEngine::SPos("cl2412", qvEngine::TD_SELL);
+    sell->VolTotalOriginal = 3;
+    sell->Price = 7000;
+    ASSERT_EQ(trader_->SubmitOperate(sell.get(), nullptr), CMD_RET_SENT);
+    ASSERT_FALSE(WaitOrderReturn(sell->RequestId, 5).empty()) << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> buy = OpenOrder();
+    buy->Pos = qvEngine::SPos("cl2412", qvEngine::TD_BUY);
+    buy->VolTotalOriginal = 5;
+    buy->Price = 6990;
+    ASSERT_EQ(trader_->SubmitOperate(buy.get(), nullptr), CMD_RET_SENT);
+    ASSERT_FALSE(WaitOrderReturn(buy->RequestId, 5).empty()) << gateway_->Stderr();
+    ASSERT_TRUE(WaitAnswered());
+
+    EXPECT_EQ(trader_->FindPositionInfo(kInvestorId, qvEngine::SPos("cl2412", qvEngine::TD_SELL)),
+              nullptr);
+    const qvEngine::SPositionInfo* longs =
+        trader_->FindPositionInfo(kInvestorId, qvEngine::SPos("cl2412", qvEngine::TD_BUY));
+    ASSERT_NE(longs, nullptr);
+    EXPECT_EQ(longs->Volume(), 2u);
+    EXPECT_EQ(longs->FrozenVolume, 0);
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, sell->RequestId), nullptr);
+    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, buy->RequestId), nullptr);
+    struct Fill {
+        int volume;
+        int64_t price, margin, commission;
+    };
+    const Fill expected[] = {{3, 7000, 2100000, 1500}, {5, 6990, 3498000, 2500}};
+    const qvEngine::TradedInfos& fills = trader_->GetTradedInfos(kInvestorId);
+    ASSERT_EQ(fills.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const qvEngine::STradedInfo& fill = *fills.GetAt(i);
+        EXPECT_EQ(fill.Volume, expected[i].volume) << i;
+        EXPECT_EQ(fill.Price, expected[i].price) << i;
+        EXPECT_EQ(fill.Margin, expected[i].margin) << i;  // released 21000.00 and taken 13980.00
+        EXPECT_EQ(fill.Commission, expected[i].commission) << i;
+    }
+
+    ResultRecorder results;
+    ASSERT_EQ(trader_->QueryCapital(kInvestorId, &results), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return !results.got.empty(); })) << gateway_->Stderr();
+    auto* capital = dynamic_cast<CapitalParam*>(results.got[0].get());
+    ASSERT_NE(capital, nullptr);
+    ASSERT_EQ(capital->Capitals.size(), 2u);  // CNY untouched, USD
+    const SCapitalParam* usd = nullptr;
+    for (const auto& [currency, money] : capital->Capitals) {
+        if (money->CurrencyText == "USD") {
+            usd = money.get();
+        }
+    }
+    ASSERT_NE(usd, nullptr);
+    EXPECT_EQ(usd->Margin, 1398000);
+    EXPECT_EQ(usd->Commission, 4000);
+    EXPECT_EQ(usd->CloseProfit, 30000);
+    EXPECT_EQ(usd->TotalCapital, 26000);
+    EXPECT_EQ(usd->ExpendableFund, 26000 - 1398000);
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ SECRETS = {
 # of a server above.
 SERVERS = [
     ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
-     "--account-server-file {file:account_server}"),
-    ("query", "query_server.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl}"),
+     "--account-server-file {file:account_server} --book-file {file:order_book.json}"),
+    ("query", "query_server.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
+     "--book-file {file:order_book.json}"),
     ("market", "frame_echo.py", ""),  # stand-in: echoes
     ("market_down", "frame_echo.py", ""),  # stand-in: echoes
     ("market_auth", "market_auth.py", "--token-file {secret:client_token} --market-server {addr:market} "

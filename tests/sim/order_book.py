@@ -132,6 +132,7 @@ class Book:
         self.trades = []      # fill pushes, in order
         self.legs = {}        # (instrument, direction, hedge, pos_type) -> leg members
         self.conditions = {}  # id -> conditional order members
+        self.gains = {}       # contract number of a closing fill -> profit of the lots it closed (cents)
 
 
 class OrderBooks:
@@ -319,6 +320,7 @@ class OrderBooks:
                 else:
                     order.frozen[0][1] -= part
             margin, commission = 0, self.args.commission_per_lot * size
+            gain = sum(self.gain(lot, price, part) for lot, part in closed)
             for lot, part in closed:
                 share = lot.margin * part // lot.volume if lot.volume else 0
                 lot.volume -= part
@@ -328,6 +330,8 @@ class OrderBooks:
                 if lot.volume == 0:
                     book.lots.remove(lot)
             contract_no = self.contract_no()
+            if closed:
+                book.gains[contract_no] = gain
             if rest > 0:
                 opened = self.margin(order.instrument, price, rest)
                 margin += opened
@@ -342,6 +346,16 @@ class OrderBooks:
             book.trades.append(trade)
             pushes.append(trade)
             pushes.append(self.order_return(order, order.status))
+
+    def gain(self, lot, price, volume):
+        """Profit in cents of closing volume of lot at price, rounded half away from zero."""
+        _, multiplier, decimals, _ = self.product(lot.instrument)
+        sign = 1 if lot.direction == 1 else -1
+        num = (price - lot.price) * sign * multiplier * volume * 100
+        whole, rest = divmod(abs(num), 10 ** decimals)
+        if 2 * rest >= 10 ** decimals:
+            whole += 1
+        return whole if num >= 0 else -whole
 
     def cancel(self, order, pushes, reason):
         released = [[lot.contract_no, take] for lot, take in order.frozen]

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Simulated query server: the statement query (9506, gateway_settlement.py) in answer parts.
+"""Simulated query server: the statement query (9506, gateway_settlement.py) in answer parts, and
+the detailed position query 2195, the order query 2013 and the fill query 2041 in pages, from the
+order book's state that the trade gateway writes to --book-file (order_queries.py).
 
 Requests are [code, identifier, header, body] with the header [investor id, session id, session
 key]; the header must name a session the authentication server issued (--session-file), else
@@ -7,6 +9,7 @@ R = [10001, "会话无效"].  Other codes: [10001, "未知命令"].  Prints "REA
 """
 
 import gateway_settlement
+import order_queries
 import sessions
 import simserver
 
@@ -22,11 +25,13 @@ class QueryServer(simserver.JsonFrameServer):
         parser.add_argument("--session-file", metavar="FILE",
                             help="sessions issued by the authentication server (its --session-file)")
         gateway_settlement.add_arguments(parser)
+        order_queries.add_arguments(parser)
 
     def __init__(self, args):
         super().__init__(args)
         self.book = sessions.SessionBook(args.session_file)
         self.handlers = gateway_settlement.query_handlers(self)
+        self.handlers.update({code: self.on_account_query for code in order_queries.QUERY_CODES})
 
     def check_request(self, conn, frame, request, entry):
         header = request[2] if len(request) > 2 else None
@@ -35,6 +40,15 @@ class QueryServer(simserver.JsonFrameServer):
             return [self.FAILURE, SESSION_INVALID]
         entry["investor_id"] = header[0]
         return None
+
+    def on_account_query(self, conn, frame, request, entry):
+        body = request[3] if len(request) > 3 else None
+        path = self.args.book_file or ""
+        results = order_queries.answers(request[0], body, lambda i: order_queries.read_state(path, i), self.args)
+        entry["answer"] = "pages" if len(results) > 1 else "passed"
+        for result in results[:-1]:
+            self.answer(conn, frame, request, result)
+        return results[-1]
 
 
 if __name__ == "__main__":

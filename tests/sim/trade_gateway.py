@@ -13,6 +13,9 @@ and later headers must name the session that authenticated.
   13  heartbeat mode, body {}: R = [10000], or [10001, --refuse-text] with --ping-answer refuse
   2001, 3001, 2044, 2203, 2219: order operations, answered by the order book (order_book.py),
         which pushes order returns (3003) and trade returns (3000) on the same connection
+  2012, 2005, 2104: capital, positions and capital movements from the order book
+        (order_queries.py); with --book-file the book's state is written there after every order
+        operation, for the query server (query_server.py)
   any other code: [10001, "未知命令"], whatever its header (with --echo: the frame echoed)
 
 --hold CODE records commands of that code and never answers them (with --close-after, the gateway
@@ -43,6 +46,7 @@ import gateway_notices
 import gateway_rates
 import gateway_settlement
 import order_book
+import order_queries
 import market_reference
 import sessions
 import simserver
@@ -84,6 +88,7 @@ class TradeGateway(simserver.JsonFrameServer):
         order_book.add_arguments(parser)
         gateway_rates.add_arguments(parser)
         gateway_notices.add_arguments(parser)
+        order_queries.add_arguments(parser)
         market_reference.add_arguments(parser)
 
     def __init__(self, args):
@@ -96,6 +101,8 @@ class TradeGateway(simserver.JsonFrameServer):
         self.handlers.update(self.relayed)
         self.orders = order_book.OrderBooks(args)
         self.handlers.update({code: self.on_order_command for code in order_book.CODES})
+        self.handlers.update({code: self.on_account_query for code in order_queries.GATEWAY_CODES})
+        self.write_book()
         reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
         self.handlers.update(reference.handlers())
         self.handlers.update(gateway_rates.handlers(self, self.handlers))
@@ -176,6 +183,7 @@ class TradeGateway(simserver.JsonFrameServer):
         result, pushes = self.orders.handle(request[0], request[3] if len(request) > 3 else None, entry)
         if entry.get("held"):
             return None
+        self.write_book()
         first = request[0] == order_book.CANCEL_PENDING
         if not first:
             self.answer(conn, frame, request, result)
@@ -186,6 +194,18 @@ class TradeGateway(simserver.JsonFrameServer):
                 delay = 0
             self.reply(conn, self.dump([code, members]), frame.msg_type, frame)
         return result if first else None
+
+    def write_book(self):
+        if self.args.book_file:
+            order_queries.write_states(self.orders, self.args.book_file)
+
+    def on_account_query(self, conn, frame, request, entry):
+        body = request[3] if len(request) > 3 else None
+        results = order_queries.answers(request[0], body, lambda i: order_queries.state(self.orders, i), self.args)
+        entry["answer"] = "pages" if len(results) > 1 else "passed"
+        for result in results[:-1]:
+            self.answer(conn, frame, request, result)
+        return results[-1]
 
     @staticmethod
     def result(entry, verdict, answer):

@@ -13,6 +13,7 @@ void TradedInfos::Sort() {
                          }
                          return rank(*a) < rank(*b);
                      });
+    Reindex();
 }
 
 }  // namespace qvEngine

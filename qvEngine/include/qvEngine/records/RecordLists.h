@@ -1,5 +1,6 @@
 // The per-user stores of positions, orders and fills: ordered sequences of shared records, searched
-// linearly by their key. Copying a store copies the pointers; the records stay shared.
+// by their key (positions linearly, orders and fills through a hash index). Copying a store copies
+// the pointers; the records stay shared.
 //
 // A null record is never stored: every Find, GetAt and Sort can rely on live records.
 #pragma once
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "qvEngine/RefObj.h"
+#include "qvEngine/records/IndexedRecordList.h"
 #include "qvEngine/records/SPos.h"
 #include "qvEngine/records/SPositionInfo.h"
 #include "qvEngine/records/SSubmitInfo.h"
@@ -82,18 +84,20 @@ inline const std::string& ContractKey(const STradedInfo& r) {
 }  // namespace detail
 
 // Positions by key (SPos::operator==, so a foreign instrument keeps one position per direction).
+// Searched linearly: whether two keys are equal depends on what the market node knows, which a
+// hash cannot follow, and a user holds few positions.
 class PositionInfos : public KeyedRecordList<SPositionInfo, SPos, detail::PositionKey> {};
 
 // Orders by RequestId, compared as exact bytes.
-class SubmitInfos : public KeyedRecordList<SSubmitInfo, std::string, detail::RequestKey> {
+class SubmitInfos : public IndexedRecordList<SSubmitInfo, detail::RequestKey> {
 public:
-    using KeyedRecordList::Append;
+    using IndexedRecordList::Append;
 };
 
 // Fills by ContractNo, compared as exact bytes.
-class TradedInfos : public KeyedRecordList<STradedInfo, std::string, detail::ContractKey> {
+class TradedInfos : public IndexedRecordList<STradedInfo, detail::ContractKey> {
 public:
-    using KeyedRecordList::Append;
+    using IndexedRecordList::Append;
     // Stable sort by TradeTimeMs; at equal times an opening fill goes before the others.
     void Sort();
 };

@@ -1,0 +1,218 @@
+#include "returns/OrderLogLine.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+
+#include "queries/QueryAnswer.h"
+#include "qvEngine/Log.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvEngine/records/TradeTexts.h"
+#include "qvTime/GmtTime.h"
+#include "qvTraderImpl.h"
+#include "returns/ReturnRead.h"
+
+namespace qvtrader {
+
+namespace JsonRead = qvEngine::JsonRead;
+
+namespace {
+
+bool IsPlainInteger(const Json::Value& value) {
+    return JsonRead::IsInteger(value) && !value.isBool();
+}
+
+bool IsNumber(const Json::Value& value) {
+    return IsPlainInteger(value) || JsonRead::IsReal(value);
+}
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return n < 0 ? std::string() : std::string(buffer, std::min<size_t>(n, sizeof buffer - 1));
+}
+
+int64_t I64(const Json::Value& value) {
+    return Int64Of(value, 0);
+}
+
+void AppendLevel(std::string& line, const char* format, const Json::Value& level) {
+    if (IsNumber(level)) {
+        line += Printf(format, I64(level));
+    }
+}
+
+void AppendLegs(std::string& line, const Json::Value& body) {
+    const Json::Value& stop = JsonRead::Member(body, "stop_type");
+    const Json::Value& up = JsonRead::Member(body, "up_level");
+    const Json::Value& down = JsonRead::Member(body, "down_level");
+    switch (JsonRead::Int(stop, 0)) {
+        case 1:
+            AppendLevel(line, " 止盈:[价差:%" PRId64 "]", up);
+            AppendLevel(line, " 止损:[价差:%" PRId64 "]", down);
+            break;
+        case 2:
+            AppendLevel(line, " 止盈:[价格:%" PRId64 "]", up);
+            AppendLevel(line, " 止损:[价格:%" PRId64 "]", down);
+            break;
+        case 3:
+            if (IsNumber(up)) {
+                line += Printf(" 止盈:[百分比:%0.2f%%]", JsonRead::Double(up, 0.0));
+            }
+            if (IsNumber(down)) {
+                line += Printf(" 止损:[百分比:%0.2f%%]", JsonRead::Double(down, 0.0));
+            }
+            break;
+        case 4:
+            if (up.isArray() && up.size() >= 2 && IsPlainInteger(up[0]) && IsPlainInteger(up[1])) {
+                line += Printf(" 跟盈:[%" PRId64 ",%" PRId64 "]", JsonRead::Int64(up[0], 0),
+                               JsonRead::Int64(up[1], 0));
+                if (up.size() >= 3 && IsPlainInteger(up[2])) {
+                    line += JsonRead::Int64(up[2], 0) != 0 ? "(已触发)" : "(未触发)";
+                }
+            }
+            AppendLevel(line, " 止损:[价格:%" PRId64 "]", down);
+            break;
+        case 5:
+            AppendLevel(line, " 跟损:[%" PRId64 "]", down);
+            break;
+        default:
+            break;
+    }
+}
+
+void AppendCondition(std::string& line, const Json::Value& body) {
+    const Json::Value& type = JsonRead::Member(body, "cond_order_type");
+    if (!IsPlainInteger(type)) {
+        return;
+    }
+    const int64_t kind = JsonRead::Int64(type, 0);
+    if (kind == 2) {
+        line += " 条件单:[当价格";
+        const std::string stop = JsonRead::String(body, "cond_order_stop", "");
+        line += stop == "U" ? "高于" : stop == "L" ? "低于" : "";
+        const Json::Value& price = JsonRead::Member(body, "cond_order_price");
+        if (IsPlainInteger(price)) {
+            line += Printf(":%" PRId64, JsonRead::Int64(price, 0));
+        }
+        line += " 时触发]";
+    } else if (kind == 1) {
+        line += " 条件单:[当时间到达:";
+        const Json::Value& scheduled = JsonRead::Member(body, "scheduled_time");
+        if (IsPlainInteger(scheduled)) {
+            const int64_t value = JsonRead::Int64(scheduled, 0);
+            const GmtTime time(value);
+            line += Printf("%d:%d(%" PRId64 ")", time.GetHour(), time.GetMinute(), value);
+        }
+        line += " 时触发]";
+    }
+}
+
+}  // namespace
+
+std::string OffsetFlagText(int flag) {
+    switch (flag) {
+        // clang-format off
+        case 1:  return "开仓";
+        case 2:
+        case 13: return "平仓";
+        case 3:  return "平昨仓";
+        case 4:  return "清仓";
+        case 5:  return "全撤单";
+        case 6:  return "全平仓";
+        case 7:  return "反手开仓";
+        case 8:  return "撤单并平仓";
+        case 9:  return "只平并清仓";
+        case 10: return "冻结";
+        case 14: return "只平";
+        case 16: return "限制交易并清仓";
+        case 17: return "限制交易并撤单";
+        case 21: return "清仓并只平";
+        case 22: return "取消限制交易";
+        case 23: return "减仓";
+        default: return std::string();
+            // clang-format on
+    }
+}
+
+std::string OrderLogLine(int code, const Json::Value& body) {
+    std::string line = "[单号:";
+    const Json::Value& request = JsonRead::Member(body, "request_id");
+    line += JsonRead::String(request.isArray() ? JsonRead::At(request, 0) : request);
+    const char* idKey = code == PUSH_ORDER_RETURN ? "id" : "order_id";
+    const Json::Value& id = JsonRead::Member(body, idKey);
+    if (IsPlainInteger(id)) {
+        line += Printf(", %s:%" PRId64, idKey, JsonRead::Int64(id, 0));
+    }
+    line += "] [";
+    const Json::Value& offset = JsonRead::Member(body, "offset_flag");
+    const int flag = JsonRead::Int(offset, -1);
+    if (!IsPlainInteger(offset)) {
+        line += "  ";
+    } else {
+        line += OffsetFlagText(flag) + Printf("(%d)", flag);
+    }
+    const int status = JsonRead::Int(body, "order_status", 0);
+    line += " " + qvEngine::OrderStatusName(status) + Printf("(%d)", status);
+    const Json::Value& reason = JsonRead::Member(body, "reason");
+    if (reason.isString()) {
+        line += " 原因:" + JsonRead::String(reason);
+    }
+    if (IsPlainInteger(offset) && (flag == 1 || flag == 2)) {
+        const Json::Value& instrument = JsonRead::Member(body, "instrument_id");
+        if (instrument.isString()) {
+            line += " " + JsonRead::String(instrument);
+        }
+        const Json::Value& direction = JsonRead::Member(body, "direction");
+        if (IsPlainInteger(direction)) {
+            line += JsonRead::Int64(direction, 0) != 0 ? " 多" : " 空";
+        }
+        const Json::Value& hedge = JsonRead::Member(body, "hedge_flag");
+        if (IsPlainInteger(hedge)) {
+            line += JsonRead::Int64(hedge, 0) == 1 ? " 投机" : " 套保";
+        }
+        const Json::Value& posType = JsonRead::Member(body, "pos_type");
+        if (IsPlainInteger(posType)) {
+            line += JsonRead::Int64(posType, 0) == 2 ? " 今" : " 昨";
+        }
+        const Json::Value& price = JsonRead::Member(body, "price");
+        if (IsPlainInteger(price)) {
+            line += Printf(" 手数:%d-%d", JsonRead::Int(body, "vol_total_original", 0),
+                           JsonRead::Int(body, "vol_traded", 0));
+            line += Printf(" 价格:%" PRId64 "]", JsonRead::Int64(price, 0));
+        }
+        const Json::Value& condType = JsonRead::Member(body, "cond_type");
+        const int64_t cond = JsonRead::Int64(condType, 0);
+        if (IsPlainInteger(condType) && (cond == 7 || cond == 8) &&
+            IsPlainInteger(JsonRead::Member(body, "stop_type"))) {
+            AppendLegs(line, body);
+        }
+        AppendCondition(line, body);
+        line += " [Public_ip:" + JsonRead::String(body, "public_ip", "");
+        line += ", MAC:" + JsonRead::String(body, "mac", "");
+        line += ", HDSN:" + JsonRead::String(body, "hdsn", "");
+    }
+    line += "]";
+    return line;
+}
+
+void WriteOrderLog(int code, const Json::Value& body) {
+    qvTraderImpl* node = qvTraderImpl::Registered();
+    if (node == nullptr) {
+        return;
+    }
+    qvEngine::SOrderLog log;
+    log.account = static_cast<int>(JsonRead::UInt(body, "initiator", 0));
+    log.kind = 1;
+    log.text = OrderLogLine(code, body);
+    if (!node->NotifyOrderLog(log)) {
+        qvEngine::CSubmitLog::instance()->Report("[帐号:%d(ID)] %s", log.account, log.text.c_str());
+    }
+}
+
+}  // namespace qvtrader

@@ -1,0 +1,299 @@
+// Order returns (3003): accepted, filled, cancelled and cancel-failed orders, account actions, the
+// legs kept per position and the conditional orders.
+#include <algorithm>
+
+#include "MarketFacts.h"
+#include "orders/OrderCancellation.h"
+#include "queries/StopLegs.h"
+#include "qvEngine/json/JsonRead.h"
+#include "qvTraderImpl.h"
+#include "returns/ReturnApply.h"
+
+namespace qvtrader::returns {
+
+using qvEngine::RefPtr;
+using qvEngine::SSubmitInfo;
+
+namespace {
+
+enum EAccepted { ACCEPTED_OPEN, ACCEPTED_FOREIGN };
+
+// An order that came back with an accepted state may go on: a submitted order becomes reported
+// or pending, a reported one pending.
+bool MayAdvance(const SSubmitInfo& order, int status) {
+    return (order.OrderStatus == qvEngine::OS_SUBMITTED &&
+            (status == qvEngine::OS_REPORTED || status == qvEngine::OS_PENDING)) ||
+           (order.OrderStatus == qvEngine::OS_REPORTED && status == qvEngine::OS_PENDING);
+}
+
+// The order as the return describes it, in the submitted state.
+RefPtr<SSubmitInfo> NewOrder(int user, const RtnSubmit& rtn, int operation) {
+    RefPtr<SSubmitInfo> order = new SSubmitInfo;
+    order->Initiator = user;
+    order->RequestId = rtn.RequestId;
+    order->Id = rtn.Id;
+    order->Pos = rtn.Pos;
+    order->ProductId = rtn.ProductId;
+    order->OffsetFlag = operation;
+    order->OrderStatus = qvEngine::OS_SUBMITTED;
+    order->IsLimit = rtn.OrderType != 6 ? 1 : 0;
+    order->Price = rtn.Price;
+    order->VolTotalOriginal = rtn.VolTotalOriginal;
+    order->VolRemain = rtn.VolTotalOriginal;
+    order->CreatedAt = rtn.Timestamp;
+    order->OrderSource = rtn.OrderSource;
+    order->OrderSourceInitiator = rtn.OrderSourceInitiator;
+    return order;
+}
+
+void Accepted(qvTraderImpl& node, const SReturn& ret, EAccepted kind) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    const int user = rtn.Initiator;
+    RefPtr<SSubmitInfo> order = node.FindSubmitInfo(user, rtn.RequestId);
+    if (!rtn.Id.empty() || (order && !order->Id.empty())) {
+        SetLegs(node, user,
+                PositionLegsKey{order ? order->Pos : rtn.Pos, !rtn.Id.empty() ? rtn.Id : order->Id},
+                ret.TakeProfit, ret.StopLoss);
+    }
+    if (order) {
+        if (!MayAdvance(*order, rtn.OrderStatus)) {
+            return;
+        }
+        if (order->Id.empty()) {
+            order->Id = rtn.Id;
+        }
+    } else {
+        order = NewOrder(user, rtn, qvEngine::OP_OPEN);
+        node.GetSubmitInfos(user).Add(order.get());
+    }
+    if (kind == ACCEPTED_FOREIGN || order->OffsetFlag == qvEngine::OP_OPEN) {
+        if (rtn.OrderStatus == qvEngine::OS_REPORTED) {
+            order->VolRemain = order->VolTotalOriginal;
+            order->OrderStatus = qvEngine::OS_REPORTED;
+        } else {
+            if (order->OrderStatus == qvEngine::OS_SUBMITTED) {
+                order->VolRemain = order->VolTotalOriginal;
+            }
+            order->OrderStatus = qvEngine::OS_PENDING;
+        }
+    }
+    node.NotifyTradeSync(user, TRADE_SYNC_SUBMIT);
+}
+
+// Adds volume to a frozen count, never past what is held.
+void Freeze(int& frozen, int64_t volume, int64_t held) {
+    const int64_t total =
+        std::clamp<int64_t>(int64_t{frozen} + volume, 0, std::max<int64_t>(held, 0));
+    frozen = static_cast<int>(total);
+}
+
+void CloseAccepted(qvTraderImpl& node, const SReturn& ret) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    const int user = rtn.Initiator;
+    RefPtr<SSubmitInfo> order = node.FindSubmitInfo(user, rtn.RequestId);
+    if (order) {
+        if (!MayAdvance(*order, rtn.OrderStatus)) {
+            return;
+        }
+        if (order->Id.empty()) {
+            order->Id = rtn.Id;
+        }
+    } else {
+        order = NewOrder(user, rtn, qvEngine::OP_CLOSE);
+        order->EntryOrderRef = rtn.EntryOrderRef;
+        order->EntryTradeRef = rtn.EntryTradeRef;
+        node.GetSubmitInfos(user).Add(order.get());
+    }
+    if (order->OffsetFlag != qvEngine::OP_CLOSE) {
+        return;
+    }
+    order->EntryOrderRef = rtn.EntryOrderRef;
+    if (rtn.OrderStatus == qvEngine::OS_REPORTED || order->OrderStatus == qvEngine::OS_SUBMITTED) {
+        if (qvEngine::SPositionInfo* position = node.FindPositionInfo(user, order->Pos)) {
+            Freeze(position->FrozenVolume, order->VolTotalOriginal, position->Volume());
+            for (const qvEngine::CContract& contract : rtn.EntryContracts) {
+                for (qvEngine::SPositionInfo::Detail& lot : position->Details) {
+                    if (lot.ContractNo == contract.ContractNo) {
+                        Freeze(lot.FrozenVolume, contract.Volume, lot.Volume);
+                        break;
+                    }
+                }
+            }
+        }
+        order->VolRemain = order->VolTotalOriginal;
+        order->OrderStatus = rtn.OrderStatus;
+        node.NotifyTradeSync(user, TRADE_SYNC_POSITION);
+    } else {
+        order->OrderStatus = qvEngine::OS_PENDING;
+    }
+    node.NotifyTradeSync(user, TRADE_SYNC_SUBMIT);
+}
+
+void CancelFailed(qvTraderImpl& node, const SReturn& ret) {
+    node.NotifyTradeRtn(ret.Rtn.get());
+}
+
+// States 4 and 5 of an open order: the legs of its position are the order's.
+void Filling(qvTraderImpl& node, const SReturn& ret) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    SetLegs(node, rtn.Initiator, PositionLegsKey{rtn.Pos, rtn.Id}, ret.TakeProfit, ret.StopLoss);
+    node.NotifyTradeSync(rtn.Initiator, TRADE_SYNC_STRATEGY | TRADE_SYNC_SUBMIT);
+}
+
+}  // namespace
+
+void SetLegs(qvTraderImpl& node,
+             int user,
+             const PositionLegsKey& key,
+             const RefPtr<WinlossStrategy>& takeProfit,
+             const RefPtr<WinlossStrategy>& stopLoss) {
+    if (!takeProfit && !stopLoss) {
+        const auto list = node.GetWinlossStrategyMap().find(user);
+        if (list == node.GetWinlossStrategyMap().end() ||
+            std::none_of(list->second.begin(), list->second.end(),
+                         [&](const PositionLegs& legs) { return legs.Key.Matches(key); })) {
+            return;
+        }
+    }
+    SetUserWinlossStrategies(takeProfit, stopLoss, user, key);
+}
+
+void OnOpenOrderReturn(qvTraderImpl& node, const SReturn& ret) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    switch (rtn.OrderStatus) {
+        case qvEngine::OS_REPORTED:
+        case qvEngine::OS_PENDING:
+            Accepted(node, ret, ACCEPTED_OPEN);
+            break;
+        case qvEngine::OS_PART_TRADED:
+        case qvEngine::OS_TRADED:
+            Filling(node, ret);
+            break;
+        case qvEngine::OS_CANCELLED:
+            OnOpenOrderCancelled(rtn.Initiator, rtn.RequestId);
+            break;
+        case qvEngine::OS_CANCEL_FAILED:
+            CancelFailed(node, ret);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnCloseOrderReturn(qvTraderImpl& node, const SReturn& ret) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    switch (rtn.OrderStatus) {
+        case qvEngine::OS_REPORTED:
+        case qvEngine::OS_PENDING:
+            CloseAccepted(node, ret);
+            break;
+        case qvEngine::OS_CANCELLED:
+            OnCloseOrderCancelled(rtn.Initiator, rtn);
+            break;
+        case qvEngine::OS_CANCEL_FAILED:
+            CancelFailed(node, ret);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnForeignOrderReturn(qvTraderImpl& node, const SReturn& ret) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    switch (rtn.OrderStatus) {
+        case qvEngine::OS_REPORTED:
+        case qvEngine::OS_PENDING:
+            Accepted(node, ret, ACCEPTED_FOREIGN);
+            break;
+        case qvEngine::OS_PART_TRADED:
+        case qvEngine::OS_TRADED:
+            Filling(node, ret);
+            break;
+        case qvEngine::OS_CANCELLED:
+            OnForeignOrderCancelled(rtn.Initiator, rtn.RequestId);
+            break;
+        case qvEngine::OS_CANCEL_FAILED:
+            CancelFailed(node, ret);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnActionReturn(qvTraderImpl& node, const SReturn& ret, int operation) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    const int user = rtn.Initiator;
+    if (SSubmitInfo* known = node.FindSubmitInfo(user, rtn.RequestId)) {
+        if (rtn.OrderStatus == qvEngine::OS_PROCESSING) {
+            known->OrderStatus = qvEngine::OS_PROCESSING;
+        } else if (rtn.OrderStatus == qvEngine::OS_DONE || rtn.OrderStatus == qvEngine::OS_FAILED) {
+            node.GetSubmitInfos(user).Remove(rtn.RequestId);
+        }
+    } else if (rtn.OrderStatus == qvEngine::OS_PROCESSING) {
+        RefPtr<SSubmitInfo> action = new SSubmitInfo;
+        action->Initiator = user;
+        action->RequestId = rtn.RequestId;
+        action->Pos = rtn.Pos;
+        action->OffsetFlag = operation;
+        action->OrderStatus = qvEngine::OS_PROCESSING;
+        action->OrderSource = rtn.OrderSource;
+        action->OrderSourceInitiator = rtn.OrderSourceInitiator;
+        action->CreatedAt = rtn.Timestamp;
+        action->Kind = qvEngine::SK_ACTION;
+        node.GetSubmitInfos(user).Add(action.get());
+    }
+    node.NotifyTradeSync(user, TRADE_SYNC_SUBMIT);
+}
+
+void OnLegsEdited(qvTraderImpl& node, const SReturn& ret) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    const PositionLegsKey key{rtn.Pos, std::string()};
+    if (rtn.OrderStatus == qvEngine::OS_PENDING) {
+        SetUserWinlossStrategies(ret.TakeProfit, ret.StopLoss, rtn.Initiator, key);
+    } else if (rtn.OrderStatus == qvEngine::OS_CANCELLED) {
+        SetUserWinlossStrategies(nullptr, nullptr, rtn.Initiator, key);
+    } else {
+        return;
+    }
+    node.NotifyTradeSync(rtn.Initiator, TRADE_SYNC_STRATEGY);
+}
+
+void OnConditionalOrder(qvTraderImpl& node, const SReturn& ret) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    if (rtn.OrderStatus != qvEngine::OS_PENDING) {
+        RemoveUserPrefill(rtn.Initiator, rtn.RequestId);
+        node.NotifyTradeSync(rtn.Initiator, TRADE_SYNC_STRATEGY);
+        return;
+    }
+    qvEngine::Prefill prefill;
+    prefill.RequestId = rtn.RequestId;
+    prefill.Id = rtn.Id;
+    if (ret.CondOrderType == 1) {
+        prefill.CondOrderType = qvEngine::PF_BY_TIME;
+        prefill.ScheduledTime = ret.ScheduledTime;
+    } else {
+        prefill.CondOrderType = qvEngine::PF_BY_PRICE;
+        prefill.StopBelow = ret.CondOrderStop != "U" ? 1 : 0;
+        prefill.CondOrderPrice = ret.CondOrderPrice;
+    }
+    prefill.InstrumentId = rtn.Pos.InstrumentId;
+    const bool buy = rtn.Pos.Direction == qvEngine::TD_BUY;
+    if (market::IsDomestic(prefill.InstrumentId) != 0) {
+        prefill.OffsetFlag = ret.Operation;
+        prefill.IsSell = ret.Operation == qvEngine::OP_OPEN ? !buy : buy;
+    } else {
+        prefill.OffsetFlag = qvEngine::OP_OPEN;
+        prefill.IsSell = !buy;
+    }
+    prefill.PosType = rtn.Pos.Yesterday != 0 ? qvEngine::POS_YESTERDAY : qvEngine::POS_TODAY;
+    prefill.HedgeFlag =
+        rtn.Pos.Aim == qvEngine::AIM_HEDGE ? qvEngine::AIM_HEDGE : qvEngine::AIM_SPECULATION;
+    prefill.Price = rtn.OrderType == 6 ? qvEngine::SExePrice()
+                                       : qvEngine::SExePrice(qvEngine::PK_LIMIT, rtn.Price);
+    prefill.Volume = rtn.VolTotalOriginal;
+    SetPrefillLegs(prefill, ret.TakeProfit.get(), ret.StopLoss.get());
+    AddUserPrefill(rtn.Initiator, prefill);
+    node.NotifyTradeSync(rtn.Initiator, TRADE_SYNC_STRATEGY);
+}
+
+}  // namespace qvtrader::returns

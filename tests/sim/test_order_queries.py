@@ -1,0 +1,126 @@
+"""Self-tests of the account queries answered from the order book: a scenario's capital, positions,
+lots, orders and fills by hand, the paging, and the gateway and the query server answering from
+one book."""
+
+import argparse
+import json
+import os
+import tempfile
+import unittest
+
+import frames
+import order_book
+import order_queries
+import sessions
+from launch import SimProcess
+from test_order_book import INVESTOR, order, run
+from test_servers import KEY, connect, read_frames
+
+
+def books(*argv):
+    parser = argparse.ArgumentParser()
+    order_book.add_arguments(parser)
+    order_queries.add_arguments(parser)
+    args = parser.parse_args(list(argv))
+    return order_book.OrderBooks(args), args
+
+
+def ask(book, args, code, body):
+    return order_queries.answers(code, body, lambda i: order_queries.state(book, i), args)
+
+
+def only(results):
+    assert len(results) == 1 and results[0][0] == 10000, results
+    return results[0][1]
+
+
+class OrderQueriesTest(unittest.TestCase):
+    def test_open_fill_close_cancel_by_hand(self):
+        # Open 5 at 3500, 3 filled; close 2 of that lot at 3520; cancel the rest of the open order.
+        book, args = books("--fill", "partial", "--fill-lots", "3")
+        run(book, 2001, order(volume=5))
+        lot = book.snapshot(INVESTOR)["lots"][0]["contract_no"]
+        opening = book.snapshot(INVESTOR)["orders"][0]["id"]
+        args.fill = "now"
+        run(book, 2001, order(offset_flag=2, volume=2, price=3520, entry_trade_ref=lot, request_id="9002"))
+        run(book, 2044, [INVESTOR, "rb2410", str(opening)])
+
+        # margin 3500 x 10 x 3 x 0.1 = 1050000 cents, 2/3 of it released; commission 5 lots x 500;
+        # profit (3520 - 3500) x 10 x 2 = 40000 cents.
+        capital = only(ask(book, args, 2012, [INVESTOR]))[0]
+        self.assertEqual({k: capital[k] for k in ("margin", "commission", "win_by_exit", "total_capital",
+                                                  "expendable_fund", "current_init_capital")},
+                         {"margin": 350000, "commission": 2500, "win_by_exit": 40000,
+                          "total_capital": 100037500, "expendable_fund": 99687500,
+                          "current_init_capital": 100000000})
+        positions = only(ask(book, args, 2005, [INVESTOR]))
+        self.assertEqual([(p["instrument_id"], p["direction"], p["type"], p["volume"], p["margin"], p["cost"])
+                          for p in positions], [("rb2410", 1, 2, 1, 350000, 3500.0)])
+        lots = only(ask(book, args, 2195, [INVESTOR]))
+        self.assertEqual([(l["contract_no"], l["volume"], l["frozen_volume"], l["order_id"]) for l in lots],
+                         [(lot, 1, 0, opening)])
+        orders = only(ask(book, args, 2013, [{"uid": INVESTOR}, {}]))
+        self.assertEqual([(o["request_id"], o["order_status"], o["vol_traded"]) for o in orders],
+                         [("9001", 6, 3), ("9002", 5, 2)])
+        fills = only(ask(book, args, 2041, [{"uid": INVESTOR}, {}]))
+        self.assertEqual([(f["type"], f["volume"], f["price"], f["commission"], f["win_by_exit"],
+                           f.get("entry_contracts")) for f in fills],
+                         [(1, 3, 3500, 1500, 0, None), (2, 2, 3520, 1000, 40000, [[lot, 2]])])
+
+    def test_a_foreign_buy_closes_short_lots_and_gains_when_the_price_fell(self):
+        # cl: 1000 per point, two decimals; a fall of 0.01 on 1 lot is 10.00 USD.
+        book, args = books()
+        run(book, 2001, order(instrument="cl2412", direction=0, volume=1, price=7001))
+        run(book, 2001, order(instrument="cl2412", direction=1, volume=1, price=7000, request_id="9002"))
+        cny, usd = only(ask(book, args, 2012, [INVESTOR]))
+        self.assertEqual((cny["currency"], cny["win_by_exit"], cny["commission"], cny["total_capital"]),
+                         ("CNY", 0, 0, 100000000))
+        self.assertEqual((usd["currency"], usd["win_by_exit"], usd["commission"], usd["margin"], usd["total_capital"]),
+                         ("USD", 1000, 1000, 0, 0))
+
+    def test_pages_and_malformed_bodies(self):
+        book, args = books("--page-size", "2")
+        for n in range(5):
+            run(book, 2001, order(volume=1, request_id=str(n)))
+        for code, body in [(2195, [INVESTOR]), (2013, [{"uid": INVESTOR}, {}]), (2041, [{"uid": INVESTOR}, {}])]:
+            results = ask(book, args, code, body)
+            self.assertEqual([(status, len(page)) for status, page in results],
+                             [(10003, 2), (10003, 2), (10000, 1)], code)
+        self.assertEqual(ask(book, args, 2195, [INVESTOR + 1]), [[10000, []]])
+        for code, body in [(2012, None), (2005, ["x"]), (2013, [INVESTOR]), (2041, [{}]), (2104, {})]:
+            self.assertEqual(ask(book, args, code, body), [[10001, "请求格式错误"]], code)
+        book, args = books("--movement", "%d:7:-150000:1700000000:出金" % INVESTOR, "--movement", "1:8:5:0:x")
+        self.assertEqual(ask(book, args, 2104, [INVESTOR, "", ""]),
+                         [[10000, [{"aid": 7, "delta": -150000, "created_at": 1700000000, "comment": "出金"}]]])
+
+
+def exchange(port, requests, count):
+    codec = frames.Codec(KEY)
+    with connect(port) as sock:
+        for code, header, body in requests:
+            sock.sendall(codec.frame(json.dumps([code, "5", header, body]).encode("gbk"), 105, frames.FRAME_RC4))
+        return [json.loads(plain.decode("gbk")) for _, _, plain in read_frames(sock, count, codec)]
+
+
+class QueryServerTest(unittest.TestCase):
+    def test_the_query_server_answers_from_the_gateways_book(self):
+        header = [INVESTOR, 31, "sk-query"]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "book.json")
+            issued = os.path.join(folder, "sessions.jsonl")
+            sessions.SessionBook(issued).issue(*header)
+            with SimProcess("trade_gateway.py", "--rc4-key", KEY, "--session-file", issued,
+                            "--book-file", path) as gateway, \
+                    SimProcess("query_server.py", "--rc4-key", KEY, "--session-file", issued, "--book-file", path,
+                               "--page-size", "1") as queries:
+                got = exchange(gateway.port, [(9, header, {}), (2001, header, order(volume=2)),
+                                              (2005, header, [INVESTOR])], 6)
+                self.assertEqual([m[2] for m in got if m[0] == 2005][0][0], 10000)
+                pages = exchange(queries.port, [(2041, header, [{"uid": INVESTOR}, {}]),
+                                                (2195, header, [INVESTOR])], 2)
+        self.assertEqual([(m[0], m[2][0], len(m[2][1])) for m in pages], [(2041, 10000, 1), (2195, 10000, 1)])
+        self.assertEqual(pages[1][2][1][0]["volume"], 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
