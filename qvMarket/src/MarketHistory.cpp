@@ -3,6 +3,7 @@
 
 #include "MarketNode.h"
 #include "history/KLineHistoryCmds.h"
+#include "history/MarketCmd.h"
 #include "hostLib/LocalDB.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/ServerList.h"
@@ -170,11 +171,24 @@ int qvMarketImpl::QueryDealMarketData(const std::string& code,
         }
     }
     requested.clear();
-    if (queue.empty() && observer != nullptr) {
-        qvEngine::SBasicFeedback nothing;
-        nothing.result = 2;
-        observer->Update(nothing);
+    if (queue.empty()) {
+        if (observer != nullptr) {
+            qvEngine::SBasicFeedback nothing;
+            nothing.result = 2;
+            observer->Update(nothing);
+        }
+        return 1;
     }
-    // Days to download wait for the tick download command: none is marked as being fetched.
+    for (unsigned long day : queue) {
+        fetching_days_[code].insert(day);
+        const std::string date =
+            TimeWrap(TimeWrap::Date2Local(static_cast<unsigned>(day))).Format("%Y%m%d");
+        qvEngine::RefPtr<market::CMarketCmd> cmd = new market::CMarketCmd(code, date);
+        if (observer != nullptr) {
+            observer->addSubject(cmd.get());
+        }
+        market::Send(cmd.get(), observer);
+        requested.insert(date);
+    }
     return 1;
 }

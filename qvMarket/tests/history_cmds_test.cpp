@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "LinkNetwork.h"
@@ -11,6 +12,7 @@
 #include "history/KLineHistoryCmds.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
+#include "hostLib/LocalDB.h"
 #include "links/MarketDownLink.h"
 #include "qvEngine/json/JsonText.h"
 
@@ -76,7 +78,9 @@ protected:
     // Closes the download link the way the network node reports it.
     void CloseDownLink() {
         net_->down_state = LINKSTATE_CLOSED;
-        net_->down_callbacks.OnClosed(10054);
+        if (net_->down_callbacks.OnClosed) {
+            net_->down_callbacks.OnClosed(10054);
+        }
         hostLib::ReportLinkClosed(kDown, "行情下载服务器");
     }
 
@@ -196,6 +200,63 @@ TEST_F(HistoryCmdsTest, EndsWithoutTheLastPageKeepWhatCameAndWithdrawTheCommand)
         EXPECT_TRUE(observer.calls.empty()) << name;
         net_->down_state = LINKSTATE_CLOSED;
     }
+}
+
+class DownRecorder : public qvEngine::IDownMarketObserver {
+public:
+    void Update(qvEngine::SBasicFeedback& f) override { got.push_back({f.code, f.result}); }
+    std::vector<std::pair<int, int>> got;
+};
+
+TEST_F(HistoryCmdsTest, DealDownloadIsStoredAndReadBack) {
+    net_->GetMandatoryInfo()->Password = "pw-secret";
+    qvEngine::RefPtr<SDealInfo> deal = new SDealInfo;
+    deal->TradingDay = 20240305;
+    deal->Time = 1709600000;
+    node_->AddDealMarketData("rb2410", {deal});
+
+    DownRecorder observer;
+    std::set<std::string> requested;
+    EXPECT_EQ(node_->QueryDealMarketData("rb2410", {20240305}, requested, &observer), 1);
+    EXPECT_EQ(requested, std::set<std::string>{"20240305"});
+    EXPECT_EQ(node_->GetQueryingDealDates()["rb2410"].count(20240305), 1u);
+    const Json::Value request = LastSent();
+    EXPECT_EQ(request[0].asInt(), 50001);
+    EXPECT_EQ(request[2][1].asString(), "pw-secret");
+    EXPECT_EQ(qvEngine::JsonText::Write(request[3]), R"(["rb2410","20240305"])");
+
+    auto feed = [](const char* text) {
+        hostLib::CommandMgr::Instance()->Dispatch(hostLib::FEEDBACK_MARKET_DOWN, text,
+                                                  static_cast<int>(std::strlen(text)));
+    };
+    feed("[1,129600]");  // half a day
+    feed("[1,259200]");  // beyond a day: 95 until the end
+    feed("[0,0]");
+    const std::vector<std::pair<int, int>> expected = {{50, 1}, {95, 1}, {100, 0}};
+    EXPECT_EQ(observer.got, expected);
+    EXPECT_TRUE(node_->GetQueryingDealDates()["rb2410"].empty());
+    std::set<unsigned long> found;
+    hostLib::CLocalDB::HasDealMarketData("rb2410", {20240305}, found);
+    EXPECT_EQ(found, std::set<unsigned long>{20240305});
+    // Stored days are not asked again.
+    requested.clear();
+    node_->QueryDealMarketData("rb2410", {20240305}, requested, &observer);
+    EXPECT_TRUE(requested.empty());
+    EXPECT_EQ(observer.got.back(), std::make_pair(0, 2));
+}
+
+TEST_F(HistoryCmdsTest, DealDownloadCutOffStoresNothing) {
+    DownRecorder observer;
+    std::set<std::string> requested;
+    node_->QueryDealMarketData("rb2410", {20240306}, requested, &observer);
+    ASSERT_EQ(requested.size(), 1u);
+    CloseDownLink();
+    ASSERT_EQ(observer.got.size(), 1u);
+    EXPECT_EQ(observer.got[0], std::make_pair(-1, 1));
+    EXPECT_TRUE(node_->GetQueryingDealDates()["rb2410"].empty());  // it may be asked again
+    std::set<unsigned long> found;
+    hostLib::CLocalDB::HasDealMarketData("rb2410", {20240306}, found);
+    EXPECT_TRUE(found.empty());
 }
 
 }  // namespace
