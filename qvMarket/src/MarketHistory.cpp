@@ -1,9 +1,11 @@
 // History queries and K-line series.
 #include <cstdlib>
+#include <deque>
 
 #include "MarketNode.h"
 #include "history/KLineHistoryCmds.h"
 #include "history/MarketCmd.h"
+#include "history/RecentMarketCmd.h"
 #include "hostLib/LocalDB.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/ServerList.h"
@@ -21,9 +23,22 @@ unsigned long long Number(const std::string& text) {
 
 }  // namespace
 
-void qvMarketImpl::QueryRecentMarkets(const std::set<std::string>&, int) {}
+void qvMarketImpl::QueryRecentMarkets(const std::set<std::string>& codes, int count) {
+    std::deque<std::string> queue;
+    for (const std::string& code : codes) {
+        if (!code.empty()) {
+            queue.push_back(code);
+        }
+    }
+    if (Network_HasMarketServer() == 0 || count <= 0 || queue.empty()) {
+        return;
+    }
+    market::Send(new market::CRecentMarketCmd(std::move(queue), count), nullptr);
+}
 
-void qvMarketImpl::QueryRecentMarket(const std::string&, int) {}
+void qvMarketImpl::QueryRecentMarket(const std::string& code, int count) {
+    QueryRecentMarkets({code}, count);
+}
 
 void qvMarketImpl::QueryDayKLine(SKLineKey key,
                                  int fromDay,
