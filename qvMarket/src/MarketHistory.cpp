@@ -1,10 +1,14 @@
-// History queries and K-line series. The history commands come with their own change: until then
-// nothing is sent and the operations with a result answer 3 (nothing sent).
+// History queries and K-line series.
 #include <cstdlib>
+#include <deque>
 
 #include "MarketNode.h"
+#include "history/KLineHistoryCmds.h"
+#include "history/MarketCmd.h"
+#include "history/RecentMarketCmd.h"
 #include "hostLib/LocalDB.h"
 #include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/ServerList.h"
 #include "qvEngine/nodes/qvTime.h"
 #include "qvEngine/qvCore.h"
 #include "qvEngine/session/CommandTypes.h"
@@ -19,19 +23,76 @@ unsigned long long Number(const std::string& text) {
 
 }  // namespace
 
-void qvMarketImpl::QueryRecentMarkets(const std::set<std::string>&, int) {}
-
-void qvMarketImpl::QueryRecentMarket(const std::string&, int) {}
-
-void qvMarketImpl::QueryDayKLine(SKLineKey, int, int, qvEngine::IObserver*) {}
-
-int qvMarketImpl::QueryAllDayKLine(SKLineKey) {
-    return CMD_RET_REFUSED;
+void qvMarketImpl::QueryRecentMarkets(const std::set<std::string>& codes, int count) {
+    std::deque<std::string> queue;
+    for (const std::string& code : codes) {
+        if (!code.empty()) {
+            queue.push_back(code);
+        }
+    }
+    if (Network_HasMarketServer() == 0 || count <= 0 || queue.empty()) {
+        return;
+    }
+    market::Send(new market::CRecentMarketCmd(std::move(queue), count), nullptr);
 }
 
-void qvMarketImpl::QueryMinKLine(SKLineKey, int, int, qvEngine::IObserver*) {}
+void qvMarketImpl::QueryRecentMarket(const std::string& code, int count) {
+    QueryRecentMarkets({code}, count);
+}
 
-int qvMarketImpl::QueryMinKLineByRange(SKLineKey, const SMinKLineRange*) {
+void qvMarketImpl::QueryDayKLine(SKLineKey key,
+                                 int fromDay,
+                                 int toDay,
+                                 qvEngine::IObserver* feedback) {
+    if (Network_HasMarketDownServer() == 0) {
+        return;
+    }
+    if (key.Kind == 0) {
+        qvEngine::RefPtr<market::CQryDayDataCmd> cmd =
+            new market::CQryDayDataCmd(std::move(key), fromDay, toDay);
+        cmd->SetObserverOnly(true);
+        market::Send(cmd.get(), feedback);
+    } else if (key.Kind == 1) {
+        market::Send(new market::CQryMonthContkCmd(false, std::move(key), fromDay, toDay), nullptr);
+    }
+}
+
+int qvMarketImpl::QueryAllDayKLine(SKLineKey key) {
+    if (Network_HasMarketDownServer() == 0 || (key.Kind != 0 && key.Kind != 1)) {
+        return CMD_RET_REFUSED;
+    }
+    const int from = static_cast<int>(TimeWrap::Gmt2Date(28800));
+    const unsigned today = GetTradingDay(key.Code);
+    const int to = today != 0 ? static_cast<int>(today) : 99991231;
+    if (key.Kind == 0) {
+        return market::Send(new market::CQryDayDataCmd(std::move(key), from, to), nullptr);
+    }
+    return market::Send(new market::CQryMonthContkCmd(false, std::move(key), from, to), nullptr);
+}
+
+void qvMarketImpl::QueryMinKLine(SKLineKey key, int from, int to, qvEngine::IObserver* feedback) {
+    if (key.Kind != 0 || Network_HasMarketDownServer() == 0) {
+        return;
+    }
+    qvEngine::RefPtr<market::CQryMinDataCmd> cmd =
+        new market::CQryMinDataCmd(std::move(key), from, to, from == to ? 3 : 0);
+    cmd->SetObserverOnly(true);
+    market::Send(cmd.get(), feedback);
+}
+
+int qvMarketImpl::QueryMinKLineByRange(SKLineKey key, const SMinKLineRange* range) {
+    if (range == nullptr || Network_HasMarketDownServer() == 0) {
+        return CMD_RET_REFUSED;
+    }
+    if (key.Kind == 0 || range->Mode == 4) {
+        const int mode = range->Mode == 4 ? 3 : range->Mode;
+        return market::Send(
+            new market::CQryMinDataCmd(std::move(key), range->From, range->To, mode), nullptr);
+    }
+    if (key.Kind == 1 && range->Mode == 3) {
+        return market::Send(
+            new market::CQryMonthContkCmd(true, std::move(key), range->From, range->From), nullptr);
+    }
     return CMD_RET_REFUSED;
 }
 
@@ -125,11 +186,24 @@ int qvMarketImpl::QueryDealMarketData(const std::string& code,
         }
     }
     requested.clear();
-    if (queue.empty() && observer != nullptr) {
-        qvEngine::SBasicFeedback nothing;
-        nothing.result = 2;
-        observer->Update(nothing);
+    if (queue.empty()) {
+        if (observer != nullptr) {
+            qvEngine::SBasicFeedback nothing;
+            nothing.result = 2;
+            observer->Update(nothing);
+        }
+        return 1;
     }
-    // Days to download wait for the tick download command: none is marked as being fetched.
+    for (unsigned long day : queue) {
+        fetching_days_[code].insert(day);
+        const std::string date =
+            TimeWrap(TimeWrap::Date2Local(static_cast<unsigned>(day))).Format("%Y%m%d");
+        qvEngine::RefPtr<market::CMarketCmd> cmd = new market::CMarketCmd(code, date);
+        if (observer != nullptr) {
+            observer->addSubject(cmd.get());
+        }
+        market::Send(cmd.get(), observer);
+        requested.insert(date);
+    }
     return 1;
 }

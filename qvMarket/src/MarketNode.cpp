@@ -15,7 +15,7 @@
 #include "qvEngine/qvCore.h"
 #include "qvTime/TimeWrap.h"
 
-namespace {
+namespace market {
 
 // Creates, pushes, builds and sends a command with the observer attached: the sending result.
 int Send(hostLib::ICommand* raw, qvEngine::IObserver* observer) {
@@ -28,7 +28,9 @@ int Send(hostLib::ICommand* raw, qvEngine::IObserver* observer) {
     return cmd->SendOut();
 }
 
-}  // namespace
+}  // namespace market
+
+using market::Send;
 
 qvMarketImpl::qvMarketImpl()
     : market_server_(std::make_unique<market::MarketPnPNetServer>()),

@@ -17,6 +17,16 @@
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/nodes/qvMarket.h"
 
+namespace hostLib {
+class ICommand;
+}
+
+namespace market {
+// Attaches the observer (may be null), pushes the command to the manager, builds and sends it:
+// the sending result.
+int Send(hostLib::ICommand* raw, qvEngine::IObserver* observer);
+}  // namespace market
+
 namespace market {
 class MarketInitial;
 class CNotifyCmd;

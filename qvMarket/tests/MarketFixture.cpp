@@ -17,7 +17,8 @@ namespace market::test {
 namespace {
 
 constexpr unsigned kLinks[] = {hostLib::CMD_LINK_TRADE, hostLib::CMD_LINK_AUTH,
-                               hostLib::CMD_LINK_MARKET, hostLib::CMD_LINK_MARKET_AUTH};
+                               hostLib::CMD_LINK_MARKET, hostLib::CMD_LINK_MARKET_AUTH,
+                               hostLib::CMD_LINK_MARKET_DOWN};
 
 }  // namespace
 
@@ -114,10 +115,10 @@ void MarketFixture::Answer(unsigned link, const Json::Value& request, const std:
                              qvEngine::JsonText::Write(request[1]) + "," + r + "]";
     const std::string wire = hostLib::CCodingConv::UTF8ToGBK(text);
     const hostLib::EFeedbackEntry entry =
-        link == hostLib::CMD_LINK_TRADE
-            ? hostLib::FEEDBACK_CMD
-            : (link == hostLib::CMD_LINK_MARKET ? hostLib::FEEDBACK_MARKET
-                                                : hostLib::FEEDBACK_AUTHEN);
+        link == hostLib::CMD_LINK_TRADE         ? hostLib::FEEDBACK_CMD
+        : link == hostLib::CMD_LINK_MARKET      ? hostLib::FEEDBACK_MARKET
+        : link == hostLib::CMD_LINK_MARKET_DOWN ? hostLib::FEEDBACK_MARKET_DOWN
+                                                : hostLib::FEEDBACK_AUTHEN;
     hostLib::CommandMgr::Instance()->Dispatch(entry, wire.data(), static_cast<int>(wire.size()));
 }
 

@@ -1,0 +1,263 @@
+// The bar-history commands through the node: requests on the download link, pages merged into the
+// series, observer-only queries, and the ends without a last page (link closed, page cap,
+// time-out) that leave the series whole and the command withdrawn.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "LinkNetwork.h"
+#include "MarketFixture.h"
+#include "history/KLineHistoryCmds.h"
+#include "hostLib/CommandLinks.h"
+#include "hostLib/CommandMgr.h"
+#include "hostLib/LocalDB.h"
+#include "links/MarketDownLink.h"
+#include "qvEngine/json/JsonText.h"
+
+namespace market::test {
+namespace {
+
+constexpr unsigned kDown = hostLib::CMD_LINK_MARKET_DOWN;
+
+class KdataRecorder : public qvEngine::IKdataObserver {
+public:
+    void Update(std::vector<qvEngine::RefPtr<SKLineData>>& bars, int code) override {
+        calls.push_back({bars.size(), code});
+    }
+    std::vector<std::pair<size_t, int>> calls;
+};
+
+// A page of day bars of rb2410 for the given trading days ("2024-03-04" ...).
+std::string DayPage(std::initializer_list<const char*> days, int64_t high = 3020) {
+    std::string items;
+    for (const char* day : days) {
+        items += std::string(items.empty() ? "" : ",") + R"({"seq":1,"trading_day":")" + day +
+                 R"(","kline":["rb2410",3000,3010,)" + std::to_string(high) + ",2990,3005,4]}";
+    }
+    return "[10003,[" + items + "]]";
+}
+
+class HistoryCmdsTest : public MarketFixture {
+protected:
+    MarketNetwork* MakeNetwork() override { return net_ = new LinkNetwork; }
+
+    void SetUp() override {
+        MarketFixture::SetUp();
+        net_->list.MarketDown = {{"10.0.0.9", 8001}};
+        net_->GetMandatoryInfo()->SessionId = 77;
+        net_->GetMandatoryInfo()->InvestorId = 1001;
+        net_->GetMandatoryInfo()->SessionKey = "k";
+        qvEngine::RefPtr<SInstrument> in = new SInstrument;
+        in->code = "rb2410";
+        in->product_code = "rb";
+        in->ctp_end_deliv_date = "20241015";
+        in->Multiple = 10;
+        in->dec_in_price = 0;
+        node_->ReplaceInstruments(false, {{"rb2410", in}});
+        node_->ReplaceInstruments(true, {{"rb2410", in}});
+        node_->CreateKLineDatas();
+    }
+
+    IKLineData* Series() { return node_->GetKLineData({0, "rb2410"}); }
+    // The high of the series' bar of a trading day; -1 when it has none.
+    int64_t DayHigh(uint32_t day) {
+        IKLineData* s = Series();
+        for (uint32_t i = s->GetDayFirst(); i != 0 && i <= s->GetDayLast(); ++i) {
+            if (SKLineBar* bar = s->GetDayBar(i); bar != nullptr && bar->TradingDay == day) {
+                return bar->High;
+            }
+        }
+        return -1;
+    }
+    Json::Value LastSent() {
+        const std::vector<Json::Value> sent = Sent(kDown);
+        return sent.empty() ? Json::Value() : sent.back();
+    }
+    // Closes the download link the way the network node reports it.
+    void CloseDownLink() {
+        net_->down_state = LINKSTATE_CLOSED;
+        if (net_->down_callbacks.OnClosed) {
+            net_->down_callbacks.OnClosed(10054);
+        }
+        hostLib::ReportLinkClosed(kDown, "行情下载服务器");
+    }
+
+    LinkNetwork* net_ = nullptr;
+};
+
+TEST_F(HistoryCmdsTest, RequestsByKindAndMode) {
+    struct Case {
+        const char* name;
+        std::function<int()> send;
+        int code;
+        const char* body;  // element 3 as compact text
+    };
+    SMinKLineRange range{20240304, 20240305, 0};
+    SMinKLineRange oneDay{20240304, 20240304, 4};
+    SMinKLineRange contDay{20240304, 0, 3};
+    // clang-format off
+    const Case cases[] = {
+        {"all days", [&] { return node_->QueryAllDayKLine({0, "rb2410"}); }, 505,
+         R"(["rb2410",{"end_date":99991231,"start_date":19700101}])"},
+        {"minute range", [&] { return node_->QueryMinKLineByRange({0, "rb2410"}, &range); }, 504,
+         R"(["rb2410",{"end_date":20240305,"start_date":20240304}])"},
+        {"mode 4 as one day", [&] { return node_->QueryMinKLineByRange({0, "rb2410"}, &oneDay); },
+         504, R"(["rb2410",{"start_date":20240304}])"},
+        {"continuous day", [&] { return node_->QueryAllDayKLine({1, "rb2410"}); }, 50011,
+         R"(["rb2410",{"end_date":99991231,"start_date":19700101}])"},
+        {"continuous minute",
+         [&] { return node_->QueryMinKLineByRange({1, "rb2410"}, &contDay); }, 50005,
+         R"(["rb2410","2024-03-04"])"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.send(), CMD_RET_SENT) << c.name;
+        const Json::Value request = LastSent();
+        EXPECT_EQ(request[0].asInt(), c.code) << c.name;
+        EXPECT_EQ(qvEngine::JsonText::Write(request[3]), c.body) << c.name;
+    }
+    // 505 and 504 carry the session facts with the machine's marks; never a password.
+    const Json::Value header = Sent(kDown)[0][2];
+    ASSERT_TRUE(header.isArray());
+    ASSERT_EQ(header.size(), 5u);
+    EXPECT_EQ(header[0].asInt(), 77);
+    EXPECT_EQ(header[1].asInt(), 1001);
+    EXPECT_EQ(header[2].asString(), "k");
+    EXPECT_EQ(node_->QueryAllDayKLine({2, "rb2410"}), CMD_RET_REFUSED);
+    net_->list.MarketDown.clear();
+    EXPECT_EQ(node_->QueryAllDayKLine({0, "rb2410"}), CMD_RET_REFUSED);
+}
+
+TEST_F(HistoryCmdsTest, PagesAreMergedIntoTheSeriesAtTheEnd) {
+    ASSERT_EQ(node_->QueryAllDayKLine({0, "rb2410"}), CMD_RET_SENT);
+    const Json::Value request = LastSent();
+    Answer(kDown, request, DayPage({"2024-03-04", "2024-03-05"}));
+    Answer(kDown, request, DayPage({"2024-03-06"}));
+    EXPECT_EQ(Series()->GetFirstDay(), 0u);  // nothing before the last page
+    Answer(kDown, request, "[10004,\"\"]");
+    for (uint32_t day : {20240304u, 20240305u, 20240306u}) {
+        EXPECT_EQ(DayHigh(day), 3020) << day;
+    }
+    EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
+    // A subscribed instrument without a pre-settlement price took the average of the last day.
+    EXPECT_EQ(node_->GetSubscribedInstruments()["rb2410"]->PreSettlementPrice, 3005);
+}
+
+TEST_F(HistoryCmdsTest, ObserverOnlyQueriesLeaveTheSeriesAlone) {
+    KdataRecorder observer;
+    node_->QueryDayKLine({0, "rb2410"}, 20240304, 20240306, &observer);
+    const Json::Value request = LastSent();
+    Answer(kDown, request, DayPage({"2024-03-04"}));
+    Answer(kDown, request, "[0]");
+    ASSERT_EQ(observer.calls.size(), 1u);
+    EXPECT_EQ(observer.calls[0], std::make_pair(size_t{1}, 505));
+    EXPECT_EQ(Series()->GetFirstDay(), 0u);
+}
+
+TEST_F(HistoryCmdsTest, EndsWithoutTheLastPageKeepWhatCameAndWithdrawTheCommand) {
+    enum EEnd { kLinkClosed, kTimeout, kPageCap };
+    const std::pair<const char*, EEnd> cases[] = {
+        {"link closed mid-page", kLinkClosed}, {"time-out", kTimeout}, {"page cap", kPageCap}};
+    int index = 0;
+    for (const auto& [name, how] : cases) {
+        ++index;
+        KdataRecorder observer;
+        if (how == kTimeout) {
+            hostLib::CommandMgr::Instance()->SetTimeout(1);
+        }
+        qvEngine::RefPtr<CQryDayDataCmd> cmd =
+            new CQryDayDataCmd({0, "rb2410"}, 20240304, 99991231);
+        cmd->SetMaxBars(3);
+        ASSERT_EQ(Send(cmd.get(), &observer), CMD_RET_SENT) << name;
+        ASSERT_TRUE(node_->MarketDown().HasUser(*cmd)) << name;
+        const Json::Value request = LastSent();
+        Answer(kDown, request, DayPage({"2024-03-04"}, 4000 + index));
+        switch (how) {
+            case kLinkClosed:
+                CloseDownLink();
+                break;
+            case kTimeout: {
+                hostLib::CommandMgr* manager = hostLib::CommandMgr::Instance();
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                manager->CheckTimeouts();
+                manager->SetTimeout(hostLib::CommandMgr::kDefaultTimeoutMs);
+                break;
+            }
+            case kPageCap:
+                Answer(kDown, request, DayPage({"2024-03-05", "2024-03-06", "2024-03-07"}));
+                break;
+        }
+        EXPECT_TRUE(cmd->Ended()) << name;
+        EXPECT_FALSE(hostLib::CommandMgr::Instance()->IsPending(cmd->GetId())) << name;
+        EXPECT_FALSE(node_->MarketDown().HasUser(*cmd)) << name;
+        EXPECT_TRUE(observer.calls.empty()) << name;  // not told of a finished query
+        // The bars that came reached the series; the series is whole.
+        EXPECT_EQ(DayHigh(20240304), 4000 + index) << name;
+        // A late last page changes nothing.
+        Answer(kDown, request, "[0]");
+        EXPECT_TRUE(observer.calls.empty()) << name;
+        net_->down_state = LINKSTATE_CLOSED;
+    }
+}
+
+class DownRecorder : public qvEngine::IDownMarketObserver {
+public:
+    void Update(qvEngine::SBasicFeedback& f) override { got.push_back({f.code, f.result}); }
+    std::vector<std::pair<int, int>> got;
+};
+
+TEST_F(HistoryCmdsTest, DealDownloadIsStoredAndReadBack) {
+    net_->GetMandatoryInfo()->Password = "pw-secret";
+    qvEngine::RefPtr<SDealInfo> deal = new SDealInfo;
+    deal->TradingDay = 20240305;
+    deal->Time = 1709600000;
+    node_->AddDealMarketData("rb2410", {deal});
+
+    DownRecorder observer;
+    std::set<std::string> requested;
+    EXPECT_EQ(node_->QueryDealMarketData("rb2410", {20240305}, requested, &observer), 1);
+    EXPECT_EQ(requested, std::set<std::string>{"20240305"});
+    EXPECT_EQ(node_->GetQueryingDealDates()["rb2410"].count(20240305), 1u);
+    const Json::Value request = LastSent();
+    EXPECT_EQ(request[0].asInt(), 50001);
+    EXPECT_EQ(request[2][1].asString(), "pw-secret");
+    EXPECT_EQ(qvEngine::JsonText::Write(request[3]), R"(["rb2410","20240305"])");
+
+    auto feed = [](const char* text) {
+        hostLib::CommandMgr::Instance()->Dispatch(hostLib::FEEDBACK_MARKET_DOWN, text,
+                                                  static_cast<int>(std::strlen(text)));
+    };
+    feed("[1,129600]");  // half a day
+    feed("[1,259200]");  // beyond a day: 95 until the end
+    feed("[0,0]");
+    const std::vector<std::pair<int, int>> expected = {{50, 1}, {95, 1}, {100, 0}};
+    EXPECT_EQ(observer.got, expected);
+    EXPECT_TRUE(node_->GetQueryingDealDates()["rb2410"].empty());
+    std::set<unsigned long> found;
+    hostLib::CLocalDB::HasDealMarketData("rb2410", {20240305}, found);
+    EXPECT_EQ(found, std::set<unsigned long>{20240305});
+    // Stored days are not asked again.
+    requested.clear();
+    node_->QueryDealMarketData("rb2410", {20240305}, requested, &observer);
+    EXPECT_TRUE(requested.empty());
+    EXPECT_EQ(observer.got.back(), std::make_pair(0, 2));
+}
+
+TEST_F(HistoryCmdsTest, DealDownloadCutOffStoresNothing) {
+    DownRecorder observer;
+    std::set<std::string> requested;
+    node_->QueryDealMarketData("rb2410", {20240306}, requested, &observer);
+    ASSERT_EQ(requested.size(), 1u);
+    CloseDownLink();
+    ASSERT_EQ(observer.got.size(), 1u);
+    EXPECT_EQ(observer.got[0], std::make_pair(-1, 1));
+    EXPECT_TRUE(node_->GetQueryingDealDates()["rb2410"].empty());  // it may be asked again
+    std::set<unsigned long> found;
+    hostLib::CLocalDB::HasDealMarketData("rb2410", {20240306}, found);
+    EXPECT_TRUE(found.empty());
+}
+
+}  // namespace
+}  // namespace market::test
