@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "hostLib/CodingConv.h"
 
@@ -45,6 +47,41 @@ TEST(CodingConvTest, InvalidBytesAreReplacedNotFatal) {
         const std::string out =
             c.fromGbk ? CCodingConv::GBKToUTF8(c.input) : CCodingConv::UTF8ToGBK(c.input);
         EXPECT_EQ(out, c.expected);
+    }
+}
+
+// Converters are reused: a conversion that stopped on a bad or cut character must not leave
+// its state to the next one, on any thread.
+TEST(CodingConvTest, ConvertersServeManyConversionsOnManyThreads) {
+    auto work = [](int seed, int* faults) {
+        for (int i = 0; i < 300; ++i) {
+            const std::string utf8 = "期货" + std::to_string(seed * 1000 + i) + "交易";
+            const std::string gbk = CCodingConv::UTF8ToGBK(utf8);
+            *faults += CCodingConv::GBKToUTF8(gbk) != utf8;
+            *faults += CCodingConv::GBKToUTF8(gbk.substr(0, gbk.size() - 1)) !=
+                       utf8.substr(0, utf8.size() - 3) + "\xEF\xBF\xBD";  // cut character
+            *faults += CCodingConv::UTF8ToGBK("a\xC3") != "a?";
+            std::string same;
+            *faults += !CCodingConv::ToUTF8("GB18030", gbk, same) || same != utf8;
+        }
+    };
+    // A coding with shift states: each conversion starts from the initial state.
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(CCodingConv::FromUTF8("ISO-2022-JP", "日本", first));
+    ASSERT_TRUE(CCodingConv::FromUTF8("ISO-2022-JP", "日本", second));
+    EXPECT_EQ(second, first);
+
+    int faults[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(work, t, &faults[t]);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(faults[t], 0) << "thread " << t;
     }
 }
 

@@ -72,17 +72,31 @@ void AppendQuoted(const char* text, size_t length, std::string& out) {
         out.append(run, p);
         run = p + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0x0F]};
-            out.append(escape, sizeof escape);
-        }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default: {
+                const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0x0F]};
+                out.append(escape, sizeof escape);
+            }
         }
     }
     out.append(run, end);
@@ -101,28 +115,37 @@ void AppendInteger(Integer number, std::string& out) {
 // Returns false when a container was too deep.
 bool AppendValue(const Json::Value& value, int depth, std::string& out) {
     switch (value.type()) {
-    case Json::nullValue: out += "null"; return true;
-    case Json::intValue: AppendInteger(value.asLargestInt(), out); return true;
-    case Json::uintValue: AppendInteger(value.asLargestUInt(), out); return true;
-    case Json::realValue: {
-        const double real = value.asDouble();
-        // Seventeen significant digits read back as the same double.
-        out += std::isfinite(real) ? Json::valueToString(real) : "null";
-        return true;
-    }
-    case Json::stringValue: {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        if (value.getString(&begin, &end)) {
-            AppendQuoted(begin, static_cast<size_t>(end - begin), out);
-        } else {
-            out += "\"\"";
+        case Json::nullValue:
+            out += "null";
+            return true;
+        case Json::intValue:
+            AppendInteger(value.asLargestInt(), out);
+            return true;
+        case Json::uintValue:
+            AppendInteger(value.asLargestUInt(), out);
+            return true;
+        case Json::realValue: {
+            const double real = value.asDouble();
+            // Seventeen significant digits read back as the same double.
+            out += std::isfinite(real) ? Json::valueToString(real) : "null";
+            return true;
         }
-        return true;
-    }
-    case Json::booleanValue: out += value.asBool() ? "true" : "false"; return true;
-    case Json::arrayValue:
-    case Json::objectValue: break;
+        case Json::stringValue: {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            if (value.getString(&begin, &end)) {
+                AppendQuoted(begin, static_cast<size_t>(end - begin), out);
+            } else {
+                out += "\"\"";
+            }
+            return true;
+        }
+        case Json::booleanValue:
+            out += value.asBool() ? "true" : "false";
+            return true;
+        case Json::arrayValue:
+        case Json::objectValue:
+            break;
     }
     if (depth > kMaxDepth) {
         out += "null";
