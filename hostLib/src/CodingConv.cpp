@@ -54,6 +54,27 @@ bool IsUtf8Name(const std::string& coding) {
     return strcasecmp(coding.c_str(), "UTF-8") == 0 || strcasecmp(coding.c_str(), "UTF8") == 0;
 }
 
+// Codings that write every ASCII character as the same single byte: an ASCII text (most
+// requests) is the same in all of them and needs no converter.
+bool KeepsAscii(const std::string& coding) {
+    static constexpr const char* kNames[] = {"UTF-8", "UTF8", "GBK", "GB2312", "GB18030", "CP936"};
+    for (const char* name : kNames) {
+        if (strcasecmp(coding.c_str(), name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsAscii(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // Opening a converter costs more than converting a request, so each thread keeps the ones it
@@ -170,11 +191,19 @@ int HexValue(char c) {
 }  // namespace
 
 bool CCodingConv::FromUTF8(const std::string& coding, const std::string& utf8, std::string& out) {
+    if (IsAscii(utf8) && KeepsAscii(coding)) {
+        out = utf8;
+        return true;
+    }
     const char* replacement = IsUtf8Name(coding) ? kUtf8Replacement : "?";
     return Convert(coding.c_str(), "UTF-8", utf8, out, replacement, SkipUtf8);
 }
 
 bool CCodingConv::ToUTF8(const std::string& coding, const std::string& text, std::string& out) {
+    if (IsAscii(text) && KeepsAscii(coding)) {
+        out = text;
+        return true;
+    }
     if (IsUtf8Name(coding)) {
         return Convert("UTF-8", "UTF-8", text, out, kUtf8Replacement, SkipUtf8);
     }

@@ -22,6 +22,16 @@ TEST(CodingConvTest, GbkAndUtf8RoundTrip) {
         EXPECT_EQ(CCodingConv::GBKToUTF8(gbk), utf8) << utf8;
         EXPECT_EQ(CCodingConv::GB2312_2_UTF8(gbk), utf8);
     }
+    // ASCII, control characters and NUL included, is the same in every coding here.
+    std::string ascii("\0\x01 \t\n~\x7F", 7);
+    for (const char* coding : {"GBK", "gb18030", "UTF-8", "CP936"}) {
+        std::string out = "stale";
+        EXPECT_TRUE(CCodingConv::FromUTF8(coding, ascii, out));
+        EXPECT_EQ(out, ascii) << coding;
+        out = "stale";
+        EXPECT_TRUE(CCodingConv::ToUTF8(coding, ascii, out));
+        EXPECT_EQ(out, ascii) << coding;
+    }
     // Known bytes: "期货" in GBK.
     EXPECT_EQ(CCodingConv::UTF8ToGBK("期货"), "\xC6\xDA\xBB\xF5");
 }
