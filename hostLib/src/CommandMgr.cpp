@@ -132,6 +132,11 @@ int CommandMgr::Reg4Processor(OperandRegion region, ICommand* processor) {
     return 1;
 }
 
+int CommandMgr::UnReg4Processor(ICommand* processor) {
+    return static_cast<int>(std::erase_if(
+        processors_, [&](const Processor& p) { return p.command.get() == processor; }));
+}
+
 unsigned CommandMgr::ProcessAuthenFeedBack(QVBuffer buffer) {
     return SafeDispatch(FEEDBACK_AUTHEN, buffer);
 }

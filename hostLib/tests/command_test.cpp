@@ -503,6 +503,14 @@ TEST_F(CommandTest, PushesReachEveryProcessorWhoseRangeHoldsTheCode) {
     Feed(CommandMgr::ProcessCmdFeedBack, "[10002,0,[10000]]");
     EXPECT_EQ(trader->answers.size(), 2u);
     EXPECT_EQ(mgr->PendingCount(), 0u);
+
+    // A module going away takes its processor out; the others stay.
+    EXPECT_EQ(mgr->UnReg4Processor(trader.get()), 1);
+    EXPECT_EQ(mgr->UnReg4Processor(trader.get()), 0);
+    EXPECT_EQ(trader->referenceCount(), 1);
+    Feed(CommandMgr::ProcessCmdFeedBack, "[10002,0,[10000]]");
+    EXPECT_EQ(trader->answers.size(), 2u);
+    EXPECT_EQ(market->answers.size(), 3u);
 }
 
 TEST_F(CommandTest, ProcessorsSeePushesInRegistrationOrder) {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "FakeClientBase.h"
 #include "qvEngine/nodes/qvAdmin.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/qvCore.h"
@@ -125,38 +126,6 @@ public:
     RiskGroupMap groups;
     std::vector<int> asked_users;
     int power_queries = 0;
-};
-
-class FakeClientBase : public qvClientBase {
-public:
-    void Init() override {}
-    void Release() override {}
-    bool GetExeVersion(std::string*) override { return false; }
-    int GetMemoryInfo(std::string*) override { return 1; }
-    int GetOSInfo(std::string*) override { return 1; }
-    bool GetCPUInfo(std::string*) override { return false; }
-    int GetClientMode() override { return mode; }
-    void SetClientMode(int m) override { mode = m; }
-    std::string GetSavedText() override { return std::string(); }
-    void SetSavedText(const std::string&) override {}
-    void AddAuthenUser(IPnPNetUser*) override {}
-    void RemoveAuthenUser(IPnPNetUser*) override {}
-    int RegisterUser(SPendingUserInfo*, qvEngine::IUserDetailObserver*) override { return 3; }
-    int Authenticate(const qvEngine::SAuthenInput&, qvEngine::IAuthenObserver*) override {
-        return 2;
-    }
-    int AuthenticateSession(qvEngine::IAuthenObserver*) override { return 2; }
-    void SetLoginState(int) override {}
-    int GetLoginState() override { return 0; }
-    int ConnectTradeServer(const std::string&, int) override { return 0; }
-    void SetRestartFlag(int) override {}
-    int GetRestartFlag() override { return 0; }
-    qvEngine::ClientLoginInfo* GetClientLoginInfo() override { return nullptr; }
-    int SetClientLoginInfo(qvEngine::ClientLoginInfo*) override { return 0; }
-    int ModifyPassword(const std::string&, const std::string&, qvEngine::IAdminModify*) override {
-        return 2;
-    }
-    int mode = 0;
 };
 
 TEST(AdminRecordsTest, WithoutAdminNodeOnlyLocalStateChanges) {

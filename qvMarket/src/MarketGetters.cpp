@@ -1,6 +1,7 @@
 // The instrument, variety, time-zone, trading-day and session getters with their fallbacks.
 #include "MarketNode.h"
 #include "answers/ReferenceAnswers.h"
+#include "quotes/TickStore.h"
 #include "qvTime/GmtTime.h"
 
 namespace {
@@ -55,14 +56,8 @@ int qvMarketImpl::GetInstrumentId(const std::string& code) {
 }
 
 std::string qvMarketImpl::GetInstrumentCode(int id) {
-    for (const InstrumentMap* map : {&subscribed_, &instruments_}) {
-        for (const auto& [code, in] : *map) {
-            if (in && in->id == id) {
-                return code;
-            }
-        }
-    }
-    return std::string();
+    const market::CInstrumentIndex::SEntry* entry = ticks_->Index.Find(id);
+    return entry != nullptr ? entry->Code : std::string();
 }
 
 int64_t qvMarketImpl::GetMinPriceUnit(const std::string& code) {

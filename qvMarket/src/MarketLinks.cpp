@@ -89,6 +89,3 @@ int qvMarketImpl::AddMarketDownUser(IPnPNetUser* user) {
 int qvMarketImpl::RemoveMarketDownUser(IPnPNetUser* user) {
     return market_down_->RemoveUser(Network(), user);
 }
-
-// The quote decoder comes with the tick store; until then packets are dropped.
-void qvMarketImpl::OnRealMarketData(const char*, int, DecoderState&) {}

@@ -8,6 +8,7 @@
 #include "links/MarketDownLink.h"
 #include "links/MarketPnPNetServer.h"
 #include "links/RealMarketLogin.h"
+#include "quotes/TickStore.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvNetwork.h"
@@ -32,9 +33,17 @@ int Send(hostLib::ICommand* raw, qvEngine::IObserver* observer) {
 qvMarketImpl::qvMarketImpl()
     : market_server_(std::make_unique<market::MarketPnPNetServer>()),
       market_down_(std::make_unique<market::MarketDownLink>()),
-      realtime_login_(std::make_unique<market::CRealMarketLogin>()) {}
+      realtime_login_(std::make_unique<market::CRealMarketLogin>()),
+      ticks_(std::make_unique<market::CTickStore>(subscribed_, instruments_)) {}
 
-qvMarketImpl::~qvMarketImpl() = default;
+// The command manager outlives this module (the client-base node owns it): a processor left in it
+// would run, and be released, after the module's code is gone.
+qvMarketImpl::~qvMarketImpl() {
+    hostLib::CommandMgr* mgr = hostLib::CommandMgr::Instance();
+    if (mgr != nullptr && notices_) {
+        mgr->UnReg4Processor(notices_.get());
+    }
+}
 
 qvMarketImpl* qvMarketImpl::Registered() {
     return qvGetNode<qvMarketImpl>(NODE_MARKET);
@@ -50,9 +59,12 @@ void qvMarketImpl::Init() {
         qvEngine::CLog::instance()->Error("[Market ] [命令管理器不存在, 收不到服务器通知]");
         return;
     }
-    qvEngine::RefPtr<market::CNotifyCmd> notices = new market::CNotifyCmd;
-    notices->addObserver(this);
-    mgr->Reg4Processor({market::CMD_SERVER_NOTICE, market::CMD_SERVER_NOTICE}, notices.get());
+    if (notices_) {
+        return;  // started already
+    }
+    notices_ = new market::CNotifyCmd;
+    notices_->addObserver(this);
+    mgr->Reg4Processor({market::CMD_SERVER_NOTICE, market::CMD_SERVER_NOTICE}, notices_.get());
 }
 
 void qvMarketImpl::Release() {}
@@ -102,6 +114,7 @@ int qvMarketImpl::QueryMarketNodes(qvEngine::IObserver* feedback) {
 
 void qvMarketImpl::ReplaceInstruments(bool subscribed, InstrumentMap&& instruments) {
     (subscribed ? subscribed_ : instruments_).swap(instruments);
+    ticks_->Index.Invalidate();
 }
 
 void qvMarketImpl::Update(FeedbackParam* param) {

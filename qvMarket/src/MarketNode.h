@@ -19,9 +19,11 @@
 
 namespace market {
 class MarketInitial;
+class CNotifyCmd;
 class MarketPnPNetServer;
 class MarketDownLink;
 class CRealMarketLogin;
+struct CTickStore;
 }  // namespace market
 
 class qvNetwork;
@@ -171,8 +173,10 @@ private:
     DealDatesMap stored_days_;
     std::map<std::string, std::vector<qvEngine::RefPtr<SDealInfo>>> deal_buffers_;
     qvEngine::RefPtr<market::MarketInitial> initial_;
+    qvEngine::RefPtr<market::CNotifyCmd> notices_;  // the push processor registered at start
     std::map<SKLineKey, qvEngine::RefPtr<market::CKLineData>> klines_;
     std::unique_ptr<market::MarketPnPNetServer> market_server_;
     std::unique_ptr<market::MarketDownLink> market_down_;
     std::unique_ptr<market::CRealMarketLogin> realtime_login_;
+    std::unique_ptr<market::CTickStore> ticks_;  // the quote decoder's state; guarded by lock_
 };

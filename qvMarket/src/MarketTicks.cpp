@@ -2,6 +2,7 @@
 #include "MarketNode.h"
 #include "hostLib/DealInfo.h"
 #include "hostLib/LocalDB.h"
+#include "quotes/TickStore.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void qvMarketImpl::NotifyRealTimeMarkets() {
     // The list is handed over first: an observer that adds ticks adds them for the next round.
     std::vector<qvEngine::RefPtr<SMarketInfo>> ticks;
     ticks.swap(pending_);
+    ticks_->TickMessagePending = false;
     const Bridges observers = realtime_observers_;
     for (const auto& bridge : observers) {
         if (auto* observer = LiveAs<qvEngine::IRealTimeMarketsObserver>(bridge)) {

@@ -35,4 +35,9 @@ void VarietyAndMonth(const std::string& instrument, std::string& product, int& m
     }
 }
 
+int IsDomesticExchange(const std::string& instrument) {
+    qvMarket* node = Node();
+    return node != nullptr ? node->IsDomesticExchange(instrument) : 0;
+}
+
 }  // namespace qvtrader::market

@@ -17,4 +17,7 @@ int PriceDotCount(const std::string& instrument);
 // untouched for an unknown instrument.
 void VarietyAndMonth(const std::string& instrument, std::string& product, int& month);
 
+// Nonzero when the instrument trades on a domestic exchange; 0 when unknown.
+int IsDomesticExchange(const std::string& instrument);
+
 }  // namespace qvtrader::market

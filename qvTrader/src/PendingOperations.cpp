@@ -57,34 +57,6 @@ int qvTraderImpl::QueryStrategyPeaks(const std::list<SStrategyPeakKey>&, Observe
     return NotAvailable("查询策略峰值");
 }
 
-int qvTraderImpl::QueryUserCommissions(int, Observer*) {
-    return NotAvailable("查询用户手续费率");
-}
-
-int qvTraderImpl::QueryUserCommissionAbstract(int, Observer*) {
-    return NotAvailable("查询用户手续费摘要");
-}
-
-int qvTraderImpl::QueryUserCommissionTmpl(int, Observer*) {
-    return NotAvailable("查询用户手续费模板");
-}
-
-int qvTraderImpl::QueryUserMargins(int, Observer*) {
-    return NotAvailable("查询用户保证金率");
-}
-
-int qvTraderImpl::QueryUserMarginAbstract(int, Observer*) {
-    return NotAvailable("查询用户保证金摘要");
-}
-
-int qvTraderImpl::QueryUserMarginTmpl(int, Observer*) {
-    return NotAvailable("查询用户保证金模板");
-}
-
-void qvTraderImpl::CalcUserCapital(int) {
-    NotAvailable("本地资金计算");
-}
-
 int qvTraderImpl::QueryCapInOut(int, unsigned, unsigned, Observer*) {
     return NotAvailable("查询出入金");
 }

@@ -1,6 +1,9 @@
 #include "TraderCommands.h"
 
+#include "capital/CapitalCollectors.h"
 #include "commands/SubmitOperateCmd.h"
+#include "notify/NotifyCmd.h"
+#include "rates/UserRateCmds.h"
 #include "settlement/SettlementCmds.h"
 
 namespace qvtrader {
@@ -8,7 +11,7 @@ namespace qvtrader {
 TraderCommands::~TraderCommands() = default;
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewNotificationProcessor() {
-    return nullptr;
+    return new CNotifyCmd;
 }
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewReturnProcessor() {
@@ -20,18 +23,27 @@ qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewSubmit(qvEngine::SSubmitI
 }
 
 qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewUserQuery(int code, int user) {
-    if (code == QUERY_SETTLEMENT_LIST) {
-        return new CSettlementListCmd(user);
+    switch (code) {
+        case QUERY_SETTLEMENT_LIST:
+            return new CSettlementListCmd(user);
+        case QUERY_USER_MARGIN:
+            return new CQryUsrMarginCmd(user);
+        case QUERY_USER_COMMISSION:
+            return new CQryUsrCommissionCmd(user);
+        case QUERY_USER_CURRENCY_RATE:
+            return new CQryUsrCurrencyRateCmd(user);
+        default:
+            return nullptr;
     }
-    return nullptr;
 }
 
-qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewCapitalComputation(int) {
-    return nullptr;
+qvEngine::RefPtr<hostLib::ICommand> TraderCommands::NewCapitalComputation(int user) {
+    return new CCalcUsrCapCmd(user);
 }
 
-qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalRecomputation(int, unsigned) {
-    return nullptr;
+qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalRecomputation(int user,
+                                                                               unsigned phase) {
+    return new CCalcUsrCapNewCmd(user, phase);
 }
 
 qvEngine::RefPtr<hostLib::INewCommand> TraderCommands::NewCapitalBatch(const std::set<int>&, int) {

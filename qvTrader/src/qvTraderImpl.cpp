@@ -20,7 +20,15 @@ constexpr hostLib::OperandRegion kOrderReturnRegion{3003, 3003};
 qvTraderImpl::qvTraderImpl()
     : settlement_list_(new SettlementList), commands_(new qvtrader::TraderCommands) {}
 
-qvTraderImpl::~qvTraderImpl() = default;
+// The command manager outlives this module (the client-base node owns it): processors left in it
+// would run, and be released, after the module's code is gone.
+qvTraderImpl::~qvTraderImpl() {
+    if (hostLib::CommandMgr* manager = hostLib::CommandMgr::Instance()) {
+        for (const RefPtr<hostLib::ICommand>& processor : processors_) {
+            manager->UnReg4Processor(processor.get());
+        }
+    }
+}
 
 qvTraderImpl* qvTraderImpl::Registered() {
     return qvGetNode<qvTraderImpl>(NODE_TRADER);
@@ -35,11 +43,13 @@ void qvTraderImpl::Init() {
     }
     if (RefPtr<hostLib::ICommand> notices = commands_->NewNotificationProcessor()) {
         manager->Reg4Processor(kNotificationRegion, notices.get());
+        processors_.push_back(notices);
     }
     // One processor for both kinds of return.
     if (RefPtr<hostLib::ICommand> returns = commands_->NewReturnProcessor()) {
         manager->Reg4Processor(kTradeReturnRegion, returns.get());
         manager->Reg4Processor(kOrderReturnRegion, returns.get());
+        processors_.push_back(returns);
     }
 }
 

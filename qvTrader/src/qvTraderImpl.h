@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TradeObservers.h"
 #include "TraderCommands.h"
@@ -145,6 +146,8 @@ public:
 
     // Replaces the maker of the node's commands (tests hand in their own).
     void SetCommands(std::unique_ptr<qvtrader::TraderCommands> commands);
+    // The maker of the node's commands (the capital refresh asks it for its queries).
+    qvtrader::TraderCommands& Commands() { return *commands_; }
 
 private:
     // Sends one command made by the node: observer attached, pushed, built, sent.
@@ -174,6 +177,9 @@ private:
     SubmitCheckCallback submit_check_ = nullptr;
     SubmitNotifyCallback submit_notify_ = nullptr;
     std::unique_ptr<qvtrader::TraderCommands> commands_;
+    // The push processors registered at start; taken out of the command manager when the node
+    // goes, before the module's code is unloaded.
+    std::vector<qvEngine::RefPtr<hostLib::ICommand>> processors_;
 };
 
 // Helpers over the node's stores, reaching the node through the registry; without a registered

@@ -19,7 +19,12 @@ Quotes: binary records of 82 + 16 n bytes (little-endian; n depth levels) for ea
 code: in a frame of type 103 (TCP), or after u32 length, u16 103, u16 0 (UDP).  --quotes N
 records per code follow each successful subscription; --quote-interval pushes one record per
 subscribed code periodically.  Instrument numbers come from --instrument CODE=NO, else from 1000
-upwards in order of first subscription.
+upwards in order of first subscription.  --script FILE replaces those records, for the codes it
+names, by scripted ones: a JSON array of quotes {"code", "volume", "turnover", and optionally
+"number" (the instrument number sent; default the code's), "trading_day", "action_day" (yyyymmdd),
+"time" (the 12-byte time text), "price", "levels" ([[bid, bid volume, ask, ask volume], ...]) and
+"level_count" (the count announced; default the number of levels)}; after each successful
+subscription of a code its scripted quotes follow in file order.
 
 Fault switches: --drop-acks N (the first N requests of a session get no answer), --silent-after N
 (after N answered requests a session hears nothing more), --wrong-seq N (the first N requests are
@@ -49,14 +54,30 @@ TCP_CODES = (9, 10, 110, 111, 112, 113)
 UDP_CODES = (5, 6, 7, 110, 111, 112, 113)
 
 
-def quote_record(number, volume, levels, price=3500):
-    """One binary quote record: 82 bytes, then 16 per depth level."""
+def quote_record(number, volume, levels, price=3500, turnover=None, trading_day=20240305,
+                 action_day=20240305, time_text=b"09:30:01.500", depth=None, level_count=None):
+    """One binary quote record: 82 bytes, then 16 per depth level.  depth: the levels as
+    (bid, bid volume, ask, ask volume), else `levels` made-up ones; level_count: the count
+    announced, else the number of levels written."""
+    if depth is None:
+        depth = [(price - k - 1, 10 + k, price + k + 1, 20 + k) for k in range(levels)]
     head = struct.pack("<III12sIiiiiqiIiiiiih",
-                       0, 20240305, 20240305, b"09:30:01.500", number,
-                       price, price + 10, price - 10, 1200, volume * price, -1, volume,
-                       price - 5, price - 6, price - 4, price + 300, price - 300, levels)
-    body = b"".join(struct.pack("<iiii", price - k - 1, 10 + k, price + k + 1, 20 + k) for k in range(levels))
-    return head + body
+                       0, trading_day, action_day, time_text, number,
+                       price, price + 10, price - 10, 1200,
+                       volume * price if turnover is None else turnover, -1, volume,
+                       price - 5, price - 6, price - 4, price + 300, price - 300,
+                       len(depth) if level_count is None else level_count)
+    return head + b"".join(struct.pack("<iiii", *level) for level in depth)
+
+
+def load_script(path):
+    """The scripted quotes of --script, grouped by code in file order."""
+    with open(path, encoding="utf-8") as f:
+        entries = json.load(f)
+    script = {}
+    for entry in entries:
+        script.setdefault(entry["code"], []).append(entry)
+    return script
 
 
 class Session:
@@ -84,6 +105,8 @@ class RealtimeServer(simserver.FrameServer):
         group.add_argument("--quote-interval", type=float, default=0.0, metavar="MS",
                            help="push one quote per subscribed code this often (0: never)")
         group.add_argument("--levels", type=int, default=1, metavar="N", help="depth levels per record")
+        group.add_argument("--script", metavar="FILE",
+                           help="scripted quotes per code, sent after its subscription (JSON array)")
         group.add_argument("--instrument", action="append", default=[], metavar="CODE=NO",
                            help="instrument number of a code (repeatable)")
         group.add_argument("--refuse", type=int, action="append", default=[], metavar="CODE",
@@ -109,6 +132,7 @@ class RealtimeServer(simserver.FrameServer):
                 raise ValueError("--instrument wants CODE=NO, got %r" % text)
             self.numbers[code] = int(number)
         self.next_number = 1000
+        self.script = load_script(args.script) if args.script else {}
         self.numbers_lock = threading.Lock()
         self.udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.udp.bind((args.host, 0))
@@ -192,6 +216,19 @@ class RealtimeServer(simserver.FrameServer):
                     session.codes.clear()
         return []
 
+    def scripted(self, code):
+        """The scripted records of a code (empty when the script does not name it)."""
+        records = []
+        for e in self.script.get(code, []):
+            records.append(quote_record(
+                e.get("number", self.number_of(code)), e["volume"], 0, price=e.get("price", 3500),
+                turnover=e["turnover"], trading_day=e.get("trading_day", 20240305),
+                action_day=e.get("action_day", 20240305),
+                time_text=e.get("time", "09:30:01.500").encode("latin-1"),
+                depth=[tuple(level) for level in e.get("levels", [])],
+                level_count=e.get("level_count")))
+        return records
+
     def next_quote(self, session, code, number=None):
         with session.lock:
             session.volume += 1
@@ -245,7 +282,11 @@ class RealtimeServer(simserver.FrameServer):
             self.send_answer(conn, code, str(ident) + "9", result)
         self.send_answer(conn, code, ident, result)
         for fresh_code in fresh:
-            for _ in range(self.args.quotes):
+            scripted = self.scripted(fresh_code)
+            for record in scripted:
+                if not self.silent(session) and not conn.closed:
+                    self.send_plain(conn, record, QUOTE_TYPE, self.args.reply_flags or 0)
+            for _ in range(0 if scripted else self.args.quotes):
                 self.send_quote_tcp(conn, session, fresh_code)
 
     def send_answer(self, conn, code, ident, result):
@@ -314,7 +355,11 @@ class RealtimeServer(simserver.FrameServer):
             self.send_udp(peer, struct.pack("<IHHI", 0, UDP_ACK, 0, (seq + 1000) & 0xFFFFFFFF))
         self.send_udp(peer, struct.pack("<IHHI", 0, UDP_ACK, 0, seq))
         for fresh_code in fresh:
-            for _ in range(self.args.quotes):
+            scripted = self.scripted(fresh_code)
+            for record in scripted:
+                if not self.silent(session):
+                    self.send_udp(peer, struct.pack("<IHH", len(record), QUOTE_TYPE, 0) + record)
+            for _ in range(0 if scripted else self.args.quotes):
                 self.send_quote_udp(peer, session, fresh_code)
 
     def send_udp(self, peer, datagram, foreign=None):

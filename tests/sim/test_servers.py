@@ -384,6 +384,36 @@ class RealtimeServerTest(unittest.TestCase):
             requests = sim.wait_records("request", 2)
             self.assertEqual([(r["name"], r["errors"]) for r in requests], [("TCP_CONNECT", []), ("SUB", [])])
 
+    def test_scripted_quotes_follow_the_subscription_in_order(self):
+        script = [
+            {"code": "rb2410", "volume": 100, "turnover": 1000, "time": "21:00:01.000",
+             "levels": [[3499, 1, 3501, 2], [3498, 3, 3502, 4], [3497, 5, 3503, 6]]},
+            {"code": "rb2410", "volume": 130, "turnover": 1400, "trading_day": 20240306,
+             "action_day": 20240306, "level_count": 7, "levels": [[1, 2, 3, 4]] * 5},
+            {"code": "rb2410", "number": 999, "volume": 1, "turnover": 1},
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "script.json")
+            with open(path, "w") as f:
+                json.dump(script, f)
+            with SimProcess("realtime_server.py", "--instrument", "rb2410=42", "--script", path) as sim:
+                codec = frames.Codec(None)
+                with connect(sim.ports[0]) as sock:
+                    text = json.dumps(["12", self.SESSION, ["rb2410"]], separators=(",", ":")).encode()
+                    sock.sendall(frames.pack_header(len(text) + 2, 110, 0) + text + b"\x00\x00")
+                    got = read_frames(sock, 4, codec)
+        quotes = [p for t, _, p in got if t == 103]
+        self.assertEqual([len(q) for q in quotes], [82 + 48, 82 + 80, 82])
+        fields = [struct.unpack_from("<III12sI", q) for q in quotes]
+        self.assertEqual([(f[1], f[2], f[3], f[4]) for f in fields],
+                         [(20240305, 20240305, b"21:00:01.000", 42),
+                          (20240306, 20240306, b"09:30:01.500", 42),
+                          (20240305, 20240305, b"09:30:01.500", 999)])
+        self.assertEqual([struct.unpack_from("<qiI", q, 44)[::2] for q in quotes],
+                         [(1000, 100), (1400, 130), (1, 1)])
+        self.assertEqual([struct.unpack_from("<h", q, 80)[0] for q in quotes], [3, 7, 0])
+        self.assertEqual(struct.unpack_from("<iiii", quotes[0], 82 + 32), (3497, 5, 3503, 6))
+
     def test_udp_acknowledgements_dropped_then_given(self):
         with SimProcess("realtime_server.py", "--drop-acks", "1") as sim:
             with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:

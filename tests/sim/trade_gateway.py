@@ -28,6 +28,9 @@ Account commands (2048, 2042, 2032, 2052, 2138) are relayed to the authenticatio
 the default route (7311, 7008, 7033, 7032) are answered from market_reference.py after the session
 checks.  Other frames are JSON commands: they are recorded, echoed with --echo, and otherwise
 answered [code, identifier, [10001, "未知命令"]].
+The per-user fee queries (2171, 2167, 2020, 2029, 2201, and 2016 and 2027 with the body [user id])
+are answered from gateway_rates.py; server notifications (push 10002) are scripted with
+gateway_notices.py.
 Prints "READY <port>".
 """
 
@@ -36,6 +39,8 @@ import time
 import account_relay
 import accounts
 import frames
+import gateway_notices
+import gateway_rates
 import gateway_settlement
 import order_book
 import market_reference
@@ -77,6 +82,8 @@ class TradeGateway(simserver.JsonFrameServer):
         account_relay.add_arguments(parser)
         gateway_settlement.add_arguments(parser)
         order_book.add_arguments(parser)
+        gateway_rates.add_arguments(parser)
+        gateway_notices.add_arguments(parser)
         market_reference.add_arguments(parser)
 
     def __init__(self, args):
@@ -91,6 +98,11 @@ class TradeGateway(simserver.JsonFrameServer):
         self.handlers.update({code: self.on_order_command for code in order_book.CODES})
         reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
         self.handlers.update(reference.handlers())
+        self.handlers.update(gateway_rates.handlers(self, self.handlers))
+        self.notices = gateway_notices.Notices(self)
+
+    def start_other_threads(self):
+        self.notices.start()
 
     # -- sessions ----------------------------------------------------------------------------
 
@@ -148,6 +160,7 @@ class TradeGateway(simserver.JsonFrameServer):
         if self.args.auth_answer == "refuse":
             return self.result(entry, "refused", [self.FAILURE, self.args.refuse_text])
         conn.state["session"] = tuple(request[2])
+        self.notices.joined(conn, frame)
         self.log("9 from connection %d: passed" % conn.number)
         return self.result(entry, "passed", [self.SUCCESS])
 

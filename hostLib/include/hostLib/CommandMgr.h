@@ -71,6 +71,9 @@ public:
     // Pushes with a code inside region reach the processor's ProcessFeedback from now on. 0 for a
     // null processor or an empty region.
     int Reg4Processor(OperandRegion region, ICommand* processor);
+    // Removes every registration of the processor (a module removes its processors before its
+    // code is unloaded); the number removed.
+    int UnReg4Processor(ICommand* processor);
 
     // The links' data callbacks: one whole payload each; the result is meaningless.
     static unsigned ProcessAuthenFeedBack(QVBuffer buffer);

@@ -44,6 +44,8 @@ public:
     // While disabled nothing is written.
     void Enable() { enabled_ = true; }
     void Disable() { enabled_ = false; }
+    // Writers whose lines cost work to build skip the work while the log is disabled.
+    bool IsEnabled() const { return enabled_; }
 
     const std::string& Path() const { return path_; }
 

@@ -124,6 +124,9 @@ int64_t SPositionInfo::GrossGain(int64_t lastPrice) {
     GrossGainValue = 0;
     const int64_t multiplier = market::ExchangeUnit(Pos.InstrumentId);
     const int decimals = market::PriceDotCount(Pos.InstrumentId, ProductCode);
+    // With at most two decimals a price amount becomes cents by a plain factor: the same
+    // saturating steps as LotsInCents, without its call per lot (positions may hold many lots).
+    const int64_t centsFactor = decimals == 0 ? 100 : decimals == 1 ? 10 : decimals == 2 ? 1 : 0;
     for (const Detail& lot : Details) {
         int64_t move = 0;
         if (lastPrice > 0) {
@@ -131,8 +134,12 @@ int64_t SPositionInfo::GrossGain(int64_t lastPrice) {
             move = Pos.Direction != TD_SELL ? checked::Sub(lastPrice, lot.Price)
                                             : checked::Sub(lot.Price, lastPrice);
         }
-        GrossGainValue =
-            checked::Add(GrossGainValue, LotsInCents(decimals, move, multiplier, lot.Volume));
+        const int64_t cents =
+            centsFactor != 0
+                ? checked::Mul(checked::Mul(checked::Mul(move, multiplier), centsFactor),
+                               lot.Volume)
+                : LotsInCents(decimals, move, multiplier, lot.Volume);
+        GrossGainValue = checked::Add(GrossGainValue, cents);
     }
     return GrossGainValue;
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "qvEngine/RefObj.h"
 
@@ -49,6 +49,7 @@ struct STickBase {
     uint32_t TradingDay = 0;
 };
 
-// Kept by each real-time link and handed to the market node with every quote packet; the node
+// Kept by each real-time link and handed to the market node with every quote packet (hashed: the
+// node looks a code up for every tick); the node
 // creates and updates the entries, the link only creates it empty, removes codes and empties it.
-using DecoderState = std::map<std::string, STickBase>;
+using DecoderState = std::unordered_map<std::string, STickBase>;

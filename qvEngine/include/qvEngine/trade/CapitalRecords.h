@@ -43,6 +43,11 @@ struct SCapitalParam : public qvEngine::RefObj {
     SCapitalParam(const SCapitalParam&);
     SCapitalParam& operator=(const SCapitalParam&);
     ~SCapitalParam() override;
+
+    // Sets FloatProfit and recomputes Equity (frozen + expendable + margin + floating profit),
+    // RiskRatio (margin / equity), TodayProfit (closed + floating profit) and TodayProfitRate
+    // (today's profit / initial capital); a ratio whose divisor is 0 is 0. Sums saturate.
+    void Recalc(int64_t floatProfit);
 };
 
 // One capital movement (deposit, withdrawal ...).

@@ -1,0 +1,66 @@
+// The real-time quote entry: one binary record from the real-time link becomes a tick in the
+// pending list, with its volume and turnover since the code's previous tick on that link, its
+// session minute, a market log line and the quotes-updated message.
+#include "MarketNode.h"
+#include "quotes/QuoteLogLine.h"
+#include "quotes/QuoteRecord.h"
+#include "quotes/TickBase.h"
+#include "quotes/TickStore.h"
+#include "qvEngine/Check.h"
+#include "qvEngine/EventLoop.h"
+#include "qvEngine/Log.h"
+#include "qvEngine/MessageMgr.h"
+
+void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& bases) {
+    if (!qvEngine::MainLoop().IsLoopThread()) {
+        qvEngine::ReportWrongThread("qvMarket::OnRealMarketData");
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    qvEngine::RefPtr<SMarketInfo> tick = new SMarketInfo;
+    market::SQuoteExtra extra;
+    if (market::ReadQuoteRecord(data, length, *tick, extra) != market::EQuoteRead::kOk) {
+        qvEngine::CLog::instance()->Report("[Market ] [实时行情数据不完整, 已丢弃: 长度%d]",
+                                           length);
+        return;
+    }
+    market::CInstrumentIndex::SEntry* known =
+        ticks_->Index.Find(static_cast<int>(extra.InstrumentNo));
+    if (known != nullptr && known->Code.empty()) {
+        known = nullptr;  // an empty code would merge the ticks of every such instrument
+    }
+    const std::string* code = known != nullptr ? &known->Code : nullptr;
+    bool store = false;
+    if (code != nullptr) {
+        tick->Code = *code;
+        store = market::ApplyTickBase(bases, *code, *tick) == market::ETickBase::kStore;
+    }
+    qvEngine::CMarketLog* log = qvEngine::CMarketLog::instance();
+    if (log->IsEnabled()) {
+        market::FormatQuoteLogLine(*tick, extra.TimeText, extra.TimeLength, code,
+                                   extra.InstrumentNo, ticks_->LogLine);
+        log->Report(ticks_->LogLine);
+    }
+    if (!store) {
+        return;
+    }
+    tick->Type = MARKET_INFO_REALTIME;
+    if (known->Cursor == nullptr) {
+        auto [cursor, created] = ticks_->Cursors.try_emplace(tick->Code);
+        if (created) {
+            GetTradeSessions(tick->Code, cursor->second.Sessions);
+        }
+        known->Cursor = &cursor->second;
+    }
+    if (extra.TimeOk) {
+        tick->BarTime =
+            market::AssignBarTime(*known->Cursor, tick->Time, tick->Volume, tick->VolumeDelta);
+    }
+    ticks_->Batch.push_back(std::move(tick));
+    AddMarketInfos(ticks_->Batch);
+    ticks_->Batch.clear();
+    if (!ticks_->TickMessagePending) {
+        ticks_->TickMessagePending = true;
+        qvEngine::MessageMgr::Instance()->Post(MSG_MARKET_TICK, 0, 0);
+    }
+}

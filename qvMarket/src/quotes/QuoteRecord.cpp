@@ -1,0 +1,198 @@
+#include "QuoteRecord.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "qvTime/GmtTime.h"
+#include "qvTime/TimeWrap.h"
+
+namespace market {
+
+namespace {
+
+// Little-endian fields; the byte swap is compiled in only on a big-endian host.
+template <typename T>
+T Field(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof(T) == 2) {
+            v = static_cast<T>(__builtin_bswap16(static_cast<uint16_t>(v)));
+        } else if constexpr (sizeof(T) == 4) {
+            v = static_cast<T>(__builtin_bswap32(static_cast<uint32_t>(v)));
+        } else {
+            v = static_cast<T>(__builtin_bswap64(static_cast<uint64_t>(v)));
+        }
+    }
+    return v;
+}
+
+int32_t I32(const char* p) {
+    return Field<int32_t>(p);
+}
+
+uint32_t U32(const char* p) {
+    return Field<uint32_t>(p);
+}
+
+int64_t I64(const char* p) {
+    return Field<int64_t>(p);
+}
+
+int16_t I16(const char* p) {
+    return Field<int16_t>(p);
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// One "%d" at text[*at]: blanks, a sign, then digits. Values beyond what a clock can hold are
+// capped (they make the time bad either way).
+bool ReadNumber(const char* text, size_t size, size_t* at, int* value) {
+    size_t i = *at;
+    while (i < size && IsSpace(text[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const size_t digits = i;
+    int64_t v = 0;
+    while (i < size && text[i] >= '0' && text[i] <= '9') {
+        v = std::min<int64_t>(v * 10 + (text[i] - '0'), 1000000);
+        ++i;
+    }
+    if (i == digits) {
+        return false;
+    }
+    *value = static_cast<int>(negative ? -v : v);
+    *at = i;
+    return true;
+}
+
+// Days from 1970-01-01 to the civil date; a day beyond its month's end runs on into the next
+// month, as the calendar conversion does.
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool IsCalendarDate(int year, int month, int day) {
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) {
+        return false;
+    }
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month != 2 || day <= 28 || leap;
+}
+
+}  // namespace
+
+int QuoteLevelsRead(int count) {
+    return std::clamp(count, 0, kQuoteLevelsRead);
+}
+
+size_t QuoteBytesNeeded(int count) {
+    return kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(QuoteLevelsRead(count));
+}
+
+SQuoteClock ParseQuoteClock(const char* text, size_t size) {
+    SQuoteClock clock;
+    // The form every server sends, "HH:MM:SS.mmm", read at once.
+    static constexpr char kForm[] = "00:00:00.000";
+    bool plain = size == kQuoteTimeSize;
+    for (size_t i = 0; plain && i < kQuoteTimeSize; ++i) {
+        plain = kForm[i] == '0' ? text[i] >= '0' && text[i] <= '9' : text[i] == kForm[i];
+    }
+    if (plain) {
+        auto two = [text](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+        clock.Hour = two(0);
+        clock.Minute = two(3);
+        clock.Second = two(6);
+        clock.Millisecond = (text[9] - '0') * 100 + two(10);
+        clock.Fields = 4;
+        return clock;
+    }
+    int* fields[] = {&clock.Hour, &clock.Minute, &clock.Second, &clock.Millisecond};
+    const char separators[] = {':', ':', '.'};
+    size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0) {
+            if (at >= size || text[at] != separators[k - 1]) {
+                break;
+            }
+            ++at;
+        }
+        if (!ReadNumber(text, size, &at, fields[k])) {
+            break;
+        }
+        clock.Fields = k + 1;
+    }
+    return clock;
+}
+
+EQuoteRead ReadQuoteRecord(const char* data, int length, SMarketInfo& tick, SQuoteExtra& extra) {
+    if (data == nullptr || length < static_cast<int>(kQuoteFixedSize)) {
+        return EQuoteRead::kShort;
+    }
+    const int count = I16(data + kQuoteLevelCount);
+    if (static_cast<size_t>(length) < QuoteBytesNeeded(count)) {
+        return EQuoteRead::kShort;
+    }
+
+    tick.TradingDay = U32(data + kQuoteTradingDay);
+    extra.ActionDay = U32(data + kQuoteActionDay);
+    std::memcpy(extra.TimeText, data + kQuoteTime, kQuoteTimeSize);
+    extra.TimeLength = 0;
+    while (extra.TimeLength < kQuoteTimeSize && extra.TimeText[extra.TimeLength] != '\0') {
+        ++extra.TimeLength;
+    }
+    extra.InstrumentNo = U32(data + kQuoteInstrumentNo);
+
+    int year = 0, month = 0, day = 0;
+    TimeWrap::Date2YMD(extra.ActionDay, year, month, day);
+    const SQuoteClock clock = ParseQuoteClock(extra.TimeText, extra.TimeLength);
+    extra.TimeOk = clock.Fields >= 3 && IsCalendarDate(year, month, day) && clock.Hour >= 0 &&
+                   clock.Hour <= 23 && clock.Minute >= 0 && clock.Minute <= 59 &&
+                   clock.Second >= 0 && clock.Second <= 59;
+    if (extra.TimeOk) {
+        // The calendar conversion's result, without its cost on every tick.
+        tick.Time = DaysFromCivil(year, month, day) * 86400 + clock.Hour * 3600 +
+                    clock.Minute * 60 + clock.Second;
+    } else {
+        tick.Time = GmtTime(year, month, day, clock.Hour, clock.Minute, clock.Second).GetTime();
+    }
+
+    tick.LastPrice = I32(data + kQuoteLastPrice);
+    tick.HighPrice = I32(data + kQuoteHighPrice);
+    tick.LowPrice = I32(data + kQuoteLowPrice);
+    tick.OpenInterest = I32(data + kQuoteOpenInterest);
+    tick.Turnover = I64(data + kQuoteTurnover);
+    tick.MarkerSet = I32(data + kQuoteMarker) != -1 ? 1 : 0;
+    tick.Volume = U32(data + kQuoteVolume);
+    tick.PreSettlementPrice = I32(data + kQuotePreSettlement);
+    tick.PreClosePrice = I32(data + kQuotePreClose);
+    tick.OpenPrice = I32(data + kQuoteOpenPrice);
+    tick.UpperLimitPrice = I32(data + kQuoteUpperLimit);
+    tick.LowerLimitPrice = I32(data + kQuoteLowerLimit);
+    tick.LevelCount = count;
+    const int levels = QuoteLevelsRead(count);
+    for (int k = 0; k < levels; ++k) {
+        const char* level = data + kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(k);
+        tick.BidPrice[k] = I32(level);
+        tick.BidVolume[k] = I32(level + 4);
+        tick.AskPrice[k] = I32(level + 8);
+        tick.AskVolume[k] = I32(level + 12);
+    }
+    return EQuoteRead::kOk;
+}
+
+}  // namespace market

@@ -1,0 +1,26 @@
+// The minute a traded tick counts in when it lies just outside a trading session: a trade in the
+// minute before a session opens belongs to the session's first minute, one up to four minutes
+// after a session closes to its last minute. The market node keeps a cursor per instrument code
+// that remembers the session of the last in-session minute seen.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "qvEngine/records/SessionTimes.h"
+
+namespace market {
+
+struct SSessionCursor {
+    std::vector<qvEngine::STradeSession> Sessions;  // read once, at the code's first stored tick
+    int64_t LastMinute = 0;
+    int Index = 0;
+};
+
+// The BarTime of a tick at `time` (seconds, read as UTC) that traded `volumeDelta` of cumulative
+// `volume`: 0 (its own minute) for an untraded tick or one inside a session, else the minute it is
+// moved to. Ranges of hour:minute run over midnight when their end is before their start; a gap
+// between two sessions that meet (one ends at the minute the next starts) is empty.
+int64_t AssignBarTime(SSessionCursor& cursor, int64_t time, uint32_t volume, uint32_t volumeDelta);
+
+}  // namespace market

@@ -1,0 +1,34 @@
+// Cumulative to per-tick figures: each real-time link keeps, per instrument code, the volume,
+// turnover and trading day of the last tick it stored, and every new tick of the code gets the
+// volume and turnover traded since.
+//
+// The rules, for a tick of a known instrument with cumulative volume V, turnover T and trading
+// day D, and the code's base B (when the link has one):
+// - B of another trading day: a B of day 0 takes V and T (no delta to tell), any other starts the
+//   new day at 0; B then holds day D.
+// - V below B's volume on the same trading day: the cumulative volume went backwards; the tick is
+//   a bad one and is neither stored nor counted (B stays). A V of 0 after trades that day is the
+//   same case: counting it would reset the day and count the day's volume twice at the next tick.
+// - Otherwise the tick is stored with VolumeDelta V - B.Volume and TurnoverDelta T - B.Turnover
+//   (0 and 0 without a base or when V is 0: the first tick of a code on a link, or the pre-open),
+//   and B becomes {T, V, D}.
+#pragma once
+
+#include <string>
+
+#include "qvEngine/market/MarketInfo.h"
+
+namespace market {
+
+enum class ETickBase {
+    kStore,
+    kBackwards,  // the cumulative volume went backwards: log the tick, store nothing
+};
+
+// Sets the tick's deltas from the base of `code` and updates the base of a tick to store.
+ETickBase ApplyTickBase(DecoderState& bases, const std::string& code, SMarketInfo& tick);
+
+// a - b, held at the 64-bit limits instead of overflowing.
+int64_t SaturatingSub(int64_t a, int64_t b);
+
+}  // namespace market
