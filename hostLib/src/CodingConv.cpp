@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace hostLib {
@@ -53,6 +54,71 @@ bool IsUtf8Name(const std::string& coding) {
     return strcasecmp(coding.c_str(), "UTF-8") == 0 || strcasecmp(coding.c_str(), "UTF8") == 0;
 }
 
+// Codings that write every ASCII character as the same single byte: an ASCII text (most
+// requests) is the same in all of them and needs no converter.
+bool KeepsAscii(const std::string& coding) {
+    static constexpr const char* kNames[] = {"UTF-8", "UTF8", "GBK", "GB2312", "GB18030", "CP936"};
+    for (const char* name : kNames) {
+        if (strcasecmp(coding.c_str(), name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsAscii(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Opening a converter costs more than converting a request, so each thread keeps the ones it
+// opened (an iconv descriptor must not be used by two threads at once), one per pair of codings.
+class ConverterCache {
+public:
+    ConverterCache() = default;
+    ConverterCache(const ConverterCache&) = delete;
+    ConverterCache& operator=(const ConverterCache&) = delete;
+    ~ConverterCache() {
+        for (const SEntry& entry : entries_) {
+            iconv_close(entry.cd);
+        }
+    }
+
+    // The converter from `from` to `to`, or kNoConverter when iconv knows either coding not.
+    iconv_t Get(const char* to, const char* from) {
+        for (const SEntry& entry : entries_) {
+            if (entry.to == to && entry.from == from) {
+                return entry.cd;
+            }
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd == kNoConverter) {
+            return kNoConverter;  // not kept: a caller's unknown coding must not grow the cache
+        }
+        entries_.push_back(SEntry{to, from, cd});
+        return cd;
+    }
+
+private:
+    struct SEntry {
+        std::string to;
+        std::string from;
+        iconv_t cd;
+    };
+    std::vector<SEntry> entries_;
+};
+
+iconv_t CachedConverter(const char* to, const char* from) {
+    thread_local ConverterCache cache;
+    return cache.Get(to, from);
+}
+
 // Converts with iconv, replacing what cannot be converted. skip() tells how many input bytes an
 // unconvertible spot covers; replacement is written in its place.
 template <typename SkipFn>
@@ -62,20 +128,21 @@ bool Convert(const char* to,
              std::string& out,
              const char* replacement,
              SkipFn skip) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    iconv_t cd = CachedConverter(to, from);
+    if (cd == kNoConverter) {
         return false;
     }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // start in the initial state
     std::string result;
     result.reserve(in.size() * 3 / 2 + 16);
-    std::vector<char> buf(4096);
+    char buf[4096];
     char* inPtr = const_cast<char*>(in.data());
     size_t inLeft = in.size();
     while (inLeft > 0) {
-        char* outPtr = buf.data();
-        size_t outLeft = buf.size();
+        char* outPtr = buf;
+        size_t outLeft = sizeof buf;
         size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        result.append(buf.data(), buf.size() - outLeft);
+        result.append(buf, sizeof buf - outLeft);
         if (r != static_cast<size_t>(-1)) {
             continue;
         }
@@ -90,7 +157,6 @@ bool Convert(const char* to,
         inLeft -= n;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     }
-    iconv_close(cd);
     out.swap(result);
     return true;
 }
@@ -125,11 +191,19 @@ int HexValue(char c) {
 }  // namespace
 
 bool CCodingConv::FromUTF8(const std::string& coding, const std::string& utf8, std::string& out) {
+    if (IsAscii(utf8) && KeepsAscii(coding)) {
+        out = utf8;
+        return true;
+    }
     const char* replacement = IsUtf8Name(coding) ? kUtf8Replacement : "?";
     return Convert(coding.c_str(), "UTF-8", utf8, out, replacement, SkipUtf8);
 }
 
 bool CCodingConv::ToUTF8(const std::string& coding, const std::string& text, std::string& out) {
+    if (IsAscii(text) && KeepsAscii(coding)) {
+        out = text;
+        return true;
+    }
     if (IsUtf8Name(coding)) {
         return Convert("UTF-8", "UTF-8", text, out, kUtf8Replacement, SkipUtf8);
     }

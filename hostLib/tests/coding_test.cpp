@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "hostLib/CodingConv.h"
 
@@ -19,6 +21,16 @@ TEST(CodingConvTest, GbkAndUtf8RoundTrip) {
         const std::string gbk = CCodingConv::UTF8ToGBK(utf8);
         EXPECT_EQ(CCodingConv::GBKToUTF8(gbk), utf8) << utf8;
         EXPECT_EQ(CCodingConv::GB2312_2_UTF8(gbk), utf8);
+    }
+    // ASCII, control characters and NUL included, is the same in every coding here.
+    std::string ascii("\0\x01 \t\n~\x7F", 7);
+    for (const char* coding : {"GBK", "gb18030", "UTF-8", "CP936"}) {
+        std::string out = "stale";
+        EXPECT_TRUE(CCodingConv::FromUTF8(coding, ascii, out));
+        EXPECT_EQ(out, ascii) << coding;
+        out = "stale";
+        EXPECT_TRUE(CCodingConv::ToUTF8(coding, ascii, out));
+        EXPECT_EQ(out, ascii) << coding;
     }
     // Known bytes: "期货" in GBK.
     EXPECT_EQ(CCodingConv::UTF8ToGBK("期货"), "\xC6\xDA\xBB\xF5");
@@ -45,6 +57,41 @@ TEST(CodingConvTest, InvalidBytesAreReplacedNotFatal) {
         const std::string out =
             c.fromGbk ? CCodingConv::GBKToUTF8(c.input) : CCodingConv::UTF8ToGBK(c.input);
         EXPECT_EQ(out, c.expected);
+    }
+}
+
+// Converters are reused: a conversion that stopped on a bad or cut character must not leave
+// its state to the next one, on any thread.
+TEST(CodingConvTest, ConvertersServeManyConversionsOnManyThreads) {
+    auto work = [](int seed, int* faults) {
+        for (int i = 0; i < 300; ++i) {
+            const std::string utf8 = "期货" + std::to_string(seed * 1000 + i) + "交易";
+            const std::string gbk = CCodingConv::UTF8ToGBK(utf8);
+            *faults += CCodingConv::GBKToUTF8(gbk) != utf8;
+            *faults += CCodingConv::GBKToUTF8(gbk.substr(0, gbk.size() - 1)) !=
+                       utf8.substr(0, utf8.size() - 3) + "\xEF\xBF\xBD";  // cut character
+            *faults += CCodingConv::UTF8ToGBK("a\xC3") != "a?";
+            std::string same;
+            *faults += !CCodingConv::ToUTF8("GB18030", gbk, same) || same != utf8;
+        }
+    };
+    // A coding with shift states: each conversion starts from the initial state.
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(CCodingConv::FromUTF8("ISO-2022-JP", "日本", first));
+    ASSERT_TRUE(CCodingConv::FromUTF8("ISO-2022-JP", "日本", second));
+    EXPECT_EQ(second, first);
+
+    int faults[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(work, t, &faults[t]);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(faults[t], 0) << "thread " << t;
     }
 }
 

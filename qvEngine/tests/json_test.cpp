@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <json/writer.h>
+
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/records/ReadPriceSource.h"
@@ -20,6 +22,18 @@ Json::Value Parsed(std::string_view text) {
     std::string error;
     EXPECT_TRUE(JsonText::Parse(text, &value, &error)) << text << ": " << error;
     return value;
+}
+
+// The same document written by jsoncpp's own writer set up for compact UTF-8 text with 17
+// significant digits: Write must give these bytes for every document with a JSON form.
+std::string JsoncppText(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["commentStyle"] = "None";
+    builder["emitUTF8"] = true;
+    builder["precision"] = 17;
+    builder["precisionType"] = "significant";
+    return Json::writeString(builder, value);
 }
 
 std::string Nested(int depth, std::string_view inner) {
@@ -239,6 +253,7 @@ TEST(JsonTextTest, WhatIsWrittenReadsBack) {
         ASSERT_TRUE(JsonText::Parse(text, &back, &error)) << text.substr(0, 200) << ": " << error;
         EXPECT_EQ(back, expected(doc)) << text.substr(0, 200);
         EXPECT_EQ(JsonText::Write(back), text);
+        EXPECT_EQ(text, JsoncppText(expected(doc)));
     };
 
     for (const Json::Value& leaf : leaves) {
@@ -264,6 +279,11 @@ TEST(JsonTextTest, WhatIsWrittenReadsBack) {
     for (int i = 0; i < 500; ++i) {
         check(build(0));
     }
+    // An array set at an index holds null at the indices below it that were never set.
+    Json::Value sparse(Json::arrayValue);
+    sparse[3] = 0.5;
+    EXPECT_EQ(JsonText::Write(sparse), "[null,null,null,0.5]");
+    EXPECT_EQ(JsonText::Write(sparse), JsoncppText(sparse));
 
     // The deepest document the reader takes is written whole; one level more is refused, and the
     // convenience form writes a document the reader takes.

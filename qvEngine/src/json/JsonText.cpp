@@ -3,9 +3,9 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <charconv>
 #include <cmath>
 #include <memory>
-#include <sstream>
 
 namespace qvEngine::JsonText {
 
@@ -33,22 +33,6 @@ Json::CharReader& Reader() {
     return *reader;
 }
 
-Json::StreamWriter& Writer() {
-    thread_local std::unique_ptr<Json::StreamWriter> writer = [] {
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        builder["commentStyle"] = "None";
-        builder["emitUTF8"] = true;
-        builder["precision"] = 17;
-        builder["precisionType"] = "significant";
-        builder["useSpecialFloats"] = false;
-        builder["enableYAMLCompatibility"] = false;
-        builder["dropNullPlaceholders"] = false;
-        return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
-    }();
-    return *writer;
-}
-
 // jsoncpp keeps an integer literal that overflows 64 bits as a real. Such a number was written
 // without fraction or exponent, so it is an integer out of every reader's range: make it null.
 void NullOversizedIntegers(Json::Value& value, std::string_view text) {
@@ -73,61 +57,131 @@ void NullOversizedIntegers(Json::Value& value, std::string_view text) {
     }
 }
 
-// What a document holds that the writer must not pass on as it is.
-struct SScan {
-    bool TooDeep = false;
-    bool NonFinite = false;
-};
-
-// depth counts the arrays and objects around value, value included when it is one.
-void Scan(const Json::Value& value, int depth, SScan& scan) {
-    if (value.isArray() || value.isObject()) {
-        if (depth > kMaxDepth) {
-            scan.TooDeep = true;
-            return;
+// Appends the quoted form of a string: the quote, the backslash and the control characters
+// escaped (the common ones by letter, the rest as \u00xx), every other byte as it is.
+void AppendQuoted(const char* text, size_t length, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    const char* run = text;  // start of the bytes not yet appended
+    const char* const end = text + length;
+    for (const char* p = text; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
         }
-        for (const Json::Value& child : value) {
-            Scan(child, depth + 1, scan);
-            if (scan.TooDeep) {
-                return;
+        out.append(run, p);
+        run = p + 1;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default: {
+                const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0x0F]};
+                out.append(escape, sizeof escape);
             }
         }
-        return;
     }
-    if (value.type() == Json::realValue && !std::isfinite(value.asDouble())) {
-        scan.NonFinite = true;
-    }
+    out.append(run, end);
+    out += '"';
 }
 
-// A copy of value with every real that JSON cannot hold replaced by null and every container
-// nested deeper than kMaxDepth replaced by null.
-Json::Value Writable(const Json::Value& value, int depth) {
-    if (value.isArray() || value.isObject()) {
-        if (depth > kMaxDepth) {
-            return Json::Value();
+template <typename Integer>
+void AppendInteger(Integer number, std::string& out) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, result.ptr);
+}
+
+// Appends value at depth (the arrays and objects around it, itself included when it is one).
+// A container deeper than kMaxDepth is written null, and so is a real that JSON cannot hold.
+// Returns false when a container was too deep.
+bool AppendValue(const Json::Value& value, int depth, std::string& out) {
+    switch (value.type()) {
+        case Json::nullValue:
+            out += "null";
+            return true;
+        case Json::intValue:
+            AppendInteger(value.asLargestInt(), out);
+            return true;
+        case Json::uintValue:
+            AppendInteger(value.asLargestUInt(), out);
+            return true;
+        case Json::realValue: {
+            const double real = value.asDouble();
+            // Seventeen significant digits read back as the same double.
+            out += std::isfinite(real) ? Json::valueToString(real) : "null";
+            return true;
         }
-        Json::Value out(value.type());
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (value.isArray()) {
-                out.append(Writable(*it, depth + 1));
+        case Json::stringValue: {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            if (value.getString(&begin, &end)) {
+                AppendQuoted(begin, static_cast<size_t>(end - begin), out);
             } else {
-                const char* end = nullptr;
-                const char* key = it.memberName(&end);
-                out[std::string(key, end)] = Writable(*it, depth + 1);
+                out += "\"\"";
             }
+            return true;
         }
-        return out;
+        case Json::booleanValue:
+            out += value.asBool() ? "true" : "false";
+            return true;
+        case Json::arrayValue:
+        case Json::objectValue:
+            break;
     }
-    if (value.type() == Json::realValue && !std::isfinite(value.asDouble())) {
-        return Json::Value();
+    if (depth > kMaxDepth) {
+        out += "null";
+        return false;
     }
-    return value;
-}
-
-std::string WriteText(const Json::Value& value) {
-    std::ostringstream stream;
-    Writer().write(value, &stream);
-    return stream.str();
+    bool fits = true;
+    if (value.isArray()) {
+        // By index: an array set at index n holds null at the indices below it that were never
+        // set, and iterating would skip those.
+        out += '[';
+        const Json::ArrayIndex size = value.size();
+        for (Json::ArrayIndex index = 0; index < size; ++index) {
+            if (index > 0) {
+                out += ',';
+            }
+            fits = AppendValue(value[index], depth + 1, out) && fits;
+        }
+        out += ']';
+        return fits;
+    }
+    out += '{';
+    bool first = true;
+    // An object's members come in ascending byte order of their names.
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        const char* nameEnd = nullptr;
+        const char* name = it.memberName(&nameEnd);
+        AppendQuoted(name, static_cast<size_t>(nameEnd - name), out);
+        out += ':';
+        fits = AppendValue(*it, depth + 1, out) && fits;
+    }
+    out += '}';
+    return fits;
 }
 
 }  // namespace
@@ -170,19 +224,18 @@ bool Parse(std::string_view text, Json::Value* out, std::string* error) {
 }
 
 EWrite Write(const Json::Value& value, std::string* out) {
-    SScan scan;
-    Scan(value, 1, scan);
-    if (scan.TooDeep) {
+    std::string text;
+    if (!AppendValue(value, 1, text)) {
         return EWrite::kTooDeep;
     }
-    *out = scan.NonFinite ? WriteText(Writable(value, 1)) : WriteText(value);
+    *out = std::move(text);
     return EWrite::kOk;
 }
 
 std::string Write(const Json::Value& value) {
-    SScan scan;
-    Scan(value, 1, scan);
-    return scan.TooDeep || scan.NonFinite ? WriteText(Writable(value, 1)) : WriteText(value);
+    std::string text;
+    AppendValue(value, 1, text);
+    return text;
 }
 
 }  // namespace qvEngine::JsonText
