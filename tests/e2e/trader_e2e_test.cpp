@@ -5,6 +5,7 @@
 // heartbeat mode (13) over RC4-enciphered frames.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,7 +176,7 @@ TEST_F(TraderE2E, ARefusalsServerTextReachesTheObservers) {
 
 // Runs once the command manager ends the waiting commands of a link that closes; until then they
 // end only by their answer time-out.
-TEST_F(TraderE2E, DISABLED_TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnce) {
+TEST_F(TraderE2E, TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnce) {
     // The gateway answers the authentication, keeps three heartbeat-mode commands unanswered and
     // then closes the link.
     LogInAndConnect({"--hold", "13", "--close-after", "4"});
@@ -189,7 +190,9 @@ TEST_F(TraderE2E, DISABLED_TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnc
         ASSERT_EQ(trader_->SetHeartbeatMode(&observer), CMD_RET_SENT);
     }
     ASSERT_TRUE(messages_.WaitFor(MSG_LINK_TRADE, LINK_CLOSED));
-    // Far sooner than the answer time-out, each waiting command has ended as a failure.
+    // Far sooner than the answer time-out (20 s), each waiting command has ended as a failure that
+    // names the link.
+    const auto closedAt = std::chrono::steady_clock::now();
     EXPECT_TRUE(RunLoopUntil([&] {
         return !waiting[0].got.empty() && !waiting[1].got.empty() && !waiting[2].got.empty();
     }));
@@ -197,8 +200,10 @@ TEST_F(TraderE2E, DISABLED_TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnc
         ASSERT_EQ(observer.got.size(), 1u);
         EXPECT_EQ(observer.got[0].code, 13);
         EXPECT_EQ(observer.got[0].result, 1);
-        EXPECT_FALSE(observer.got[0].text.empty());
+        EXPECT_EQ(observer.got[0].text.rfind(hostLib::kLinkLostText, 0), 0u)
+            << observer.got[0].text;
     }
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(3));
     EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
 }
 
