@@ -3,10 +3,8 @@
 // session, and finished history results reaching the series of their key.
 #include <gtest/gtest.h>
 
-#include <span>
-
+#include "KLineBarTable.h"
 #include "MarketFixture.h"
-#include "kline/KLineData.h"
 
 namespace market::test {
 namespace {
@@ -137,14 +135,8 @@ TEST_F(KLineNodeTest, LiveTicksBecomeMinuteAndDayBars) {
     Apply({ticks.begin(), ticks.begin() + 4});
     Apply({ticks.begin() + 4, ticks.end()});
 
-    struct Bar {
-        uint32_t index;
-        int64_t time;
-        uint32_t day;
-        int64_t open, high, low, close, volume, turnover, avg;
-    };
     // clang-format off
-    const Bar minutes[] = {
+    const SBarRow minutes[] = {
         {C - 5, At(kMar6, 9, 0, 0),   D2, 3520, 3520, 3520, 3520, 8,  28160, 0},
         {C - 4, At(kMar6, 0, 0, 0),   D2, 3515, 3515, 3515, 3515, 3,  10545, 0},
         {C - 3, At(kMar5, 23, 59, 0), D2, 3508, 3508, 3508, 3508, 1,  3508,  0},
@@ -152,7 +144,7 @@ TEST_F(KLineNodeTest, LiveTicksBecomeMinuteAndDayBars) {
         {C - 1, At(kMar5, 14, 59, 0), D1, 3499, 3505, 3499, 3505, 10, 35020, 0},
         {C,     At(kMar5, 14, 58, 0), D1, 3502, 3502, 3502, 3502, 10, 35020, 0},
     };
-    const Bar days[] = {
+    const SBarRow days[] = {
         {C - 1, At(kMar6, 9, 0, 10),  D2, 3510, 3520, 3508, 3520, 20,  70301,   0},
         {C,     At(kMar5, 15, 1, 0),  D1, 3480, 3525, 3470, 3505, 120, 3570040, 3498},
     };
@@ -165,23 +157,7 @@ TEST_F(KLineNodeTest, LiveTicksBecomeMinuteAndDayBars) {
         ASSERT_EQ(s->GetMinLast(), C);
         ASSERT_EQ(s->GetDayFirst(), C - 1);
         ASSERT_EQ(s->GetDayLast(), C);
-        for (const auto& [table, get] :
-             {std::pair{std::span<const Bar>(minutes), &IKLineData::GetMinBar},
-              std::pair{std::span<const Bar>(days), &IKLineData::GetDayBar}}) {
-            for (const Bar& e : table) {
-                SCOPED_TRACE(e.index);
-                const SKLineBar& b = *(s->*get)(e.index);
-                EXPECT_EQ(b.Time, e.time);
-                EXPECT_EQ(b.TradingDay, e.day);
-                EXPECT_EQ(b.Open, e.open);
-                EXPECT_EQ(b.High, e.high);
-                EXPECT_EQ(b.Low, e.low);
-                EXPECT_EQ(b.Close, e.close);
-                EXPECT_EQ(b.Volume, e.volume);
-                EXPECT_EQ(b.Turnover, e.turnover);
-                EXPECT_EQ(b.AvgPrice, e.avg);
-            }
-        }
+        ExpectBars(*s, minutes, days);
         EXPECT_EQ(s->GetMinFirstOfDay(D1), C - 1);
         EXPECT_EQ(s->GetMinLastOfDay(D1), C);
         EXPECT_EQ(s->GetMinFirstOfDay(D2), C - 5);

@@ -3,10 +3,7 @@
 // the real-time TCP and UDP links into the market node's tick store, and reach the consumer of
 // the quotes-updated message with the right deltas and session minutes.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,10 +14,8 @@
 #include "MarketNode.h"
 #include "MarketResults.h"
 #include "NetTestSupport.h"
+#include "ScriptedQuotes.h"
 #include "SocksTestSupport.h"
-#include "TickConsumer.h"
-#include "qvEngine/MessageMgr.h"
-#include "qvEngine/qvCore.h"
 #include "realtime/RealMarketLinks.h"
 
 namespace {
@@ -63,13 +58,10 @@ const std::map<std::string, std::vector<SWant>> kWant = {
 };
 
 class QuotesE2E : public ::testing::TestWithParam<bool>,
-                  public qvEngine::MsgObserver,
+                  public ScriptedQuotes,
                   public qvEngine::IRealTimeMarketsObserver {
 protected:
     void SetUp() override {
-        if (!qvCore::Instance()) {
-            core_ = std::make_unique<qvCore>();
-        }
         InstrumentMap subscribed;
         for (const auto& [code, id] : {std::pair<const char*, int>{"rb2410", 42}, {"cu2409", 43}}) {
             qvEngine::RefPtr<SInstrument> in = new SInstrument;
@@ -85,39 +77,16 @@ protected:
                                  {0, 13 * 3600 + 1800}, {3, 15 * 3600}};
         node_.Update(&signals);
         node_.AddRealTimeMarketsObserver(this);
-        qvCore::Instance()->AddNode(NODE_MARKET, &node_);
-        qvEngine::MessageMgr::Instance()->Reg(this, MSG_MARKET_TICK);
-        network_.info.SessionId = 7;
-        network_.info.InvestorId = 4242;
-        network_.info.SessionKey = "sess-key";
-        script_ = (std::filesystem::temp_directory_path() /
-                   ("quotes-script-" + std::to_string(getpid()) + ".json"))
-                      .string();
-        std::ofstream(script_) << kScript;
+        StartQuotes(kScript, "quotes-script");
     }
-    void TearDown() override {
-        qvEngine::MessageMgr::Instance()->UnReg(static_cast<qvEngine::MsgObserver*>(this));
-        qvCore::Instance()->RemoveNode(&node_);
-        std::filesystem::remove(script_);
-    }
+    void TearDown() override { StopQuotes(); }
 
-    // The quotes-updated message, consumed as the trading library does.
-    int OnMessage(unsigned msg, uintptr_t, intptr_t) override {
-        if (msg == MSG_MARKET_TICK) {
-            market::test::ConsumePendingTicks(node_);
-        }
-        return 0;
-    }
     void Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) override {
         for (const auto& tick : ticks) {
             stored_[tick->Code].push_back(tick);
         }
     }
 
-    std::unique_ptr<qvCore> core_;
-    qvMarketImpl node_;
-    FakeNetworkNode network_;
-    std::string script_;
     std::map<std::string, std::vector<qvEngine::RefPtr<SMarketInfo>>> stored_;
 };
 
