@@ -71,7 +71,10 @@ int qvCore::LoadqvModule(const std::string& name) {
     }
     ModuleEntry entry{name, nullptr};
     dlerror();
-    entry.Handle = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_NODELETE: unloading calls UnInstallModule and closes the handle, but the module's code
+    // stays mapped, so nothing that may still point into it (a processor held by the command
+    // manager, a thread-local destructor, an observer entry) can ever run unmapped code.
+    entry.Handle = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (entry.Handle == nullptr) {
         const char* reason = dlerror();
         qvEngine::ShowPrompt("Could not load dynamic library " + name +

@@ -28,8 +28,9 @@ public:
     // path names it (links, "." and ".." are resolved, and a hard link to a loaded file finds that
     // module). A file that cannot be loaded is reported through the prompt hook.
     int LoadqvModule(const std::string& name);
-    // Calls the module's UnInstallModule and frees the library; any path of the module's file
-    // names it. 1 on success, else 0 (the library stays loaded when it has no UnInstallModule).
+    // Calls the module's UnInstallModule and closes the library's handle (its code stays mapped
+    // until the process ends); any path of the module's file names it. 1 on success, else 0 (the
+    // library stays loaded when it has no UnInstallModule).
     int UnLoadqvModule(const std::string& name);
 
     // Registers node under type unless the type already has one (the first one stays).
