@@ -158,11 +158,23 @@ class FrameServerTest(unittest.TestCase):
 
     def test_push_and_reset(self):
         codec = frames.Codec(KEY)
+        # The server pushes and resets at once: on a busy machine the reset can overtake the
+        # client's connect or its read (a reset discards what was not read yet). Some attempt must
+        # see the push and then the reset; none may see anything else.
+        seen = False
         with SimProcess("frame_echo.py", "--rc4-key", KEY, "--push", "300:3:9", "--reset-after", "0") as server:
-            with connect(server.port) as sock:
-                self.assertEqual(read_frames(sock, 1, codec), [(9, 3, frames.pattern_payload(300))])
-                with self.assertRaises(ConnectionResetError):
-                    sock.recv(100)
+            for _ in range(10):
+                try:
+                    with connect(server.port) as sock:
+                        got = read_frames(sock, 1, codec)
+                        self.assertEqual(got, [(9, 3, frames.pattern_payload(300))])
+                        with self.assertRaises(ConnectionResetError):
+                            sock.recv(100)
+                        seen = True
+                        break
+                except ConnectionResetError:
+                    continue
+        self.assertTrue(seen)
 
 
     def test_reply_held_until_the_file_exists(self):
