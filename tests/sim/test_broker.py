@@ -116,7 +116,7 @@ def probe_market_down(server, info):
     deals = [50001, 1, [2, secret(info, "login_password"), "m", "d"], ["rb2405", "20240305"]]
     with connect(server["port"]) as sock:
         sock.sendall(codec.frame(json.dumps(day).encode("gbk"), 101, 0))
-        # 262 weekdays in pages of 100, then the last answer.
+        # 261 weekdays (from 01-02 on) in pages of 100, then the last answer.
         statuses = [json.loads(p.decode("gbk"))[2][0] for _, _, p in read_frames(sock, 4, codec)]
         sock.sendall(codec.frame(json.dumps(deals).encode("gbk"), 103, 0))
         parts = [json.loads(p.decode("gbk")) for _, _, p in read_frames(sock, 5, codec)]
