@@ -46,6 +46,7 @@ constexpr char kPassword[] = "e2e-下载-password";
 constexpr unsigned kAnswerTimeoutMs = 1500;
 constexpr char kCode[] = "rb2405";
 const SKLineKey kKey{0, kCode};
+const SKLineKey kContinuous{1, kCode};
 
 // Every result the node hands to its series and broadcast observers.
 class RecordingNode : public qvMarketImpl {
@@ -153,11 +154,12 @@ protected:
         in->id = 42;
         in->code = kCode;
         in->product_code = "rb";
-        in->ctp_end_deliv_date = "20240515";
+        in->ctp_end_deliv_date = "99991231";  // the front month of its variety whatever today is
         node_->ReplaceInstruments(false, {{kCode, in}});
         node_->ReplaceInstruments(true, {{kCode, in}});
         node_->CreateKLineDatas();
         ASSERT_NE(Series(), nullptr);
+        ASSERT_NE(node_->GetKLineData(kContinuous), nullptr);
     }
     void TearDown() override {
         network_->CloseMarketDownServer();
@@ -204,11 +206,11 @@ protected:
         return path;
     }
 
-    static IKLineData* Series() { return node_->GetKLineData(kKey); }
+    static IKLineData* Series(const SKLineKey& key = kKey) { return node_->GetKLineData(key); }
     // The trading days of the series' day bars, newest first.
-    static std::vector<uint32_t> Days() {
+    static std::vector<uint32_t> Days(const SKLineKey& key = kKey) {
         std::vector<uint32_t> days;
-        IKLineData* s = Series();
+        IKLineData* s = Series(key);
         for (uint32_t i = s->GetDayFirst(); i != 0 && i <= s->GetDayLast(); ++i) {
             days.push_back(s->GetDayBar(i)->TradingDay);
         }
@@ -226,7 +228,9 @@ protected:
         return RunLoopUntil([&] { return node_->dispatched.size() >= count; },
                             std::chrono::milliseconds(kAnswerTimeoutMs + 5000));
     }
-    static std::vector<Json::Value> Requests(const CSimProcess& sim) { return sim.Records("frame"); }
+    static std::vector<Json::Value> Requests(const CSimProcess& sim) {
+        return sim.Records("frame");
+    }
 
     // Authenticates with kPassword against an authentication server whose answer names the
     // download server.
@@ -340,16 +344,45 @@ TEST_F(MarketHistoryE2E, DayAndMinutePagesAreMergedIntoTheSeries) {
         ASSERT_GE(s->GetMinBar(i)->High, s->GetMinBar(i)->Low) << i;
     }
 
-    // What the server read: 10003 on every page but the last, the requests as the server takes them.
+    // What the server read: 10003 on every page but the last, the requests as the server takes
+    // them.
     const std::vector<Json::Value> requests = Requests(*down);
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0]["pages"].asInt(), 3);  // 11 items
+    EXPECT_EQ(requests[0]["pages"].asInt(), 3);   // 11 items
     EXPECT_EQ(requests[1]["pages"].asInt(), 57);  // 225 minutes
     for (const Json::Value& r : requests) {
         EXPECT_EQ(r["errors"].size(), 0u) << r.toStyledString();
         EXPECT_EQ(r["json"][2][2].asString(), "<redacted>");
     }
     EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
+}
+
+// The continuous-contract series of the front month takes its day bars (every bar with its five
+// prices above 0) and one minute day from one answer each.
+TEST_F(MarketHistoryE2E, ContinuousContractBarsReachTheirSeries) {
+    auto down = StartDown({"--page-size", "4", "--bars", DayBarsFile("march.json", kMarchBars)});
+    ASSERT_TRUE(down);
+    ASSERT_EQ(node_->QueryAllDayKLine(kContinuous), CMD_RET_SENT);
+    const SMinKLineRange day{20240305, 20240305, 3};
+    ASSERT_EQ(node_->QueryMinKLineByRange(kContinuous, &day), CMD_RET_SENT);
+    ASSERT_TRUE(Dispatched(2)) << down->Stderr();
+    ASSERT_EQ(Requests(*down).size(), 2u);
+    EXPECT_EQ(Requests(*down)[0]["json"][0].asInt(), 50011);
+    EXPECT_EQ(Requests(*down)[1]["json"][0].asInt(), 50005);
+    for (const Json::Value& r : Requests(*down)) {
+        EXPECT_EQ(r["errors"].size(), 0u) << r.toStyledString();
+    }
+    EXPECT_EQ((std::pair{node_->dispatched[0].result.Code, node_->dispatched[0].result.Failed}),
+              (std::pair{505, 0}));
+    EXPECT_EQ((std::pair{node_->dispatched[1].result.Code, node_->dispatched[1].result.Failed}),
+              (std::pair{504, 0}));
+    EXPECT_EQ(Days(kContinuous).size(), kMarchBars.size());
+    EXPECT_EQ(Days(kContinuous).front(), 20240315u);
+    IKLineData* s = Series(kContinuous);
+    EXPECT_EQ(s->GetMinLastOfDay(20240305) - s->GetMinFirstOfDay(20240305) + 1, 225u);
+    EXPECT_EQ(s->GetMinBar(s->GetMinLastOfDay(20240305))->Time,
+              TimeWrap::String2Gmt("2024-03-05") + 9 * 3600);
+    EXPECT_EQ(Series()->GetDayFirst(), 0u);  // the contract's own series is another
 }
 
 // The last five ticks of the instrument come over the market link and become its last tick.
@@ -408,7 +441,8 @@ TEST_F(MarketHistoryE2E, TickDownloadIsStoredAndReadBack) {
         EXPECT_EQ(f.text, "20240305");
         EXPECT_EQ(f.extra, kCode);
     }
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{25, 1}, {50, 1}, {75, 1}, {95, 1}, {100, 0}}));
+    EXPECT_EQ(progress,
+              (std::vector<std::pair<int, int>>{{25, 1}, {50, 1}, {75, 1}, {95, 1}, {100, 0}}));
 
     std::vector<qvEngine::RefPtr<SDealInfo>> stored;
     ASSERT_EQ(hostLib::CLocalDB::GetDealMarketData(kCode, 20240305, stored), 1);
@@ -494,8 +528,8 @@ TEST_F(MarketHistoryE2E, LinkDroppedMidPageEndsTheWaitingQueriesAndKeepsTheSerie
     EXPECT_EQ(days.days, (std::vector<uint32_t>{20240307, 20240308, 20240311}));
     EXPECT_EQ((std::pair{minutes.result.Code, minutes.result.Failed}), (std::pair{504, 1}));
     EXPECT_TRUE(minutes.days.empty());
-    EXPECT_EQ(Days(), (std::vector<uint32_t>{20240311, 20240308, 20240307, 20240305, 20240304,
-                                             20240301}));
+    EXPECT_EQ(Days(),
+              (std::vector<uint32_t>{20240311, 20240308, 20240307, 20240305, 20240304, 20240301}));
     const std::vector<SKLineBar> after = DayBars();
     for (size_t k = 0; k < held.size(); ++k) {
         const SKLineBar& was = held[k];
@@ -525,7 +559,12 @@ TEST_F(MarketHistoryE2E, EndlessPagesEndAtTheCapOrTheTimeOutAndASlowAnswerComple
     const SCase cases[] = {
         {"endless pages of bars", {"--endless-pages", "--page-size", "7"}, 20240101, 1500, 1, 1000},
         {"endless empty pages", {"--endless-pages"}, 20300101, 1500, 1, 0},
-        {"pages later than the time-out", {"--endless-pages", "--delay", "1200"}, 20240101, 400, 1, 0},
+        {"pages later than the time-out",
+         {"--endless-pages", "--delay", "1200"},
+         20240101,
+         400,
+         1,
+         0},
         {"slow but in time", {"--slow", "500"}, 20240101, 1500, 0, 261},
     };
     for (const SCase& c : cases) {
