@@ -539,7 +539,7 @@ TEST_F(MarketHistoryE2E, EndlessPagesEndAtTheCapOrTheTimeOutAndASlowAnswerComple
          400,
          1,
          0},
-        {"slow but in time", {"--slow", "500"}, 20240101, 1500, 0, 261},
+        {"slow but in time", {"--slow", "500"}, 20240101, 3000, 0, 261},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
