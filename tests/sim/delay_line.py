@@ -60,6 +60,16 @@ def parse_delay(text):
     return value
 
 
+def positive(text):
+    try:
+        value = int(text)
+    except ValueError:
+        value = 0
+    if value <= 0:
+        raise argparse.ArgumentTypeError("expected a whole number above 0, not %r" % text)
+    return value
+
+
 def parse_address(text):
     """--address A.B.C.D/PREFIX"""
     host, sep, prefix = text.partition("/")
@@ -192,7 +202,7 @@ def main(argv=None):
                         help="the device's address (default 10.9.0.1/24); the peer is any other address "
                              "of the network, 10.9.0.2 for example")
     parser.add_argument("--device", default="delay%d", help="device name (default delay%%d: the kernel numbers it)")
-    parser.add_argument("--queue", type=int, default=4096, metavar="N", help="at most N packets held (default 4096)")
+    parser.add_argument("--queue", type=positive, default=4096, metavar="N", help="at most N packets held (default 4096)")
     parser.add_argument("--record", metavar="FILE", help="append the drops as JSON lines to FILE")
     parser.add_argument("--lifetime", type=float, default=900.0, metavar="SECONDS",
                         help="exit after this long so an abandoned delay line never lingers (0: never)")

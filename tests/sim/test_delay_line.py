@@ -77,7 +77,7 @@ class TurnTest(unittest.TestCase):
 
     def test_bad_options_are_refused(self):
         for option in (["--delay", "5000"], ["--delay", "x:5"], ["--delay", "0:5"], ["--delay", "80:-1"],
-                       ["--address", "10.9.0.1/31"], ["--address", "nowhere/24"]):
+                       ["--address", "10.9.0.1/31"], ["--address", "nowhere/24"], ["--queue", "0"]):
             with self.subTest(option):
                 text = io.StringIO()
                 with contextlib.redirect_stderr(text), self.assertRaises(SystemExit) as ended:
