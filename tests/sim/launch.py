@@ -96,7 +96,7 @@ class SimProcess:
             message = "%s %s: %s" % (script, exc, self.stderr())
             self.stop()
             raise RuntimeError(message) from None
-        self.port = self.ports[0]
+        self.port = self.ports[0] if self.ports else None  # the delay line has none
 
     def records(self, event=None):
         if not os.path.exists(self.record_path):
