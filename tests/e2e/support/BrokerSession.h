@@ -22,6 +22,15 @@ int ClosedPort();
 std::unique_ptr<CSimProcess> StartSim(const std::string& script,
                                       const std::vector<std::string>& args);
 
+struct SSimStart {
+    std::string Script;
+    std::vector<std::string> Args;
+};
+// Starts simulators that do not need each other's ports side by side, so that their start-ups
+// (mostly the interpreter's) overlap; in order, null (and a test failure) for one that does not
+// come up.
+std::vector<std::unique_ptr<CSimProcess>> StartSims(const std::vector<SSimStart>& sims);
+
 // The link messages posted on the main loop while the object lives.
 class LinkMessages : public qvEngine::MsgObserver {
 public:
