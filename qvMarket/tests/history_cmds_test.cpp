@@ -157,9 +157,11 @@ TEST_F(HistoryCmdsTest, ObserverOnlyQueriesLeaveTheSeriesAlone) {
 }
 
 TEST_F(HistoryCmdsTest, EndsWithoutTheLastPageKeepWhatCameAndWithdrawTheCommand) {
-    enum EEnd { kLinkClosed, kTimeout, kPageCap };
-    const std::pair<const char*, EEnd> cases[] = {
-        {"link closed mid-page", kLinkClosed}, {"time-out", kTimeout}, {"page cap", kPageCap}};
+    enum EEnd { kLinkClosed, kTimeout, kPageCap, kIdlePages };
+    const std::pair<const char*, EEnd> cases[] = {{"link closed mid-page", kLinkClosed},
+                                                  {"time-out", kTimeout},
+                                                  {"page cap", kPageCap},
+                                                  {"pages without bars", kIdlePages}};
     int index = 0;
     for (const auto& [name, how] : cases) {
         ++index;
@@ -187,6 +189,14 @@ TEST_F(HistoryCmdsTest, EndsWithoutTheLastPageKeepWhatCameAndWithdrawTheCommand)
             }
             case kPageCap:
                 Answer(kDown, request, DayPage({"2024-03-05", "2024-03-06", "2024-03-07"}));
+                break;
+            case kIdlePages:
+                // Each page restarts the time-out: empty ones alone would hold the query forever.
+                for (unsigned k = 1; k < CKLineHistoryCmd::kMaxIdlePages; ++k) {
+                    Answer(kDown, request, "[10003,[]]");
+                }
+                EXPECT_FALSE(cmd->Ended()) << name;
+                Answer(kDown, request, "[10003,[]]");
                 break;
         }
         EXPECT_TRUE(cmd->Ended()) << name;
@@ -245,18 +255,27 @@ TEST_F(HistoryCmdsTest, DealDownloadIsStoredAndReadBack) {
     EXPECT_EQ(observer.got.back(), std::make_pair(0, 2));
 }
 
-TEST_F(HistoryCmdsTest, DealDownloadCutOffStoresNothing) {
-    DownRecorder observer;
-    std::set<std::string> requested;
-    node_->QueryDealMarketData("rb2410", {20240306}, requested, &observer);
-    ASSERT_EQ(requested.size(), 1u);
-    CloseDownLink();
-    ASSERT_EQ(observer.got.size(), 1u);
-    EXPECT_EQ(observer.got[0], std::make_pair(-1, 1));
-    EXPECT_TRUE(node_->GetQueryingDealDates()["rb2410"].empty());  // it may be asked again
-    std::set<unsigned long> found;
-    hostLib::CLocalDB::HasDealMarketData("rb2410", {20240306}, found);
-    EXPECT_TRUE(found.empty());
+TEST_F(HistoryCmdsTest, DealDownloadCutOffOrNotSentStoresNothing) {
+    for (const bool sent : {true, false}) {
+        SCOPED_TRACE(sent ? "link closed" : "not sent");
+        if (!sent) {  // no download link: the caller hears of it at once
+            hostLib::SetLinkSender(kDown, [](const char*, int, int) { return 0; });
+        }
+        DownRecorder observer;
+        std::set<std::string> requested;
+        node_->QueryDealMarketData("rb2410", {20240306}, requested, &observer);
+        ASSERT_EQ(requested.size(), 1u);
+        if (sent) {
+            EXPECT_TRUE(observer.got.empty());
+            CloseDownLink();
+        }
+        ASSERT_EQ(observer.got.size(), 1u);
+        EXPECT_EQ(observer.got[0], std::make_pair(-1, 1));
+        EXPECT_TRUE(node_->GetQueryingDealDates()["rb2410"].empty());  // it may be asked again
+        std::set<unsigned long> found;
+        hostLib::CLocalDB::HasDealMarketData("rb2410", {20240306}, found);
+        EXPECT_TRUE(found.empty());
+    }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ SECRETS = {
     "rc4_key": "0123456789abcdefghijklmnopqrstuvwxyz01",
     "client_token": "BrokerDummyClientToken000000000000000000",
     "proxy_password": "broker-proxy-password",
+    "login_password": "broker-login-password",  # the tick download's check (any log-in passes)
 }
 
 # One line per server, started in this order: its name, its script and its arguments, in which
@@ -52,8 +53,8 @@ SERVERS = [
      "--account-server-file {file:account_server} --book-file {file:order_book.json}"),
     ("query", "query_server.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
      "--book-file {file:order_book.json}"),
-    ("market", "frame_echo.py", ""),  # stand-in: echoes
-    ("market_down", "frame_echo.py", ""),  # stand-in: echoes
+    ("market", "market_server.py", "--rc4-key-file {secret:rc4_key}"),  # TCP and UDP
+    ("market_down", "market_down_server.py", "--password-file {secret:login_password}"),
     ("market_auth", "market_auth.py", "--token-file {secret:client_token} --market-server {addr:market} "
      "--market-down-server {addr:market_down}"),
     ("auth", "auth_server.py", "--rc4-key-file {secret:rc4_key} --token-file {secret:client_token} "

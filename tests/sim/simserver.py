@@ -95,6 +95,7 @@ class Connection:
         self.closed = False
         self.pending = []  # whole frames waiting for one write (--merge)
         self.handled = 0  # frames received and handled
+        self.write_failed = False  # a write failed: the peer is gone
         self.state = {}
 
 
@@ -433,6 +434,7 @@ class FrameServer(TcpServer):
                     if self.args.split_delay:
                         time.sleep(self.args.split_delay / 1000.0)
             except OSError as exc:
+                conn.write_failed = True
                 self.log("connection %d: write failed: %s" % (conn.number, exc))
 
 

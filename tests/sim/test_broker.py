@@ -35,14 +35,6 @@ def probe_gateway(server, info):
         return heartbeat(sock, frames.Codec(secret(info, "rc4_key")))
 
 
-def probe_echo(server, info):
-    # The market links are in clear.
-    codec = frames.Codec(secret(info, "rc4_key"))
-    with connect(server["port"]) as sock:
-        sock.sendall(codec.frame(b"[1]", 101, 0))
-        return read_frames(sock, 1, codec) == [(101, 0, b"[1]")]
-
-
 def probe_query(server, info):
     # The query link enciphers with the deployment's key; a session nobody issued is refused.
     codec = frames.Codec(secret(info, "rc4_key"))
@@ -107,6 +99,30 @@ def probe_realtime(server, info):
     return tcp_ok and ack == struct.pack("<IHHI", 0, 8, 0, 5)
 
 
+def probe_market(server, info):
+    # The subscribed-instrument query on the market link, then the real-time side.
+    codec = frames.Codec(None)
+    with connect(server["port"]) as sock:
+        sock.sendall(codec.frame(json.dumps(["1", [1, 2, "k"], {}]).encode("gbk") + b"\x00", 511, 0))
+        ((msg_type, _, payload),) = read_frames(sock, 1, codec)
+    answer = json.loads(payload.rstrip(b"\x00").decode("gbk"))
+    return msg_type == 511 and answer[1][0] == 10000 and probe_realtime(server, info)
+
+
+def probe_market_down(server, info):
+    # Day bars in pages, then a tick download with the broker's log-in password.
+    codec = frames.Codec(None)
+    day = [505, "1", [1, 2, "k", "m", "d"], ["rb2405", {"start_date": 20240101, "end_date": 20241231}]]
+    deals = [50001, 1, [2, secret(info, "login_password"), "m", "d"], ["rb2405", "20240305"]]
+    with connect(server["port"]) as sock:
+        sock.sendall(codec.frame(json.dumps(day).encode("gbk"), 101, 0))
+        # 261 weekdays (from 01-02 on) in pages of 100, then the last answer.
+        statuses = [json.loads(p.decode("gbk"))[2][0] for _, _, p in read_frames(sock, 4, codec)]
+        sock.sendall(codec.frame(json.dumps(deals).encode("gbk"), 103, 0))
+        parts = [json.loads(p.decode("gbk")) for _, _, p in read_frames(sock, 5, codec)]
+    return statuses == [10003, 10003, 10003, 10000] and parts[-1] == [0, 259200]
+
+
 def probe_public_ip(server, info):
     with connect(server["port"]) as sock:
         data = b""
@@ -132,12 +148,13 @@ def probe_proxy(server, info):
 # A deeper check per script; a server whose script has none is only checked to accept connections.
 PROBES = {
     "trade_gateway.py": probe_gateway,
-    "frame_echo.py": probe_echo,
     "query_server.py": probe_query,
     "auth_server.py": probe_auth,
     "market_auth.py": probe_market_auth,
     "public_ip.py": probe_public_ip,
     "realtime_server.py": probe_realtime,
+    "market_server.py": probe_market,
+    "market_down_server.py": probe_market_down,
     "socks5_proxy.py": probe_proxy,
 }
 

@@ -131,6 +131,24 @@ void CKLineHistoryCmd::OnLinkClosed() {
     }
 }
 
+bool CKLineHistoryCmd::TakePage(const Json::Value& items, bool minute, const char* tag) {
+    const SPageRead read =
+        minute ? ReadMinutePage(items, bars_, max_bars_) : ReadDayPage(items, bars_, max_bars_);
+    dropped_ += read.dropped;
+    idle_pages_ = read.added == 0 ? idle_pages_ + 1 : 0;
+    if (read.full) {
+        qvEngine::CLog::instance()->Error("%s [%s 超过%zu条, 查询中止]", tag, key_.Code.c_str(),
+                                          max_bars_);
+        return false;
+    }
+    if (idle_pages_ >= kMaxIdlePages) {
+        qvEngine::CLog::instance()->Error("%s [%s 连续%u页无数据, 查询中止]", tag,
+                                          key_.Code.c_str(), idle_pages_);
+        return false;
+    }
+    return true;
+}
+
 Json::Value CKLineHistoryCmd::SessionHeader() {
     qvNetwork* network = qvMarketImpl::Network();
     qvEngine::RefPtr<SMandatoryInfo> fresh;
@@ -171,13 +189,9 @@ int CQryDayDataCmd::ProcessFeedback(Json::Value& answer) {
     }
     const Json::Value& state = jr::At(answer, 2);
     if (jr::Int(jr::At(state, 0), -1) == kHistoryPage) {
-        const SPageRead read = ReadDayPage(jr::At(state, 1), bars_, max_bars_);
-        dropped_ += read.dropped;
-        if (!read.full) {
+        if (TakePage(jr::At(state, 1), false, "[日K线  ]")) {
             return 1;
         }
-        qvEngine::CLog::instance()->Error("[日K线  ] [%s 超过%zu条, 查询中止]", key_.Code.c_str(),
-                                          max_bars_);
         Finish(Result(1));
         return 2;
     }
@@ -284,13 +298,9 @@ int CQryMinDataCmd::ProcessFeedback(Json::Value& answer) {
     result.To = to_;
     result.Mode = mode_;
     if (status == kHistoryPage) {
-        const SPageRead read = ReadMinutePage(jr::At(state, 1), bars_, max_bars_);
-        dropped_ += read.dropped;
-        if (!read.full) {
+        if (TakePage(jr::At(state, 1), true, "[分钟K线]")) {
             return 1;
         }
-        qvEngine::CLog::instance()->Error("[分钟K线] [%s 超过%zu条, 查询中止]", key_.Code.c_str(),
-                                          max_bars_);
         result.Failed = 1;
         Finish(result);
         return 2;

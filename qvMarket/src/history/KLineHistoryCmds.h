@@ -8,9 +8,10 @@
 // observers) unless it is observer-only, and to its own IKdataObserver observers.
 //
 // A query ends as failed (SKLineResult::Failed = 1, with the bars received so far) when its link
-// closes, when no answer comes within the command manager's time-out, or when the server pages
-// beyond its cap (kMaxBars): a server that never sends its last page neither grows memory without
-// bound nor holds the command forever.
+// closes, when no answer comes within the command manager's time-out, when the server pages beyond
+// its cap (kMaxBars), or when kMaxIdlePages pages in a row bring no bar: a server that never sends
+// its last page neither grows memory without bound nor holds the command forever (each page
+// restarts the time-out, so empty pages alone would hold it).
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,8 @@ class CKLineHistoryCmd : public hostLib::ICommand, public IPnPNetUser {
 public:
     // Bars one query may collect (about 3 years of minute bars of a night-session instrument).
     static constexpr size_t kMaxBars = 400000;
+    // Pages in a row without a bar after which the server is taken to make no progress.
+    static constexpr unsigned kMaxIdlePages = 1000;
 
     CKLineHistoryCmd(int code, SKLineKey key, int from, int to, int mode);
     ~CKLineHistoryCmd() override;
@@ -56,6 +59,9 @@ protected:
     // The header of 505 and 504: [session id, investor id, session key, MAC address, disk serial].
     static Json::Value SessionHeader();
     void LeaveLink();
+    // Reads one page of day or minute bars; false when the query must end as failed (the cap is
+    // reached, or too many pages in a row brought nothing). tag starts the log lines.
+    bool TakePage(const Json::Value& items, bool minute, const char* tag);
 
     const int code_;
     const SKLineKey key_;
@@ -65,6 +71,7 @@ protected:
     BarList bars_;
     size_t max_bars_ = kMaxBars;
     uint64_t dropped_ = 0;
+    unsigned idle_pages_ = 0;  // pages in a row without a bar
     bool observer_only_ = false;
     bool ended_ = false;
     bool joined_ = false;

@@ -64,8 +64,13 @@ void CMarketCmd::BuildRequest() {
 
 ECMDRetCode CMarketCmd::SendOut() {
     const ECMDRetCode sent = ICommand::SendOut();
-    if (sent != CMD_RET_SENT) {
+    if (sent != CMD_RET_SENT && !done_) {
+        // Nothing will answer: the caller must not wait for the day.
+        const std::string why = "行情下载服务器未连接";
+        qvEngine::CLog::instance()->Error("[历史行情] [%s %s 下载未发出: %s]", code_.c_str(),
+                                          date_.c_str(), why.c_str());
         Done(false);
+        Tell(-1, 1, why);
     }
     return sent;
 }

@@ -3,9 +3,10 @@
 // The server answers with progress parts [n, units] (n != 0) and ends with [0, ...]; the command
 // then asks the node to store the code's deal buffer in the local store. IDownMarketObserver
 // observers hear SBasicFeedback {percent, 1, date, 0, code} per part and {100, 0, date, 0, code}
-// at the end; a download that ends without its last part (link closed, time-out) tells them
-// {-1, 1, reason, 0, code} and stores nothing. The request header carries the log-in password of
-// the session facts; the request text is never logged.
+// at the end; a download that ends without its last part (not sent, link closed, time-out) tells
+// them {-1, 1, reason, 0, code} and stores nothing. The command holds no link of its own: the
+// download link must be open (held by a user) when it is sent. The request header carries the
+// log-in password of the session facts; the request text is never logged.
 #pragma once
 
 #include <cstdint>
