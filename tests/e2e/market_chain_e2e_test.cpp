@@ -29,8 +29,10 @@
 #include "hostLib/CommandMgr.h"
 #include "hostLib/DealInfo.h"
 #include "hostLib/LocalDB.h"
+#include "kline/BarStore.h"
 #include "qvEngine/MessageIds.h"
 #include "qvEngine/MessageMgr.h"
+#include "qvEngine/json/JsonText.h"
 #include "qvEngine/nodes/IKLineData.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvMarket.h"
@@ -147,6 +149,20 @@ std::vector<Json::Value> Requests(const CSimProcess& sim, int code) {
     return found;
 }
 
+// The commands the market-download server read, by command code.
+std::vector<Json::Value> Commands(const CSimProcess& sim, int code) {
+    std::vector<Json::Value> found;
+    for (const Json::Value& f : sim.Records("frame")) {
+        if (f["json"][0].asInt() == code) {
+            found.push_back(f);
+        }
+    }
+    return found;
+}
+
+// A user of the market-download link, as the UI module holds it open for its tick downloads.
+class DownLinkUser : public IPnPNetUser {};
+
 std::string Address(const CSimProcess& sim) {
     return "127.0.0.1:" + std::to_string(sim.Port());
 }
@@ -172,12 +188,13 @@ protected:
         std::ofstream(quotes) << kQuotes;
         std::ofstream(history) << kHistory;
         // Two market servers, also real-time servers: the first answers at once, the second
-        // 100 ms late, so only the first is fast enough for the real-time choice. Then the servers
+        // 300 ms late, so only the first is fast enough for the real-time choice. Then the servers
         // that name the others: the market log-in and the account server.
         auto started = qvsim::StartSims({
             {"market_server.py", MarketServerArgs("0", quotes)},
-            {"market_server.py", MarketServerArgs("100", quotes)},
-            {"frame_echo.py", {}},
+            {"market_server.py", MarketServerArgs("300", quotes)},
+            {"market_down_server.py",
+             {"--password", kPassword, "--bars", history, "--page-size", "2"}},
             {"trade_gateway.py", {"--rc4-key", qvsim::kDummyRc4Key, "--session-file", sessions}},
         });
         for (const auto& sim : started) {
@@ -206,7 +223,7 @@ protected:
     }
 
     void TearDown() override {
-        if (network_ != nullptr) {
+        if (network_ != nullptr && market_ != nullptr) {
             market_->DisconnectRealMarket();
             network_->CloseRealMarket();
         }
@@ -286,7 +303,7 @@ protected:
         std::string host;
         int port = 0;
         network_->GetRealMarketServer(&host, &port);
-        ASSERT_EQ(port, markets_[0]->Port()) << "the 100 ms server was chosen";
+        ASSERT_EQ(port, markets_[0]->Port()) << "the slow server was chosen";
         CSimProcess& realtime = *markets_[0];
         ASSERT_TRUE(RunLoopUntil([&] { return !Requests(realtime, 9).empty(); }))
             << realtime.Stderr();
@@ -399,13 +416,18 @@ protected:
         EXPECT_EQ(continuous->GetMinLast(), C);
         EXPECT_EQ(continuous->GetDayLast(), C);
 
-        // The requests as the server read them: the session header and the asked ranges.
-        const std::vector<Json::Value> dayAsks = Requests(*down_, 505);
+        // The requests as the server read them: the session's investor and the asked ranges.
+        const std::vector<Json::Value> dayAsks = Commands(*down_, 505);
         ASSERT_EQ(dayAsks.size(), 1u);
         EXPECT_EQ(dayAsks[0]["errors"].size(), 0u) << dayAsks[0].toStyledString();
-        const std::vector<Json::Value> minuteAsks = Requests(*down_, 504);
+        EXPECT_EQ(dayAsks[0]["json"][2][1].asInt(), kInvestorId);
+        EXPECT_EQ(qvEngine::JsonText::Write(dayAsks[0]["json"][3]),
+                  R"(["rb2410",{"end_date":20240305,"start_date":19700101}])");
+        const std::vector<Json::Value> minuteAsks = Commands(*down_, 504);
         ASSERT_EQ(minuteAsks.size(), 1u);
         EXPECT_EQ(minuteAsks[0]["errors"].size(), 0u) << minuteAsks[0].toStyledString();
+        EXPECT_EQ(qvEngine::JsonText::Write(minuteAsks[0]["json"][3]),
+                  R"(["rb2410",{"end_date":20240305,"start_date":20240304}])");
     }
 
     // The last ticks of the contract from the market server the market link chose before: they
@@ -464,6 +486,12 @@ protected:
         ASSERT_EQ(deals.size(), 5u);
         market_->AddDealMarketData("rb2410", deals);
 
+        // The download rides the download link without opening it: the UI module holds it open.
+        DownLinkUser user;
+        ASSERT_EQ(market_->AddMarketDownUser(&user), 1);
+        SLinkStatus status;
+        ASSERT_TRUE(WaitFor(
+            [&] { return network_->GetMarketDownStatus(&status)->State == LINKSTATE_CONNECTED; }));
         DownloadWatch watch;
         std::set<std::string> requested;
         ASSERT_EQ(market_->QueryDealMarketData("rb2410", {kMar5}, requested, &watch), 1);
@@ -483,7 +511,7 @@ protected:
             EXPECT_EQ(watch.got[i].extra, "rb2410");
         }
         EXPECT_TRUE(market_->GetQueryingDealDates()["rb2410"].empty());
-        const std::vector<Json::Value> asks = Requests(*down_, 50001);
+        const std::vector<Json::Value> asks = Commands(*down_, 50001);
         ASSERT_EQ(asks.size(), 1u);
         EXPECT_EQ(asks[0]["errors"].size(), 0u) << asks[0].toStyledString();
 
@@ -504,7 +532,9 @@ protected:
         ASSERT_EQ(again.got.size(), 1u);
         EXPECT_EQ(again.got[0].result, 2);
         RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
-        EXPECT_EQ(Requests(*down_, 50001).size(), 1u);
+        EXPECT_EQ(Commands(*down_, 50001).size(), 1u);
+        market_->RemoveMarketDownUser(&user);
+        EXPECT_EQ(network_->GetMarketDownStatus(&status)->State, LINKSTATE_CLOSED);
     }
 
     std::string MarketServerAddress() const {
@@ -538,6 +568,9 @@ TEST_F(MarketChainE2E, FromLogInToLiveBarsMergedHistoryRecentTicksAndStoredDeals
     market_->CreateKLineDatas();
     ASSERT_NO_FATAL_FAILURE(LiveQuotes());
     ASSERT_NO_FATAL_FAILURE(LiveBars());
+    ASSERT_NO_FATAL_FAILURE(HistoryPages());
+    ASSERT_NO_FATAL_FAILURE(RecentTicks());
+    ASSERT_NO_FATAL_FAILURE(DealDownload());
 }
 
 }  // namespace
