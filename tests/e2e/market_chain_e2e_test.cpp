@@ -307,6 +307,7 @@ protected:
         CSimProcess& realtime = *markets_[0];
         ASSERT_TRUE(RunLoopUntil([&] { return !Requests(realtime, 9).empty(); }))
             << realtime.Stderr();
+        EXPECT_TRUE(Requests(*markets_[1], 9).empty());  // the slow one was only timed
 
         std::set<std::string> codes;
         market_->GetSubscribedCodes(codes);

@@ -29,8 +29,7 @@ void LogInThroughGateway(const CSimProcess& auth,
                          const std::string& password) {
     auto* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
     auto* network = qvGetNode<qvNetwork>(NODE_NETWORK);
-    auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
-    ASSERT_TRUE(base && network && trader);
+    ASSERT_TRUE(base && network);
     UseAuthServer(auth);
     base->SetLoginState(LOGIN_IDLE);
 
@@ -47,7 +46,12 @@ void LogInThroughGateway(const CSimProcess& auth,
     ASSERT_EQ(trade.Port, gateway.Port());
     ASSERT_EQ(base->ConnectTradeServer(trade.Host, trade.Port), 1);
     ASSERT_TRUE(messages.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway.Stderr();
+    AuthenticateGateway(gateway);
+}
 
+void AuthenticateGateway(const CSimProcess& gateway) {
+    auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
+    ASSERT_NE(trader, nullptr);
     FeedbackRecorder gatewayAuth;
     ASSERT_EQ(trader->AuthenticateGateway(&gatewayAuth), CMD_RET_SENT);
     ASSERT_TRUE(RunLoopUntil([&] { return !gatewayAuth.got.empty(); })) << gateway.Stderr();

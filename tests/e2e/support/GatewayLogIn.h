@@ -14,6 +14,9 @@ namespace qvsim {
 // Points the "Trade" entry of the log-in settings at the authentication server.
 void UseAuthServer(const CSimProcess& auth);
 
+// The gateway authentication on the trade link that is up.
+void AuthenticateGateway(const CSimProcess& gateway);
+
 void LogInThroughGateway(const CSimProcess& auth,
                          const CSimProcess& gateway,
                          const std::string& user,
