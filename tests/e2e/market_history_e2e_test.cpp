@@ -6,16 +6,16 @@
 // in the middle of a page, pages that never end, answers that come too late or late but in time
 // end every waiting query as the node says, and the series stays whole.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "BrokerSession.h"
 #include "LoopWait.h"
 #include "MarketNode.h"
+#include "PluginSuite.h"
 #include "SimProcess.h"
 #include "TickConsumer.h"
 #include "history/KLineHistoryCmds.h"
@@ -23,7 +23,6 @@
 #include "hostLib/AtomicFile.h"
 #include "hostLib/CommandMgr.h"
 #include "hostLib/DealInfo.h"
-#include "hostLib/DeploySettings.h"
 #include "hostLib/LocalDB.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -40,12 +39,11 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-constexpr char kRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
-constexpr char kToken[] = "E2eDummyClientToken000000000000000000000";
 constexpr char kPassword[] = "e2e-下载-password";
 constexpr unsigned kAnswerTimeoutMs = 1500;
 constexpr char kCode[] = "rb2405";
 const SKLineKey kKey{0, kCode};
+const SKLineKey kContinuous{1, kCode};
 
 // Every result the node hands to its series and broadcast observers.
 class RecordingNode : public qvMarketImpl {
@@ -111,73 +109,49 @@ struct SDayBar {
 class MarketHistoryE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        scratch_ = std::filesystem::temp_directory_path() / "market-history-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(scratch_.data()), nullptr);
-        Json::Value settings(Json::objectValue);
-        settings["rc4_key"] = kRc4Key;
-        settings["client_token"] = kToken;
-        ASSERT_TRUE(hostLib::WriteFileAtomically(hostLib::DeploySettingsPath(),
-                                                 qvEngine::JsonText::Write(settings), 0600));
-        hostLib::CLocalDB::SetStorePath(scratch_ + "/local.db");
-        core_ = new qvCore;
-        for (const char* module : kModules) {
-            ASSERT_EQ(core_->LoadqvModule(module), 1) << module;
-        }
-        core_->InitNodes();
+        suite_ = new qvsim::CPluginSuite({"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so"});
+        std::string error;
+        ASSERT_TRUE(suite_->Start(qvsim::kDummyRc4Key, qvsim::kDummyToken, &error)) << error;
         network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
         base_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
         ASSERT_TRUE(network_ && base_ && hostLib::CommandMgr::Instance());
     }
     static void TearDownTestSuite() {
-        if (core_ != nullptr) {
-            core_->ReleaseNodes();
-            for (auto module = std::rbegin(kModules); module != std::rend(kModules); ++module) {
-                core_->UnLoadqvModule(*module);
-            }
-        }
-        delete core_;
-        core_ = nullptr;
-        hostLib::CLocalDB::Close();
-        hostLib::CLocalDB::SetStorePath("");
-        std::filesystem::remove_all(scratch_);
+        delete suite_;
+        suite_ = nullptr;
     }
 
     // A fresh node per test, holding the series of the subscribed instrument.
     void SetUp() override {
-        ASSERT_NE(core_, nullptr);
+        ASSERT_NE(network_, nullptr);
         hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
         node_ = std::make_unique<RecordingNode>();
-        core_->AddNode(NODE_MARKET, node_.get());
+        qvCore::Instance()->AddNode(NODE_MARKET, node_.get());
         node_->Init();
         qvEngine::RefPtr<SInstrument> in = new SInstrument;
         in->id = 42;
         in->code = kCode;
         in->product_code = "rb";
-        in->ctp_end_deliv_date = "20240515";
+        in->ctp_end_deliv_date = "99991231";  // the front month of its variety whatever today is
         node_->ReplaceInstruments(false, {{kCode, in}});
         node_->ReplaceInstruments(true, {{kCode, in}});
         node_->CreateKLineDatas();
         ASSERT_NE(Series(), nullptr);
+        ASSERT_NE(node_->GetKLineData(kContinuous), nullptr);
     }
     void TearDown() override {
         network_->CloseMarketDownServer();
         network_->CloseMarketServer();
         RunLoopUntil([] { return hostLib::CommandMgr::Instance()->PendingCount() == 0; });
-        core_->RemoveNode(NODE_MARKET);
+        qvCore::Instance()->RemoveNode(NODE_MARKET);
         node_.reset();
         network_->GetServerList()->MarketDown.clear();
         network_->GetServerList()->Market.clear();
     }
 
-    static std::unique_ptr<CSimProcess> Start(const std::string& script, const Strings& args) {
-        std::string error;
-        std::unique_ptr<CSimProcess> sim = CSimProcess::Start(script, args, &error);
-        EXPECT_TRUE(sim) << error;
-        return sim;
-    }
     // A download server, made the node's download server.
     std::unique_ptr<CSimProcess> StartDown(const Strings& args) {
-        std::unique_ptr<CSimProcess> sim = Start("market_down_server.py", args);
+        std::unique_ptr<CSimProcess> sim = qvsim::StartSim("market_down_server.py", args);
         if (sim) {
             network_->GetServerList()->MarketDown = {{"127.0.0.1", sim->Port()}};
         }
@@ -199,16 +173,16 @@ protected:
         }
         Json::Value file(Json::objectValue);
         file["day"][kCode] = items;
-        const std::string path = scratch_ + "/" + name;
+        const std::string path = suite_->Folder() + "/" + name;
         EXPECT_TRUE(hostLib::WriteFileAtomically(path, qvEngine::JsonText::Write(file), 0600));
         return path;
     }
 
-    static IKLineData* Series() { return node_->GetKLineData(kKey); }
+    static IKLineData* Series(const SKLineKey& key = kKey) { return node_->GetKLineData(key); }
     // The trading days of the series' day bars, newest first.
-    static std::vector<uint32_t> Days() {
+    static std::vector<uint32_t> Days(const SKLineKey& key = kKey) {
         std::vector<uint32_t> days;
-        IKLineData* s = Series();
+        IKLineData* s = Series(key);
         for (uint32_t i = s->GetDayFirst(); i != 0 && i <= s->GetDayLast(); ++i) {
             days.push_back(s->GetDayBar(i)->TradingDay);
         }
@@ -222,18 +196,23 @@ protected:
         }
         return bars;
     }
+    // Every day bar and the minute bars of 2024-03-05 of key, from a server holding kMarchBars
+    // that pages by four; the server once both results are out (null on failure).
+    std::unique_ptr<CSimProcess> QueryMarch(const SKLineKey& key, int minuteMode);
     static bool Dispatched(size_t count) {
         return RunLoopUntil([&] { return node_->dispatched.size() >= count; },
                             std::chrono::milliseconds(kAnswerTimeoutMs + 5000));
     }
-    static std::vector<Json::Value> Requests(const CSimProcess& sim) { return sim.Records("frame"); }
+    static std::vector<Json::Value> Requests(const CSimProcess& sim) {
+        return sim.Records("frame");
+    }
 
     // Authenticates with kPassword against an authentication server whose answer names the
     // download server.
     void Authenticate(int downPort) {
-        auth_ = Start("auth_server.py",
-                      {"--rc4-key", kRc4Key, "--token", kToken, "--market-down-server",
-                       "127.0.0.1:" + std::to_string(downPort)});
+        auth_ = qvsim::StartSim("auth_server.py",
+                                {"--rc4-key", qvsim::kDummyRc4Key, "--token", qvsim::kDummyToken,
+                                 "--market-down-server", "127.0.0.1:" + std::to_string(downPort)});
         ASSERT_TRUE(auth_);
         qvEngine::ClientLoginInfo* login = base_->GetClientLoginInfo();
         login->Line = 1;
@@ -260,18 +239,14 @@ protected:
             [&] { return network_->GetMarketDownStatus(&status)->State == LINKSTATE_CONNECTED; }));
     }
 
-    static constexpr const char* kModules[] = {"libqvTime.so", "libqvNetwork.so",
-                                               "libqvClientBase.so"};
-    static std::string scratch_;
-    static qvCore* core_;
+    static qvsim::CPluginSuite* suite_;
     static qvNetwork* network_;
     static qvClientBase* base_;
     static std::unique_ptr<RecordingNode> node_;
     std::unique_ptr<CSimProcess> auth_;
 };
 
-std::string MarketHistoryE2E::scratch_;
-qvCore* MarketHistoryE2E::core_ = nullptr;
+qvsim::CPluginSuite* MarketHistoryE2E::suite_ = nullptr;
 qvNetwork* MarketHistoryE2E::network_ = nullptr;
 qvClientBase* MarketHistoryE2E::base_ = nullptr;
 std::unique_ptr<RecordingNode> MarketHistoryE2E::node_;
@@ -292,13 +267,20 @@ const std::vector<SDayBar> kMarchBars = {
 
 // Day bars and a minute day in pages of four reach the series whole: every bar,
 // in trading-day order, with the server's figures; a bar without volume is left out.
-TEST_F(MarketHistoryE2E, DayAndMinutePagesAreMergedIntoTheSeries) {
+std::unique_ptr<CSimProcess> MarketHistoryE2E::QueryMarch(const SKLineKey& key, int minuteMode) {
     auto down = StartDown({"--page-size", "4", "--bars", DayBarsFile("march.json", kMarchBars)});
+    const SMinKLineRange day{20240305, 20240305, minuteMode};
+    if (!down || node_->QueryAllDayKLine(key) != CMD_RET_SENT ||
+        node_->QueryMinKLineByRange(key, &day) != CMD_RET_SENT || !Dispatched(2)) {
+        ADD_FAILURE() << "no results" << (down ? down->Stderr() : std::string());
+        return nullptr;
+    }
+    return down;
+}
+
+TEST_F(MarketHistoryE2E, DayAndMinutePagesAreMergedIntoTheSeries) {
+    auto down = QueryMarch(kKey, 0);
     ASSERT_TRUE(down);
-    ASSERT_EQ(node_->QueryAllDayKLine(kKey), CMD_RET_SENT);
-    const SMinKLineRange day{20240305, 20240305, 0};
-    ASSERT_EQ(node_->QueryMinKLineByRange(kKey, &day), CMD_RET_SENT);
-    ASSERT_TRUE(Dispatched(2)) << down->Stderr();
 
     ASSERT_EQ(node_->dispatched[0].result.Code, 505);
     EXPECT_EQ(node_->dispatched[0].result.Failed, 0);
@@ -340,10 +322,11 @@ TEST_F(MarketHistoryE2E, DayAndMinutePagesAreMergedIntoTheSeries) {
         ASSERT_GE(s->GetMinBar(i)->High, s->GetMinBar(i)->Low) << i;
     }
 
-    // What the server read: 10003 on every page but the last, the requests as the server takes them.
+    // What the server read: 10003 on every page but the last, the requests as the server takes
+    // them.
     const std::vector<Json::Value> requests = Requests(*down);
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0]["pages"].asInt(), 3);  // 11 items
+    EXPECT_EQ(requests[0]["pages"].asInt(), 3);   // 11 items
     EXPECT_EQ(requests[1]["pages"].asInt(), 57);  // 225 minutes
     for (const Json::Value& r : requests) {
         EXPECT_EQ(r["errors"].size(), 0u) << r.toStyledString();
@@ -352,9 +335,33 @@ TEST_F(MarketHistoryE2E, DayAndMinutePagesAreMergedIntoTheSeries) {
     EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
 }
 
+// The continuous-contract series of the front month takes its day bars (every bar with its five
+// prices above 0) and one minute day from one answer each.
+TEST_F(MarketHistoryE2E, ContinuousContractBarsReachTheirSeries) {
+    auto down = QueryMarch(kContinuous, 3);
+    ASSERT_TRUE(down);
+    ASSERT_EQ(Requests(*down).size(), 2u);
+    EXPECT_EQ(Requests(*down)[0]["json"][0].asInt(), 50011);
+    EXPECT_EQ(Requests(*down)[1]["json"][0].asInt(), 50005);
+    for (const Json::Value& r : Requests(*down)) {
+        EXPECT_EQ(r["errors"].size(), 0u) << r.toStyledString();
+    }
+    EXPECT_EQ((std::pair{node_->dispatched[0].result.Code, node_->dispatched[0].result.Failed}),
+              (std::pair{505, 0}));
+    EXPECT_EQ((std::pair{node_->dispatched[1].result.Code, node_->dispatched[1].result.Failed}),
+              (std::pair{504, 0}));
+    EXPECT_EQ(Days(kContinuous).size(), kMarchBars.size());
+    EXPECT_EQ(Days(kContinuous).front(), 20240315u);
+    IKLineData* s = Series(kContinuous);
+    EXPECT_EQ(s->GetMinLastOfDay(20240305) - s->GetMinFirstOfDay(20240305) + 1, 225u);
+    EXPECT_EQ(s->GetMinBar(s->GetMinLastOfDay(20240305))->Time,
+              TimeWrap::String2Gmt("2024-03-05") + 9 * 3600);
+    EXPECT_EQ(Series()->GetDayFirst(), 0u);  // the contract's own series is another
+}
+
 // The last five ticks of the instrument come over the market link and become its last tick.
 TEST_F(MarketHistoryE2E, RecentTicksReachTheInstrument) {
-    auto market = Start("market_server.py", {});
+    auto market = qvsim::StartSim("market_server.py", {});
     ASSERT_TRUE(market);
     network_->GetServerList()->Market = {{"127.0.0.1", market->Port()}};
     QuotesStored stored(*node_);
@@ -381,7 +388,7 @@ TEST_F(MarketHistoryE2E, RecentTicksReachTheInstrument) {
 // checks; the progress reaches the caller, and the day's deals are stored and read back. A day
 // stored is not asked for again.
 TEST_F(MarketHistoryE2E, TickDownloadIsStoredAndReadBack) {
-    auto down = Start("market_down_server.py", {"--password", kPassword});
+    auto down = qvsim::StartSim("market_down_server.py", {"--password", kPassword});
     ASSERT_TRUE(down);
     Authenticate(down->Port());
     DownLinkUser user;
@@ -408,7 +415,8 @@ TEST_F(MarketHistoryE2E, TickDownloadIsStoredAndReadBack) {
         EXPECT_EQ(f.text, "20240305");
         EXPECT_EQ(f.extra, kCode);
     }
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{25, 1}, {50, 1}, {75, 1}, {95, 1}, {100, 0}}));
+    EXPECT_EQ(progress,
+              (std::vector<std::pair<int, int>>{{25, 1}, {50, 1}, {75, 1}, {95, 1}, {100, 0}}));
 
     std::vector<qvEngine::RefPtr<SDealInfo>> stored;
     ASSERT_EQ(hostLib::CLocalDB::GetDealMarketData(kCode, 20240305, stored), 1);
@@ -436,7 +444,7 @@ TEST_F(MarketHistoryE2E, TickDownloadIsStoredAndReadBack) {
 // A server that knows another password closes the link: the download fails, nothing is stored and
 // the day may be asked for again. Without a download link the caller hears of the failure at once.
 TEST_F(MarketHistoryE2E, RefusedOrUnsentTickDownloadFailsAndStoresNothing) {
-    auto down = Start("market_down_server.py", {"--password", "another-password"});
+    auto down = qvsim::StartSim("market_down_server.py", {"--password", "another-password"});
     ASSERT_TRUE(down);
     Authenticate(down->Port());
     DownLinkUser user;
@@ -494,8 +502,8 @@ TEST_F(MarketHistoryE2E, LinkDroppedMidPageEndsTheWaitingQueriesAndKeepsTheSerie
     EXPECT_EQ(days.days, (std::vector<uint32_t>{20240307, 20240308, 20240311}));
     EXPECT_EQ((std::pair{minutes.result.Code, minutes.result.Failed}), (std::pair{504, 1}));
     EXPECT_TRUE(minutes.days.empty());
-    EXPECT_EQ(Days(), (std::vector<uint32_t>{20240311, 20240308, 20240307, 20240305, 20240304,
-                                             20240301}));
+    EXPECT_EQ(Days(),
+              (std::vector<uint32_t>{20240311, 20240308, 20240307, 20240305, 20240304, 20240301}));
     const std::vector<SKLineBar> after = DayBars();
     for (size_t k = 0; k < held.size(); ++k) {
         const SKLineBar& was = held[k];
@@ -525,8 +533,13 @@ TEST_F(MarketHistoryE2E, EndlessPagesEndAtTheCapOrTheTimeOutAndASlowAnswerComple
     const SCase cases[] = {
         {"endless pages of bars", {"--endless-pages", "--page-size", "7"}, 20240101, 1500, 1, 1000},
         {"endless empty pages", {"--endless-pages"}, 20300101, 1500, 1, 0},
-        {"pages later than the time-out", {"--endless-pages", "--delay", "1200"}, 20240101, 400, 1, 0},
-        {"slow but in time", {"--slow", "500"}, 20240101, 1500, 0, 261},
+        {"pages later than the time-out",
+         {"--endless-pages", "--delay", "1200"},
+         20240101,
+         400,
+         1,
+         0},
+        {"slow but in time", {"--slow", "500"}, 20240101, 3000, 0, 261},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

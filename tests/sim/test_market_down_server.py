@@ -6,11 +6,9 @@ import json
 import os
 import socket
 import tempfile
-import time
 import unittest
 
 import frames
-import history_bars
 from launch import SimProcess
 from test_servers import connect
 
