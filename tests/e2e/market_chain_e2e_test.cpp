@@ -532,8 +532,7 @@ protected:
         EXPECT_TRUE(requested.empty());
         ASSERT_EQ(again.got.size(), 1u);
         EXPECT_EQ(again.got[0].result, 2);
-        RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
-        EXPECT_EQ(Commands(*down_, 50001).size(), 1u);
+        EXPECT_TRUE(market_->GetQueryingDealDates()["rb2410"].empty());  // nothing being fetched
         market_->RemoveMarketDownUser(&user);
         EXPECT_EQ(network_->GetMarketDownStatus(&status)->State, LINKSTATE_CLOSED);
     }
