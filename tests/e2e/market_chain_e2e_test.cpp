@@ -43,7 +43,6 @@ using market::test::ExpectBars;
 using market::test::SBarRow;
 using qvsim::CSimProcess;
 using qvsim::RunLoopUntil;
-using qvsim::StartSim;
 using Strings = std::vector<std::string>;
 
 namespace {
