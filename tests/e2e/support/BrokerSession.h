@@ -9,6 +9,7 @@
 
 #include "SimProcess.h"
 #include "qvEngine/MessageMgr.h"
+#include "qvEngine/ObserverInterfaces.h"
 
 namespace qvsim {
 
@@ -47,6 +48,13 @@ public:
         intptr_t LParam;
     };
     std::vector<SMessage> got;
+};
+
+// What a command told its basic feedback observer.
+class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
+public:
+    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
+    std::vector<qvEngine::SBasicFeedback> got;
 };
 
 }  // namespace qvsim

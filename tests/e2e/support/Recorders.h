@@ -1,4 +1,5 @@
-// Observers that keep what they were told, for the end-to-end suites to wait on and check.
+// Observers of the log-in that keep what they were told, for the end-to-end suites to wait on and
+// check (the basic feedback's recorder is in BrokerSession.h).
 #pragma once
 
 #include <vector>
@@ -13,12 +14,6 @@ class AuthenRecorder : public qvEngine::IAuthenObserver {
 public:
     void Update(SAuthenInfo* info) override { got.emplace_back(info); }
     std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
-};
-
-class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
-public:
-    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
-    std::vector<qvEngine::SBasicFeedback> got;
 };
 
 class LoadingRecorder : public qvEngine::ILoadingObserver {
