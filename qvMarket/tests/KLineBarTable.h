@@ -6,7 +6,7 @@
 #include <span>
 #include <utility>
 
-#include "kline/KLineData.h"
+#include "qvEngine/nodes/IKLineData.h"
 
 namespace market::test {
 

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "BrokerSession.h"
+#include "GatewayLogIn.h"
 #include "LoopWait.h"
+#include "Recorders.h"
 #include "SimProcess.h"
 #include "hostLib/AtomicFile.h"
 #include "hostLib/CommandMgr.h"
@@ -40,35 +43,8 @@ constexpr char kRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
 constexpr char kToken[] = "E2eDummyClientToken000000000000000000000";
 constexpr unsigned kAnswerTimeoutMs = 1500;
 
-class AuthenRecorder : public qvEngine::IAuthenObserver {
-public:
-    void Update(SAuthenInfo* info) override { got.emplace_back(info); }
-    std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
-};
-
-class LoadingRecorder : public qvEngine::ILoadingObserver {
-public:
-    void Update(qvEngine::SLoadingInfo& info) override { got.push_back(info); }
-    bool Finished() const { return !got.empty() && got.back().finished == 1; }
-    std::vector<qvEngine::SLoadingInfo> got;
-};
-
-class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
-public:
-    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
-    std::vector<qvEngine::SBasicFeedback> got;
-};
-
-class LinkMessages : public qvEngine::MsgObserver {
-public:
-    LinkMessages() { qvEngine::MessageMgr::Instance()->Reg(this, MSG_LINK_TRADE); }
-    ~LinkMessages() override { qvEngine::MessageMgr::Instance()->UnReg(this); }
-    int OnMessage(unsigned, uintptr_t wParam, intptr_t) override {
-        connected = connected || wParam == LINK_CONNECTED;
-        return 1;
-    }
-    bool connected = false;
-};
+using qvsim::FeedbackRecorder;
+using qvsim::LoadingRecorder;
 
 class MarketE2E : public ::testing::Test {
 protected:
@@ -154,31 +130,6 @@ protected:
         entry.CtcPort = entry.CncPort = port;
     }
 
-    // Authentication, then the trade link as the trading library opens it after the answer.
-    static void AuthenticateAndConnectTrade() {
-        AuthenRecorder observer;
-        qvEngine::SAuthenInput input;
-        input.Client("行情测试", "e2e-password", qvEngine::MODE_SIMULATED, 0);
-        base_->Authenticate(input, &observer);
-        ASSERT_TRUE(RunLoopUntil([&] { return !observer.got.empty(); },
-                                 std::chrono::milliseconds(kAnswerTimeoutMs + 3000)));
-        ASSERT_EQ(observer.got[0]->Result, AUTHEN_PASSED) << observer.got[0]->Text;
-        LinkMessages messages;
-        const SServerAddr trade = *network_->GetServerList()->Trade.begin();
-        ASSERT_EQ(base_->ConnectTradeServer(trade.Host, trade.Port), 1);
-        ASSERT_TRUE(RunLoopUntil([&] { return messages.connected; })) << gateway_->Stderr();
-        AuthenticateGateway(*gateway_);
-    }
-
-    // The gateway authentication the trading library sends once the trade link is up.
-    static void AuthenticateGateway(CSimProcess& gateway) {
-        FeedbackRecorder gatewayAuth;
-        ASSERT_EQ(trader_->AuthenticateGateway(&gatewayAuth), CMD_RET_SENT);
-        ASSERT_TRUE(WaitFor([&] { return !gatewayAuth.got.empty(); })) << gateway.Stderr();
-        ASSERT_EQ(gatewayAuth.got[0].code, 9);
-        ASSERT_EQ(gatewayAuth.got[0].result, 0) << gatewayAuth.got[0].text;
-    }
-
     static bool WaitFor(const std::function<bool()>& done) {
         return RunLoopUntil(done, std::chrono::milliseconds(kAnswerTimeoutMs + 3000));
     }
@@ -209,7 +160,8 @@ qvTrader* MarketE2E::trader_ = nullptr;
 
 // The tests run in this order and build on each other's state.
 TEST_F(MarketE2E, LogInLoadsTheReferenceDataTheGettersAnswerFrom) {
-    AuthenticateAndConnectTrade();
+    ASSERT_NO_FATAL_FAILURE(
+        qvsim::LogInThroughGateway(*auth_, *gateway_, "行情测试", "e2e-password"));
     LoadingRecorder loading;
     ASSERT_EQ(market_->LoginMarketServer(&loading), 1);
     ASSERT_TRUE(WaitFor([&] { return loading.Finished(); })) << market_auth_->Stderr();
@@ -306,10 +258,10 @@ TEST_F(MarketE2E, FailedQueriesReachTheirObserversAndKeepTheStores) {
     EXPECT_EQ(market_->GetInstruments().size(), 3u);
     EXPECT_EQ(market_->GetExchangeUnit("rb2410"), 10);
 
-    LinkMessages messages;
+    qvsim::LinkMessages messages;
     ASSERT_EQ(base_->ConnectTradeServer("127.0.0.1", gateway->Port()), 1);
-    ASSERT_TRUE(RunLoopUntil([&] { return messages.connected; }));
-    AuthenticateGateway(*gateway);
+    ASSERT_TRUE(messages.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED));
+    ASSERT_NO_FATAL_FAILURE(qvsim::AuthenticateGateway(*gateway));
     LoadingRecorder loading;
     ASSERT_EQ(market_->LoginMarketServer(&loading), 1);
     ASSERT_TRUE(WaitFor([&] { return loading.Finished(); }));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "LoopWait.h"
 #include "qvEngine/MessageIds.h"
@@ -30,6 +31,23 @@ std::unique_ptr<CSimProcess> StartSim(const std::string& script,
     std::unique_ptr<CSimProcess> sim = CSimProcess::Start(script, args, &error);
     EXPECT_TRUE(sim) << error;
     return sim;
+}
+
+std::vector<std::unique_ptr<CSimProcess>> StartSims(const std::vector<SSimStart>& sims) {
+    std::vector<std::unique_ptr<CSimProcess>> started(sims.size());
+    std::vector<std::string> errors(sims.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < sims.size(); ++i) {
+        threads.emplace_back(
+            [&, i] { started[i] = CSimProcess::Start(sims[i].Script, sims[i].Args, &errors[i]); });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (size_t i = 0; i < sims.size(); ++i) {
+        EXPECT_TRUE(started[i]) << sims[i].Script << ": " << errors[i];
+    }
+    return started;
 }
 
 LinkMessages::LinkMessages() {

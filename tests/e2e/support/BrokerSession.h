@@ -9,6 +9,7 @@
 
 #include "SimProcess.h"
 #include "qvEngine/MessageMgr.h"
+#include "qvEngine/ObserverInterfaces.h"
 
 namespace qvsim {
 
@@ -21,6 +22,15 @@ int ClosedPort();
 // Starts a simulator; null (and a test failure naming the reason) when it does not come up.
 std::unique_ptr<CSimProcess> StartSim(const std::string& script,
                                       const std::vector<std::string>& args);
+
+struct SSimStart {
+    std::string Script;
+    std::vector<std::string> Args;
+};
+// Starts simulators that do not need each other's ports side by side, so that their start-ups
+// (mostly the interpreter's) overlap; in order, null (and a test failure) for one that does not
+// come up.
+std::vector<std::unique_ptr<CSimProcess>> StartSims(const std::vector<SSimStart>& sims);
 
 // The link messages posted on the main loop while the object lives.
 class LinkMessages : public qvEngine::MsgObserver {
@@ -38,6 +48,13 @@ public:
         intptr_t LParam;
     };
     std::vector<SMessage> got;
+};
+
+// What a command told its basic feedback observer.
+class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
+public:
+    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
+    std::vector<qvEngine::SBasicFeedback> got;
 };
 
 }  // namespace qvsim

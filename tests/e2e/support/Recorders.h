@@ -1,0 +1,27 @@
+// Observers of the log-in that keep what they were told, for the end-to-end suites to wait on and
+// check (the basic feedback's recorder is in BrokerSession.h).
+#pragma once
+
+#include <vector>
+
+#include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/RefObj.h"
+#include "qvEngine/session/AuthenInfo.h"
+
+namespace qvsim {
+
+class AuthenRecorder : public qvEngine::IAuthenObserver {
+public:
+    void Update(SAuthenInfo* info) override { got.emplace_back(info); }
+    std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
+};
+
+class LoadingRecorder : public qvEngine::ILoadingObserver {
+public:
+    void Update(qvEngine::SLoadingInfo& info) override { got.push_back(info); }
+    // The last notice so far says the loading finished.
+    bool Finished() const { return !got.empty() && got.back().finished == 1; }
+    std::vector<qvEngine::SLoadingInfo> got;
+};
+
+}  // namespace qvsim
