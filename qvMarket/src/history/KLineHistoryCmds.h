@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "history/HistoryAnswers.h"
 #include "hostLib/Command.h"
@@ -53,6 +54,9 @@ protected:
     // IKdataObserver observers unless failed.
     void Finish(SKLineResult result);
     SKLineResult Result(int failed) const;
+    // Counts the drops of a read page and returns 1; once the cap is reached, logs under tag, ends
+    // the query with capped and returns 2.
+    int TakePage(const SPageRead& read, const char* tag, const SKLineResult& capped);
     // The header of 505 and 504: [session id, investor id, session key, MAC address, disk serial].
     static Json::Value SessionHeader();
     void LeaveLink();
@@ -74,6 +78,8 @@ class CQryDayDataCmd : public CKLineHistoryCmd {
 public:
     CQryDayDataCmd(SKLineKey key, int fromDay, int toDay);
     int ProcessFeedback(Json::Value& answer) override;
+    // A page of the plain shape (PageText.h) is read from the text.
+    int ProcessFeedbackText(std::string_view text) override;
     void BuildRequest() override;
 
 private:
@@ -88,10 +94,13 @@ class CQryMinDataCmd : public CKLineHistoryCmd {
 public:
     CQryMinDataCmd(SKLineKey key, int from, int to, int mode);
     int ProcessFeedback(Json::Value& answer) override;
+    // A page of the plain shape (PageText.h) is read from the text.
+    int ProcessFeedbackText(std::string_view text) override;
     void BuildRequest() override;
 
 private:
     std::string RangeText() const;
+    SKLineResult MinuteResult(int failed) const;
 };
 
 // Continuous-contract bars of a day range (minute = false) or of one day.
