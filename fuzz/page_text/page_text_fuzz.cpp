@@ -4,8 +4,8 @@
 // The text reader either declines with its list untouched, or takes a text that parses into a
 // page of its kind and reads the same bars and counts as the parsed reader.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "PageDiff.h"

@@ -23,9 +23,9 @@ struct SPageDiff {
 };
 
 inline std::string DiffBar(const SKLineData& a, const SKLineData& b) {
-    if (a.Code != b.Code || a.Time != b.Time || a.TradingDay != b.TradingDay ||
-        a.Open != b.Open || a.Close != b.Close || a.High != b.High || a.Low != b.Low ||
-        a.AvgPrice != b.AvgPrice || a.Volume != b.Volume || a.Reserved != b.Reserved) {
+    if (a.Code != b.Code || a.Time != b.Time || a.TradingDay != b.TradingDay || a.Open != b.Open ||
+        a.Close != b.Close || a.High != b.High || a.Low != b.Low || a.AvgPrice != b.AvgPrice ||
+        a.Volume != b.Volume || a.Reserved != b.Reserved) {
         return "bar " + a.Code + "@" + std::to_string(a.Time) + " against " + b.Code + "@" +
                std::to_string(b.Time);
     }

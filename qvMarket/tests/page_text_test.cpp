@@ -17,14 +17,23 @@ std::string Answer(const std::string& items, int code = 504) {
     return "[" + std::to_string(code) + ",\"12\",[10003,[" + items + "]]]";
 }
 
-const std::string kItem = R"({"sequence":541,"trading_day":"2024-03-04","kline":["rb",1,2,3,4,5,6]})";
+// An answer holding one minute item of 2024-03-04: sequence, further members and bar as written.
+std::string OneItem(const std::string& sequence,
+                    const std::string& bar = R"(["rb",1,2,3,4,5,6])",
+                    const std::string& more = "") {
+    return Answer(R"({"sequence":)" + sequence + more + R"(,"trading_day":"2024-03-04","kline":)" +
+                  bar + "}");
+}
+
+const std::string kItem =
+    R"({"sequence":541,"trading_day":"2024-03-04","kline":["rb",1,2,3,4,5,6]})";
 
 TEST(PageText, EdgeTextsAreReadAlikeOrDeclined) {
     struct Case {
         const char* name;
         std::string text;
         bool taken;
-        size_t added;     // by the text reader, when taken
+        size_t added;    // by the text reader, when taken
         int code = 504;  // read as the page of
     };
     // clang-format off
@@ -49,32 +58,20 @@ TEST(PageText, EdgeTextsAreReadAlikeOrDeclined) {
                 R"({"sequence":-0,"trading_day":"2024-03-04",)"
                 R"("kline":["",-999999999999999999,2,3,4,5,999999999999999999]})"), true, 1},
         {"a sequence whose time is out of range is dropped",
-         Answer(R"({"sequence":999999999999999999,"trading_day":"2024-03-04",)"
-                R"("kline":["rb",1,2,3,4,5,6]})"), true, 0},
+         OneItem("999999999999999999"), true, 0},
         {"day page takes date", Answer(R"({"date":"2024-03-04","kline":["rb",1,2,3,4,5,6]})", 505),
          true, 1, 505},
-        {"19 digits", Answer(R"({"sequence":1000000000000000000,"trading_day":"2024-03-04",)"
-                             R"("kline":["rb",1,2,3,4,5,6]})"), false, 0},
-        {"fraction", Answer(R"({"sequence":1.0,"trading_day":"2024-03-04",)"
-                            R"("kline":["rb",1,2,3,4,5,6]})"), false, 0},
-        {"exponent", Answer(R"({"sequence":1,"trading_day":"2024-03-04",)"
-                            R"("kline":["rb",1e2,2,3,4,5,6]})"), false, 0},
-        {"leading zero", Answer(R"({"sequence":01,"trading_day":"2024-03-04",)"
-                                R"("kline":["rb",1,2,3,4,5,6]})"), false, 0},
-        {"escape in text", Answer(R"({"sequence":1,"trading_day":"2024-03-04",)"
-                                  R"("kline":["r\u0062",1,2,3,4,5,6]})"), false, 0},
-        {"byte beyond ASCII", Answer(R"({"sequence":1,"trading_day":"2024-03-04",)"
-                                     "\"kline\":[\"\xE8\x9E\xBA\",1,2,3,4,5,6]})"), false, 0},
-        {"unknown member", Answer(R"({"sequence":1,"x":1,"trading_day":"2024-03-04",)"
-                                  R"("kline":["rb",1,2,3,4,5,6]})"), false, 0},
-        {"member twice", Answer(R"({"sequence":1,"sequence":2,"trading_day":"2024-03-04",)"
-                                R"("kline":["rb",1,2,3,4,5,6]})"), false, 0},
-        {"short bar", Answer(R"({"sequence":1,"trading_day":"2024-03-04",)"
-                             R"("kline":["rb",1,2,3,4,5]})"), false, 0},
-        {"long bar", Answer(R"({"sequence":1,"trading_day":"2024-03-04",)"
-                            R"("kline":["rb",1,2,3,4,5,6,7]})"), false, 0},
-        {"boolean price", Answer(R"({"sequence":1,"trading_day":"2024-03-04",)"
-                                 R"("kline":["rb",true,2,3,4,5,6]})"), false, 0},
+        {"19 digits", OneItem("1000000000000000000"), false, 0},
+        {"fraction", OneItem("1.0"), false, 0},
+        {"exponent", OneItem("1", R"(["rb",1e2,2,3,4,5,6])"), false, 0},
+        {"leading zero", OneItem("01"), false, 0},
+        {"escape in text", OneItem("1", R"(["r\u0062",1,2,3,4,5,6])"), false, 0},
+        {"byte beyond ASCII", OneItem("1", "[\"\xE8\x9E\xBA\",1,2,3,4,5,6]"), false, 0},
+        {"unknown member", OneItem("1", R"(["rb",1,2,3,4,5,6])", R"(,"x":1)"), false, 0},
+        {"member twice", OneItem("1", R"(["rb",1,2,3,4,5,6])", R"(,"sequence":2)"), false, 0},
+        {"short bar", OneItem("1", R"(["rb",1,2,3,4,5])"), false, 0},
+        {"long bar", OneItem("1", R"(["rb",1,2,3,4,5,6,7])"), false, 0},
+        {"boolean price", OneItem("1", R"(["rb",true,2,3,4,5,6])"), false, 0},
         {"item not an object", Answer(kItem + ",null"), false, 0},
         {"trailing comma", Answer(kItem + ","), false, 0},
         {"text after the answer", Answer(kItem) + "x", false, 0},
@@ -119,11 +116,25 @@ TEST(PageText, TheCapStopsAddingButTheRestMustStillBeValid) {
 // Pages of plain items, some of them bent in ways the text reader takes or declines.
 std::string RandomPage(std::mt19937& rng, int code) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const char* const days[] = {"2024-03-04", "2024-03-05", "2024-02-29", "2023-02-29",
-                                "2024-13-01", "", "20240304", "2024-3-4", "1970-01-01"};
-    const char* const numbers[] = {"0", "1", "-1", "-0", "3000", "4294967301", "-2147483649",
-                                   "153722867280912930", "999999999999999999", "1.5", "007",
-                                   "1e3", "true", "null", "\"5\"", "9223372036854775808"};
+    const char* const days[] = {"2024-03-04", "2024-03-05", "2024-02-29",
+                                "2023-02-29", "2024-13-01", "",
+                                "20240304",   "2024-3-4",   "1970-01-01"};
+    const char* const numbers[] = {"0",
+                                   "1",
+                                   "-1",
+                                   "-0",
+                                   "3000",
+                                   "4294967301",
+                                   "-2147483649",
+                                   "153722867280912930",
+                                   "999999999999999999",
+                                   "1.5",
+                                   "007",
+                                   "1e3",
+                                   "true",
+                                   "null",
+                                   "\"5\"",
+                                   "9223372036854775808"};
     const char* const spaces[] = {"", "", "", " ", "\n\t", "\r"};
     auto ws = [&] { return std::string(spaces[pick(6)]); };
     auto number = [&] { return pick(10) == 0 ? numbers[pick(16)] : std::to_string(pick(2000)); };

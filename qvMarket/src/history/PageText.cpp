@@ -116,10 +116,10 @@ EMember MemberOf(std::string_view name) {
 
 // ["code", open, close, high, low, average, volume]
 bool ReadBar(CTextCursor& in, SPagedItem& f) {
-    return in.Take('[') && in.Text(f.code) && in.Take(',') && in.Integer(f.open) &&
-           in.Take(',') && in.Integer(f.close) && in.Take(',') && in.Integer(f.high) &&
-           in.Take(',') && in.Integer(f.low) && in.Take(',') && in.Integer(f.average) &&
-           in.Take(',') && in.Integer(f.volume) && in.Take(']');
+    return in.Take('[') && in.Text(f.code) && in.Take(',') && in.Integer(f.open) && in.Take(',') &&
+           in.Integer(f.close) && in.Take(',') && in.Integer(f.high) && in.Take(',') &&
+           in.Integer(f.low) && in.Take(',') && in.Integer(f.average) && in.Take(',') &&
+           in.Integer(f.volume) && in.Take(']');
 }
 
 bool ReadItem(CTextCursor& in, bool minute, SPagedItem& f) {

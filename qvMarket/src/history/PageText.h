@@ -3,7 +3,7 @@
 //
 // Only the plain shape the server writes is taken, white space allowed between tokens:
 //   [code, "identifier", [10003, [item, ...]]]
-//   item: {"sequence"|"seq": integer, "trading_day"|"date": "text", "kline": ["text", six integers]}
+//   item: {"sequence"|"seq": n, "trading_day"|"date": "text", "kline": ["text", six integers]}
 // with the members of an item in any order, each at most once, any of them missing; text without
 // escapes or bytes outside printable ASCII, integers of at most 18 digits without fraction or
 // exponent. Any other text (another status, an item of another form, a syntax error) is left to
