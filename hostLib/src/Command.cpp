@@ -102,6 +102,10 @@ ECMDRetCode ICommand::SendOut() {
     return result;
 }
 
+int ICommand::ProcessFeedbackText(std::string_view) {
+    return 0;
+}
+
 void ICommand::OnNoAnswer(ECmdEnd, const std::string& text) {
     qvEngine::RefPtr<FeedbackParam> param = new FeedbackParam(code_, 1, text);
     Notify<qvEngine::IFeedbackObserver>(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "hostLib/CodingConv.h"
@@ -48,6 +49,35 @@ bool CodeOf(const Json::Value& element, int64_t& code) {
     constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
     code = JsonRead::Int64(element, kNone);
     return code != kNone;
+}
+
+// The identifier of an answer that starts [integer, "identifier", (element 1 is then the
+// identifier text, whatever follows).
+bool PeekIdentifier(std::string_view text, uint64_t& id) {
+    const auto space = [&](size_t at) { return text.find_first_not_of(" \t\n\r", at); };
+    size_t at = space(0);
+    if (at == std::string_view::npos || text[at] != '[') {
+        return false;
+    }
+    at = space(at + 1);
+    if (at != std::string_view::npos && text[at] == '-') {
+        ++at;
+    }
+    const size_t digits = text.find_first_not_of("0123456789", at);
+    if (digits == at || digits == std::string_view::npos) {
+        return false;
+    }
+    at = space(digits);
+    if (at == std::string_view::npos || text[at] != ',') {
+        return false;
+    }
+    at = space(at + 1);
+    if (at == std::string_view::npos || text[at] != '"') {
+        return false;
+    }
+    const size_t close = text.find('"', at + 1);
+    return close != std::string_view::npos &&
+           TDGUID::Parse(std::string(text.substr(at + 1, close - at - 1)), id);
 }
 
 unsigned SafeDispatch(EFeedbackEntry entry, QVBuffer buffer) {
@@ -166,6 +196,18 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
             LogError("[Command] [未知的编码 " + WireEncoding() + "]");
             return 0;
         }
+        const unsigned link = DeliveringLink();
+        auto waits = [&](uint64_t id) {
+            auto it = pending_.find(id);
+            return it != pending_.end() && WaitsOn(it->second, entry, link);
+        };
+        // A command that reads its answer from the text spares the parse. It takes only a text
+        // the parse would take, and is the command the parsed answer would reach (rule 1).
+        if (uint64_t id = 0; PeekIdentifier(utf8, id) && waits(id) && Deliver(id, [&](ICommand& c) {
+                                 return c.ProcessFeedbackText(utf8);
+                             })) {
+            return 1;
+        }
         Json::Value answer;
         std::string why;
         if (!JsonText::Parse(utf8, &answer, &why)) {
@@ -176,20 +218,20 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
             LogError("[Command] [丢弃非数组数据 长度:" + std::to_string(length) + "]");
             return 0;
         }
-        const unsigned link = DeliveringLink();
-        auto waits = [&](uint64_t id) {
-            auto it = pending_.find(id);
-            return it != pending_.end() && WaitsOn(it->second, entry, link);
+        // Any result but 1 finishes the command; 0 must not read as declined.
+        const auto parsed = [&](ICommand& c) {
+            const int result = c.ProcessFeedback(answer);
+            return result == 0 ? 2 : result;
         };
         uint64_t id1 = 0;
         uint64_t id0 = 0;
         const bool named1 = IdentifierOf(JsonRead::At(answer, 1), id1);
         const bool named0 = IdentifierOf(JsonRead::At(answer, 0), id0);
         if (named1 && waits(id1)) {
-            return Deliver(id1, answer) ? 1 : 0;
+            return Deliver(id1, parsed) ? 1 : 0;
         }
         if (named0 && waits(id0)) {
-            return Deliver(id0, answer) ? 1 : 0;
+            return Deliver(id0, parsed) ? 1 : 0;
         }
         int64_t code = 0;
         if (CodeOf(JsonRead::At(answer, 0), code) && DeliverToProcessors(code, answer)) {
@@ -205,7 +247,7 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
             }
         }
         if (uint64_t oldest = OldestWithoutIdentifier(entry, link); oldest != 0) {
-            return Deliver(oldest, answer) ? 1 : 0;
+            return Deliver(oldest, parsed) ? 1 : 0;
         }
         LogError("[Command] [丢弃无人接收的数据 代码:" + std::to_string(code) + "]");
     } catch (const std::exception& e) {
@@ -216,7 +258,7 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
     return 0;
 }
 
-bool CommandMgr::Deliver(uint64_t id, Json::Value& answer) {
+bool CommandMgr::Deliver(uint64_t id, const std::function<int(ICommand&)>& handle) {
     auto it = pending_.find(id);
     if (it == pending_.end()) {
         return false;
@@ -227,7 +269,7 @@ bool CommandMgr::Deliver(uint64_t id, Json::Value& answer) {
     it->second.answering = true;
     int result = 2;
     try {
-        result = command->ProcessFeedback(answer);
+        result = handle(*command);
     } catch (...) {
         // An answer the command could not read ends it, as a finished answer would.
         LogError("[Command] [应答处理出错 " + command->GetDescription() + "]");
@@ -236,7 +278,11 @@ bool CommandMgr::Deliver(uint64_t id, Json::Value& answer) {
     // The handler may have withdrawn the command, or pushed others.
     it = pending_.find(id);
     if (it == pending_.end() || it->second.command != command) {
-        return true;
+        return result != 0;
+    }
+    if (result == 0) {  // declined: the command is as it was
+        it->second.answering = false;
+        return false;
     }
     it->second.answering = false;
     if (result == 1 && !it->second.lost.empty()) {

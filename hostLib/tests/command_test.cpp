@@ -51,6 +51,10 @@ public:
             [&](qvEngine::IFeedbackObserver& o) { o.Update(result.get()); });
         return 2;
     }
+    int ProcessFeedbackText(std::string_view text) override {
+        texts.emplace_back(text);
+        return on_text ? on_text(text) : 0;
+    }
     void BuildRequest() override {
         Json::Value body(Json::objectValue);
         body["name"] = "期货";
@@ -63,6 +67,8 @@ public:
     }
 
     std::vector<Json::Value> answers;
+    std::vector<std::string> texts;                // answer texts offered before any parse
+    std::function<int(std::string_view)> on_text;  // what ProcessFeedbackText returns; 0 if unset
     bool throw_on_answer = false;
     std::function<void()> on_answer;  // runs inside ProcessFeedback, before the result is read
 
@@ -286,6 +292,36 @@ TEST_F(CommandTest, TrailingNulBytesOfAPayloadAreIgnored) {
     const std::string wire = Wire(Answer(*cmd, 2012, 10000)) + std::string(2, '\0');
     EXPECT_EQ(CommandMgr::ProcessCmdFeedBack({wire.data(), static_cast<int>(wire.size())}), 1u);
     EXPECT_EQ(cmd->answers.size(), 1u);
+}
+
+TEST_F(CommandTest, TheNamedCommandMayTakeItsAnswerTextBeforeAnyParse) {
+    RefPtr<QueryCmd> cmd = Send(2195);
+    RefPtr<QueryCmd> other = Send(2195);
+    // Pages taken from the text keep the command; what it declines is parsed and handed on.
+    cmd->on_text = [](std::string_view text) { return text.find("10003") != text.npos ? 1 : 0; };
+    const std::string page = " [2195 , \"" + cmd->GetIdText() + "\",[10003,[1]]]";
+    EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, page), 1u);
+    EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_PAGING);
+    EXPECT_TRUE(cmd->answers.empty());
+    EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, Answer(*cmd, 2195, 10000)), 1u);
+    ASSERT_EQ(cmd->texts.size(), 2u);
+    EXPECT_EQ(cmd->texts[0], page);  // as UTF-8, whole
+    EXPECT_EQ(cmd->answers.size(), 1u);
+    EXPECT_EQ(cmd->GetCmdStatus(), CMD_STATUS_FINISHED);
+    // Only the command named in element 1 and waiting on the link is offered the text.
+    other->on_text = [](std::string_view) { return 2; };
+    Feed(CommandMgr::ProcessMarketFeedBack, Answer(*other, 2195, 10000));
+    EXPECT_TRUE(mgr->IsPending(other->GetId()));
+    Feed(CommandMgr::ProcessCmdFeedBack, "[\"" + other->GetIdText() + "\",[10003,[1]]]");
+    EXPECT_TRUE(other->texts.empty());
+    EXPECT_EQ(other->answers.size(), 1u);
+    // A declined text that does not parse is dropped as ever.
+    RefPtr<QueryCmd> third = Send(2195);
+    EXPECT_EQ(Feed(CommandMgr::ProcessCmdFeedBack, "[2195,\"" + third->GetIdText() + "\",[10003,"),
+              0u);
+    EXPECT_EQ(third->texts.size(), 1u);
+    EXPECT_TRUE(third->answers.empty());
+    EXPECT_TRUE(mgr->IsPending(third->GetId()));
 }
 
 TEST_F(CommandTest, AnswerCarryingTheIdentifierFirstReachesItsCommand) {

@@ -212,6 +212,54 @@ TEST_F(HistoryCmdsTest, EndsWithoutTheLastPageKeepWhatCameAndWithdrawTheCommand)
     }
 }
 
+TEST_F(HistoryCmdsTest, MinutePagesReadFromTheTextOrParsedEndAlike) {
+    // The same minute pages in the plain shape (read from the text) and with a member more in each
+    // item (parsed): the query ends with the same bars either way, unreadable items left out.
+    auto pages = [](const char* more) {
+        std::vector<std::string> out;
+        for (int page = 0; page < 2; ++page) {
+            std::string items;
+            for (int i = 0; i < 3; ++i) {
+                const int seq = 540 + page * 3 + i;
+                items += std::string(i == 0 ? "" : ",") + "{" + more +
+                         "\"sequence\":" + std::to_string(seq) + ",\"trading_day\":\"" +
+                         (seq == 541 ? "2024-13-04" : "2024-03-04") +
+                         "\",\"kline\":[\"rb2410\",3000,3010,3020,2990,3005," +
+                         std::to_string(seq) + "]}";
+            }
+            out.push_back("[10003,[" + items + "]]");
+        }
+        return out;
+    };
+    std::vector<BarList> results;
+    for (const char* more : {"", "\"x\":0,"}) {
+        KdataRecorder observer;
+        qvEngine::RefPtr<CQryMinDataCmd> cmd =
+            new CQryMinDataCmd({0, "rb2410"}, 20240304, 20240304, 3);
+        cmd->SetObserverOnly(true);
+        ASSERT_EQ(Send(cmd.get(), &observer), CMD_RET_SENT);
+        const Json::Value request = LastSent();
+        for (const std::string& page : pages(more)) {
+            Answer(kDown, request, page);
+        }
+        Answer(kDown, request, "[10000,\"\"]");
+        ASSERT_TRUE(cmd->Ended()) << more;
+        ASSERT_EQ(observer.calls.size(), 1u) << more;
+        results.push_back(cmd->Bars());
+    }
+    ASSERT_EQ(results[0].size(), 5u);
+    ASSERT_EQ(results[1].size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        const SKLineData& a = *results[0][i];
+        const SKLineData& b = *results[1][i];
+        EXPECT_EQ(a.Time, b.Time) << i;
+        EXPECT_EQ(a.Volume, b.Volume) << i;
+        EXPECT_EQ(a.Code, b.Code) << i;
+        EXPECT_EQ(a.TradingDay, b.TradingDay) << i;
+    }
+    EXPECT_EQ(results[0][1]->Time, 1709510400 + 542 * 60);  // 541 was unreadable
+}
+
 class DownRecorder : public qvEngine::IDownMarketObserver {
 public:
     void Update(qvEngine::SBasicFeedback& f) override { got.push_back({f.code, f.result}); }

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "hostLib/TDGUID.h"
 #include "qvEngine/Observer.h"
@@ -78,6 +79,11 @@ public:
 
     // Handles one answer: 2 when the command is finished, 1 when more answers belong to it.
     virtual int ProcessFeedback(Json::Value& answer) = 0;
+    // Offered first the UTF-8 text of an answer that names this command in element 1: handles it
+    // without a parse and returns 1 or 2 as ProcessFeedback, or returns 0, changing nothing, to
+    // have it parsed and handed to ProcessFeedback. It may take only a text that is valid JSON,
+    // read as ProcessFeedback would read the parsed answer. Default: 0.
+    virtual int ProcessFeedbackText(std::string_view text);
     // Writes the request (SetRequest).
     virtual void BuildRequest() = 0;
     virtual std::string GetDescription() = 0;

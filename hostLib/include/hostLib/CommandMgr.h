@@ -5,9 +5,11 @@
 // callbacks are the four static entry points. Everything runs on the main thread.
 //
 // Dispatch of a payload: it is converted from the wire coding to UTF-8 and parsed (any failure:
-// logged and dropped); then, first match wins. "The link" is the link the payload came in on
-// (DeliveringLink(), which the network node sets), or any link of the entry point when that is not
-// known.
+// logged and dropped); then, first match wins. A payload that starts [integer, "identifier", of a
+// command waiting on the link is first offered to that command unparsed (ProcessFeedbackText);
+// only what it declines is parsed and dispatched as below. "The link" is the link the payload came
+// in on (DeliveringLink(), which the network node sets), or any link of the entry point when that
+// is not known.
 //   1. element 1 is the identifier text of a command waiting on the link: that command;
 //   2. element 0 is (answers that carry no code): that command;
 //   3. element 0 is an integer inside registered processor regions: every such processor, in
@@ -24,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,7 +128,10 @@ private:
     void StopRunning(CParallelCommand* group);
 
     int Withdraw(uint64_t id);
-    bool Deliver(uint64_t id, Json::Value& answer);
+    // Hands an answer to the waiting command id: handle runs it and returns what ProcessFeedback
+    // returns, or 0 when the command declined the answer (nothing happened). False when no
+    // command waits under id or it declined.
+    bool Deliver(uint64_t id, const std::function<int(ICommand&)>& handle);
     bool DeliverToProcessors(int64_t code, const Json::Value& answer);
     // Whether a command waits for answers coming in on link (0: any link of entry).
     bool WaitsOn(const Pending& p, EFeedbackEntry entry, unsigned link) const;

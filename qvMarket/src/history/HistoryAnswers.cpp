@@ -44,52 +44,104 @@ void FillBar(SKLineData& d, const Json::Value& bar) {
     d.Volume = static_cast<int32_t>(static_cast<uint32_t>(jr::Int64(bar[kVolume])));
 }
 
-// One paged item: minute items need their sequence and a "trading_day".
-bool ReadPagedItem(const Json::Value& item, bool minute, SKLineData& d) {
-    if (!item.isObject()) {
-        return false;
+// The characters of a text value; empty for any other value.
+std::string_view Text(const Json::Value& value) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!value.isString() || !value.getString(&begin, &end)) {
+        return {};
     }
+    return {begin, static_cast<size_t>(end - begin)};
+}
+
+// The fields of one paged item.
+SPagedItem PagedItem(const Json::Value& item, bool minute) {
+    SPagedItem f;
     const Json::Value& bar = jr::Member(item, "kline");
-    if (!IsBar(bar)) {
-        return false;
+    f.is_bar = IsBar(bar);
+    if (f.is_bar) {
+        f.code = Text(bar[kCode]);
+        f.open = jr::Int64(bar[kOpen]);
+        f.close = jr::Int64(bar[kClose]);
+        f.high = jr::Int64(bar[kHigh]);
+        f.low = jr::Int64(bar[kLow]);
+        f.average = jr::Int64(bar[kAverage]);
+        f.volume = jr::Int64(bar[kVolume]);
     }
+    f.day = Text(minute ? jr::Member(item, "trading_day") : Either(item, "trading_day", "date"));
     const Json::Value& seq = Either(item, "sequence", "seq");
-    const std::string day =
-        jr::String(minute ? jr::Member(item, "trading_day") : Either(item, "trading_day", "date"));
-    d.TradingDay = TimeWrap::String2Date(day);
-    if (d.TradingDay == 0 || (minute && !jr::IsInteger(seq))) {
-        return false;
-    }
-    d.Code = jr::String(bar[kCode]);
-    FillBar(d, bar);
-    d.Time =
-        minute ? TimeWrap::String2Gmt(day) + 60 * jr::Int64(seq) : TimeWrap::Date2Gmt(d.TradingDay);
-    return true;
+    f.has_sequence = jr::IsInteger(seq);
+    f.sequence = jr::Int64(seq);
+    return f;
 }
 
 SPageRead ReadPage(const Json::Value& items, bool minute, BarList& out, size_t cap) {
-    SPageRead read;
+    CPageReader reader(minute, out, cap);
     if (!items.isArray()) {
-        return read;
+        return reader.Read();
     }
     for (const Json::Value& item : items) {
-        if (out.size() >= cap) {
-            read.full = true;
+        if (!reader.Room()) {
             break;
         }
-        qvEngine::RefPtr<SKLineData> d = new SKLineData;
-        if (!ReadPagedItem(item, minute, *d)) {
-            ++read.dropped;
-        } else if (jr::Int64(jr::At(jr::Member(item, "kline"), kVolume)) >=
-                   0) {  // a negative volume: no bar
-            out.push_back(std::move(d));
-            ++read.added;
-        }
+        reader.Add(PagedItem(item, minute));
     }
-    return read;
+    return reader.Read();
 }
 
 }  // namespace
+
+bool MinuteTime(int64_t midnight, int64_t sequence, int64_t& time) {
+    int64_t offset = 0;
+    return !__builtin_mul_overflow(sequence, 60, &offset) &&
+           !__builtin_add_overflow(midnight, offset, &time);
+}
+
+bool CPageReader::Room() {
+    if (out_.size() >= cap_) {
+        read_.full = true;
+    }
+    return !read_.full;
+}
+
+bool CPageReader::Day(std::string_view text, uint32_t& date, int64_t& midnight) {
+    if (!day_known_ || text != day_text_) {
+        day_text_.assign(text);
+        day_ = TimeWrap::String2Date(day_text_);
+        midnight_ = day_ != 0 ? TimeWrap::Date2Gmt(day_) : 0;
+        day_known_ = true;
+    }
+    date = day_;
+    midnight = midnight_;
+    return day_ != 0;
+}
+
+void CPageReader::Add(const SPagedItem& item) {
+    uint32_t date = 0;
+    int64_t midnight = 0;
+    int64_t time = 0;
+    // Minute items need their sequence and a "trading_day"; a time beyond range is unreadable.
+    if (!item.is_bar || !Day(item.day, date, midnight) ||
+        (minute_ && (!item.has_sequence || !MinuteTime(midnight, item.sequence, time)))) {
+        ++read_.dropped;
+        return;
+    }
+    if (item.volume < 0) {  // a negative volume: no bar
+        return;
+    }
+    qvEngine::RefPtr<SKLineData> d = new SKLineData;
+    d->Code.assign(item.code);
+    d->TradingDay = date;
+    d->Time = minute_ ? time : midnight;
+    d->Open = item.open;
+    d->Close = item.close;
+    d->High = item.high;
+    d->Low = item.low;
+    d->AvgPrice = item.average;
+    d->Volume = static_cast<int32_t>(static_cast<uint32_t>(item.volume));
+    out_.push_back(std::move(d));
+    ++read_.added;
+}
 
 SPageRead ReadDayPage(const Json::Value& items, BarList& out, size_t cap) {
     return ReadPage(items, false, out, cap);
@@ -116,8 +168,11 @@ SPageRead ReadContinuousBars(const Json::Value& items,
         const Json::Value& bar = jr::Member(item, minute ? "kline" : "dkline");
         const std::string day = jr::String(Either(item, "trading_day", "date"));
         const unsigned tradingDay = TimeWrap::String2Date(day);
+        int64_t time = tradingDay != 0 ? TimeWrap::Date2Gmt(tradingDay) : 0;
+        // A minute bar's time beyond range makes it unreadable.
         if (!item.isObject() || !IsBar(bar) || tradingDay == 0 ||
-            (minute && !jr::IsInteger(jr::Member(item, "sequence")))) {
+            (minute && (!jr::IsInteger(jr::Member(item, "sequence")) ||
+                        !MinuteTime(time, jr::Int64(jr::Member(item, "sequence")), time)))) {
             ++read.dropped;
             continue;
         }
@@ -132,8 +187,7 @@ SPageRead ReadContinuousBars(const Json::Value& items,
         }
         d->Code = code;
         d->TradingDay = tradingDay;
-        d->Time = minute ? TimeWrap::String2Gmt(day) + 60 * jr::Int64(jr::Member(item, "sequence"))
-                         : TimeWrap::Date2Gmt(tradingDay);
+        d->Time = time;
         out.push_back(std::move(d));
         ++read.added;
     }

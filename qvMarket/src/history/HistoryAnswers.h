@@ -12,7 +12,9 @@
 #include <json/json.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qvEngine/RefObj.h"
@@ -28,7 +30,8 @@ struct SPageRead {
     bool full = false;   // the list reached its cap; the rest of the page was not read
 };
 
-// Appends the bars of one page to out, never beyond cap bars in total.
+// Appends the bars of one page to out, never beyond cap bars in total. The answer text of a page
+// can also be read without a parse (ReadPageText, in PageText.h), with the same result.
 SPageRead ReadDayPage(const Json::Value& items, BarList& out, size_t cap);
 SPageRead ReadMinutePage(const Json::Value& items, BarList& out, size_t cap);
 // A continuous-contract answer of code: a bar enters only with its five prices above 0.
@@ -37,5 +40,51 @@ SPageRead ReadContinuousBars(const Json::Value& items,
                              bool minute,
                              BarList& out,
                              size_t cap);
+
+// The fields of one page item as a reader found them; what becomes of them is decided in one place
+// (CPageReader), whichever reader found them.
+struct SPagedItem {
+    // "kline" holds at least seven elements, the six after the code integers. Only then are code,
+    // prices and volume read.
+    bool is_bar = false;
+    std::string_view code;  // empty unless text
+    int64_t open = 0;
+    int64_t close = 0;
+    int64_t high = 0;
+    int64_t low = 0;
+    int64_t average = 0;
+    int64_t volume = 0;
+    std::string_view day;  // the trading day text (minute: "trading_day" only); empty unless text
+    bool has_sequence = false;  // "sequence", or "seq" without it, is an integer
+    int64_t sequence = 0;
+};
+
+// Turns the items of one page into bars, never beyond cap bars in out. The text a found item
+// points into must outlive the call that passes it.
+class CPageReader {
+public:
+    CPageReader(bool minute, BarList& out, size_t cap) : minute_(minute), out_(out), cap_(cap) {}
+
+    // Whether another item may be read; false (and full) once out holds cap bars.
+    bool Room();
+    void Add(const SPagedItem& item);
+    const SPageRead& Read() const { return read_; }
+
+private:
+    // The date and midnight (UTC) of a trading day text, remembered for the next item.
+    bool Day(std::string_view text, uint32_t& date, int64_t& midnight);
+
+    const bool minute_;
+    BarList& out_;
+    const size_t cap_;
+    SPageRead read_;
+    std::string day_text_;
+    uint32_t day_ = 0;
+    int64_t midnight_ = 0;
+    bool day_known_ = false;
+};
+
+// The start of minute sequence of a trading day beginning at midnight; false when out of range.
+bool MinuteTime(int64_t midnight, int64_t sequence, int64_t& time);
 
 }  // namespace market

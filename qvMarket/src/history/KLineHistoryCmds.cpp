@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "MarketNode.h"
+#include "history/PageText.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/Log.h"
@@ -21,6 +22,9 @@ constexpr int kDayCode = 505;
 constexpr int kMinuteCode = 504;
 constexpr int kContDayCode = 50011;
 constexpr int kContMinuteCode = 50005;
+// Log tags of the day and minute queries.
+constexpr char kDayTag[] = "日K线  ";
+constexpr char kMinuteTag[] = "分钟K线";
 
 Json::Value DayRange(int from, int to) {
     Json::Value range(Json::objectValue);
@@ -131,22 +135,20 @@ void CKLineHistoryCmd::OnLinkClosed() {
     }
 }
 
-bool CKLineHistoryCmd::TakePage(const Json::Value& items, bool minute, const char* tag) {
-    const SPageRead read =
-        minute ? ReadMinutePage(items, bars_, max_bars_) : ReadDayPage(items, bars_, max_bars_);
+int CKLineHistoryCmd::TakePage(const SPageRead& read, const char* tag, const SKLineResult& capped) {
     dropped_ += read.dropped;
     idle_pages_ = read.added == 0 ? idle_pages_ + 1 : 0;
     if (read.full) {
-        qvEngine::CLog::instance()->Error("%s [%s 超过%zu条, 查询中止]", tag, key_.Code.c_str(),
+        qvEngine::CLog::instance()->Error("[%s] [%s 超过%zu条, 查询中止]", tag, key_.Code.c_str(),
                                           max_bars_);
-        return false;
-    }
-    if (idle_pages_ >= kMaxIdlePages) {
-        qvEngine::CLog::instance()->Error("%s [%s 连续%u页无数据, 查询中止]", tag,
+    } else if (idle_pages_ >= kMaxIdlePages) {
+        qvEngine::CLog::instance()->Error("[%s] [%s 连续%u页无数据, 查询中止]", tag,
                                           key_.Code.c_str(), idle_pages_);
-        return false;
+    } else {
+        return 1;
     }
-    return true;
+    Finish(capped);
+    return 2;
 }
 
 Json::Value CKLineHistoryCmd::SessionHeader() {
@@ -189,17 +191,21 @@ int CQryDayDataCmd::ProcessFeedback(Json::Value& answer) {
     }
     const Json::Value& state = jr::At(answer, 2);
     if (jr::Int(jr::At(state, 0), -1) == kHistoryPage) {
-        if (TakePage(jr::At(state, 1), false, "[日K线  ]")) {
-            return 1;
-        }
-        Finish(Result(1));
-        return 2;
+        return TakePage(ReadDayPage(jr::At(state, 1), bars_, max_bars_), kDayTag, Result(1));
     }
     FillPreSettlement();
     Finish(Result(0));
     qvEngine::CLog::instance()->Report("[日K线  ] [完成 %s %d日]", key_.Code.c_str(),
                                        static_cast<int>(bars_.size()));
     return 2;
+}
+
+int CQryDayDataCmd::ProcessFeedbackText(std::string_view text) {
+    if (ended_) {
+        return 0;
+    }
+    const std::optional<SPageRead> read = ReadPageText(text, kDayCode, bars_, max_bars_);
+    return read ? TakePage(*read, kDayTag, Result(1)) : 0;
 }
 
 void CQryDayDataCmd::FillPreSettlement() {
@@ -254,6 +260,22 @@ std::string CQryMinDataCmd::RangeText() const {
     return text;
 }
 
+SKLineResult CQryMinDataCmd::MinuteResult(int failed) const {
+    SKLineResult result = Result(failed);
+    result.From = from_;
+    result.To = to_;
+    result.Mode = mode_;
+    return result;
+}
+
+int CQryMinDataCmd::ProcessFeedbackText(std::string_view text) {
+    if (ended_) {
+        return 0;
+    }
+    const std::optional<SPageRead> read = ReadPageText(text, kMinuteCode, bars_, max_bars_);
+    return read ? TakePage(*read, kMinuteTag, MinuteResult(1)) : 0;
+}
+
 void CQryMinDataCmd::BuildRequest() {
     bars_.clear();
     Json::Value what(Json::objectValue);
@@ -293,18 +315,11 @@ int CQryMinDataCmd::ProcessFeedback(Json::Value& answer) {
     }
     const Json::Value& state = jr::At(answer, 2);
     const int status = jr::Int(jr::At(state, 0), -1);
-    SKLineResult result = Result(0);
-    result.From = from_;
-    result.To = to_;
-    result.Mode = mode_;
     if (status == kHistoryPage) {
-        if (TakePage(jr::At(state, 1), true, "[分钟K线]")) {
-            return 1;
-        }
-        result.Failed = 1;
-        Finish(result);
-        return 2;
+        return TakePage(ReadMinutePage(jr::At(state, 1), bars_, max_bars_), kMinuteTag,
+                        MinuteResult(1));
     }
+    SKLineResult result = MinuteResult(0);
     const int count = static_cast<int>(bars_.size());
     if (mode_ == 1) {
         qvEngine::CLog::instance()->Report("[分钟K线] [完成 %s %d(%d):%d分钟]", key_.Code.c_str(),

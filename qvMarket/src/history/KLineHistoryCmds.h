@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "history/HistoryAnswers.h"
 #include "hostLib/Command.h"
@@ -56,12 +57,12 @@ protected:
     // IKdataObserver observers unless failed.
     void Finish(SKLineResult result);
     SKLineResult Result(int failed) const;
+    // Counts the drops of a read page and returns 1; once the cap is reached or too many pages in
+    // a row brought nothing, logs under tag, ends the query with capped and returns 2.
+    int TakePage(const SPageRead& read, const char* tag, const SKLineResult& capped);
     // The header of 505 and 504: [session id, investor id, session key, MAC address, disk serial].
     static Json::Value SessionHeader();
     void LeaveLink();
-    // Reads one page of day or minute bars; false when the query must end as failed (the cap is
-    // reached, or too many pages in a row brought nothing). tag starts the log lines.
-    bool TakePage(const Json::Value& items, bool minute, const char* tag);
 
     const int code_;
     const SKLineKey key_;
@@ -81,6 +82,8 @@ class CQryDayDataCmd : public CKLineHistoryCmd {
 public:
     CQryDayDataCmd(SKLineKey key, int fromDay, int toDay);
     int ProcessFeedback(Json::Value& answer) override;
+    // A page of the plain shape (PageText.h) is read from the text.
+    int ProcessFeedbackText(std::string_view text) override;
     void BuildRequest() override;
 
 private:
@@ -95,10 +98,13 @@ class CQryMinDataCmd : public CKLineHistoryCmd {
 public:
     CQryMinDataCmd(SKLineKey key, int from, int to, int mode);
     int ProcessFeedback(Json::Value& answer) override;
+    // A page of the plain shape (PageText.h) is read from the text.
+    int ProcessFeedbackText(std::string_view text) override;
     void BuildRequest() override;
 
 private:
     std::string RangeText() const;
+    SKLineResult MinuteResult(int failed) const;
 };
 
 // Continuous-contract bars of a day range (minute = false) or of one day.
