@@ -37,21 +37,23 @@ int64_t SumLotGains(const std::vector<SPositionInfo::Detail>& lots,
                     int multiplier,
                     int decimals,
                     int64_t& margin) {
+    // Summed in locals: the caller's margin may alias a lot's field as far as the compiler knows.
     int64_t gain = 0;
-    margin = 0;
+    int64_t margins = 0;
     const int64_t centsFactor = decimals == 0 ? 100 : decimals == 1 ? 10 : decimals == 2 ? 1 : 0;
     if (centsFactor == 0) {
         for (const SPositionInfo::Detail& lot : lots) {
-            margin = checked::Add(margin, lot.Margin);
+            margins = checked::Add(margins, lot.Margin);
             gain = checked::Add(gain, LotGain(kShort, lastPrice, lot, multiplier, decimals));
         }
+        margin = margins;
         return gain;
     }
     // Fits: an int times at most 100. When move * scale fits, so does move * multiplier, so the
     // plain product equals the two saturating steps.
     const int64_t scale = static_cast<int64_t>(multiplier) * centsFactor;
     for (const SPositionInfo::Detail& lot : lots) {
-        margin = checked::Add(margin, lot.Margin);
+        margins = checked::Add(margins, lot.Margin);
         int64_t move;
         int64_t cents;
         const bool overflow =
@@ -64,6 +66,7 @@ int64_t SumLotGains(const std::vector<SPositionInfo::Detail>& lots,
         }
         gain = checked::Add(gain, cents);
     }
+    margin = margins;
     return gain;
 }
 
