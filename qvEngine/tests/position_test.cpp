@@ -302,6 +302,61 @@ TEST_F(PositionTest, ExtremeAmountsSaturateInsteadOfWrapping) {
     EXPECT_EQ(position.GrossGain(1), std::numeric_limits<int64_t>::min());
 }
 
+// A lot whose amount leaves the int64 range stops at the limit by itself, and the lots after it
+// still count: a later lot moves the sum back off the limit. The margins sum in the same pass.
+TEST_F(PositionTest, ASaturatedLotLeavesTheOthersCounted) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kBig = 100'000'000'000'000'000;  // x 10 fits, x 1000 does not
+    struct Case {
+        const char* name;
+        int direction;
+        int64_t last;
+        std::vector<Lot> lots;  // rb2410: 1 price unit = 10 x 100 cents per lot
+        int64_t gain;
+    };
+    const Case cases[] = {
+        {"move",
+         1,
+         1'000'000,
+         {{"A", 1, 0, 7, 0, kMin + 10}, {"B", 1, 0, 5, 0, 1'001'000}},
+         kMax - 1'000'000},
+        {"scaled",
+         1,
+         kBig + 1000,
+         {{"A", 1, 0, 0, 0, 1000}, {"B", 1, 0, 0, 0, kBig + 2000}},
+         kMax - 1'000'000},
+        {"volume",
+         1,
+         10'000'000'001'000,
+         {{"A", 1000, 0, 0, 0, 1000}, {"B", 1, 0, 0, 0, 10'000'000'002'000}},
+         kMax - 1'000'000},
+        {"sum",
+         1,
+         3'000'000'000'001'000,
+         {{"A", 2, 0, kMax, 0, 1000},
+          {"B", 2, 0, 5, 0, 1000},
+          {"C", 1, 0, 0, 0, 3'000'000'000'002'000}},
+         kMax - 1'000'000},
+        {"short",
+         0,
+         1000,
+         {{"A", 1, 0, 0, 0, kBig + 1000}, {"B", 1, 0, 0, 0, 0}},
+         kMax - 1'000'000},
+        {"down", 1, 1000, {{"A", 1, 0, 0, 0, kBig + 1000}, {"B", 1, 0, 0, 0, 0}}, kMin + 1'000'000},
+    };
+    for (const Case& c : cases) {
+        SPositionInfo position(SPos("rb2410", c.direction));
+        for (const Lot& lot : c.lots) {
+            position.Open(MakeLot(lot));
+        }
+        int64_t margin = -1;
+        EXPECT_EQ(position.GrossGain(c.last, 10, 0, margin), c.gain) << c.name;
+        EXPECT_EQ(margin, position.Margin()) << c.name;
+        EXPECT_EQ(position.GrossGain(c.last), c.gain) << c.name;  // the node's facts: the same
+    }
+}
+
 // Without a market node every instrument is unknown: keys compare on all fields, values are 0.
 TEST(PositionWithoutMarketTest, BehavesAsForAnUnknownInstrument) {
     ASSERT_EQ(qvCore::Instance(), nullptr);

@@ -147,6 +147,28 @@ TEST_F(CapitalTest, TwoCurrenciesIntoTheBaseRecord) {
     EXPECT_EQ(node_->GetPositionInfos(7).GetAt(1)->GainToMargin, 0.0);  // no margin: unchanged
 }
 
+// The instrument's facts are asked once per computation, but decimals the instrument lacks come
+// from each position's own product code.
+TEST_F(CapitalTest, EachPositionFallsBackToItsOwnProductDecimals) {
+    Instrument("zc2412", cny_, 15, -1, 5001);
+    market_.AddVariety("gc", {.Decimals = 1});
+    market_.AddVariety("hg", {.Decimals = 2});
+    RefPtr<SPositionInfo> one = Position("zc2412", 1, {{5000, 1}}, 10);
+    one->ProductCode = "gc";
+    RefPtr<SPositionInfo> two = Position("zc2412", 1, {{5000, 1}}, 3);
+    two->ProductCode = "hg";
+    two->Pos.Yesterday = 1;  // a position of its own
+    node_->GetPositionInfos(7).Add(one.get());
+    node_->GetPositionInfos(7).Add(two.get());
+    SCapitalParam& cny = Capital(7, cny_);
+    node_->CalcUserCapital(7);
+    EXPECT_EQ(one->GrossGainValue, 150);  // 0.1 x 15 = 1.50
+    EXPECT_EQ(two->GrossGainValue, 15);   // 0.01 x 15 = 0.15
+    EXPECT_EQ(one->GainToMargin, 15.0);
+    EXPECT_EQ(two->GainToMargin, 5.0);
+    EXPECT_EQ(cny.FloatProfit, 165);
+}
+
 // The property: the computed capital equals a full recomputation written out plainly, bit for bit.
 TEST_F(CapitalTest, EqualsAPlainRecomputationOnRandomBooks) {
     std::mt19937_64 random(20240917);

@@ -16,6 +16,60 @@ int64_t LotsInCents(int decimals, int64_t amount, int64_t multiplier, uint32_t v
     return checked::Mul(ToCents(decimals, checked::Mul(amount, multiplier)), volume);
 }
 
+// One lot's floating gain in cents, step by step: each step saturates on its own.
+int64_t LotGain(bool isShort,
+                int64_t lastPrice,
+                const SPositionInfo::Detail& lot,
+                int64_t multiplier,
+                int decimals) {
+    const int64_t move =
+        isShort ? checked::Sub(lot.Price, lastPrice) : checked::Sub(lastPrice, lot.Price);
+    return LotsInCents(decimals, move, multiplier, lot.Volume);
+}
+
+// The lots' floating gains and margins, summed with saturation. With at most two decimals a price
+// amount becomes cents by a plain factor, so a lot whose move, scaled amount and volume product
+// all fit 64 bits takes three plain operations: the saturating steps give the same result there,
+// and they are taken only for a lot where one of them overflows.
+template <bool kShort>
+int64_t SumLotGains(const std::vector<SPositionInfo::Detail>& lots,
+                    int64_t lastPrice,
+                    int multiplier,
+                    int decimals,
+                    int64_t& margin) {
+    // Summed in locals: the caller's margin may alias a lot's field as far as the compiler knows.
+    int64_t gain = 0;
+    int64_t margins = 0;
+    const int64_t centsFactor = decimals == 0 ? 100 : decimals == 1 ? 10 : decimals == 2 ? 1 : 0;
+    if (centsFactor == 0) {
+        for (const SPositionInfo::Detail& lot : lots) {
+            margins = checked::Add(margins, lot.Margin);
+            gain = checked::Add(gain, LotGain(kShort, lastPrice, lot, multiplier, decimals));
+        }
+        margin = margins;
+        return gain;
+    }
+    // Fits: an int times at most 100. When move * scale fits, so does move * multiplier, so the
+    // plain product equals the two saturating steps.
+    const int64_t scale = static_cast<int64_t>(multiplier) * centsFactor;
+    for (const SPositionInfo::Detail& lot : lots) {
+        margins = checked::Add(margins, lot.Margin);
+        int64_t move;
+        int64_t cents;
+        const bool overflow =
+            (kShort ? __builtin_sub_overflow(lot.Price, lastPrice, &move)
+                    : __builtin_sub_overflow(lastPrice, lot.Price, &move)) ||
+            __builtin_mul_overflow(move, scale, &cents) ||
+            __builtin_mul_overflow(cents, static_cast<int64_t>(lot.Volume), &cents);
+        if (__builtin_expect(overflow, false)) {
+            cents = LotGain(kShort, lastPrice, lot, multiplier, decimals);
+        }
+        gain = checked::Add(gain, cents);
+    }
+    margin = margins;
+    return gain;
+}
+
 }  // namespace
 
 SPositionInfo::~SPositionInfo() = default;
@@ -120,27 +174,22 @@ int64_t SPositionInfo::Commission() const {
 }
 
 int64_t SPositionInfo::GrossGain(int64_t lastPrice) {
+    int64_t margin = 0;
+    return GrossGain(lastPrice, market::ExchangeUnit(Pos.InstrumentId),
+                     market::PriceDotCount(Pos.InstrumentId, ProductCode), margin);
+}
+
+int64_t SPositionInfo::GrossGain(int64_t lastPrice, int multiplier, int decimals, int64_t& margin) {
     LastPrice = lastPrice;
-    GrossGainValue = 0;
-    const int64_t multiplier = market::ExchangeUnit(Pos.InstrumentId);
-    const int decimals = market::PriceDotCount(Pos.InstrumentId, ProductCode);
-    // With at most two decimals a price amount becomes cents by a plain factor: the same
-    // saturating steps as LotsInCents, without its call per lot (positions may hold many lots).
-    const int64_t centsFactor = decimals == 0 ? 100 : decimals == 1 ? 10 : decimals == 2 ? 1 : 0;
-    for (const Detail& lot : Details) {
-        int64_t move = 0;
-        if (lastPrice > 0) {
-            // Any direction but short counts as long here.
-            move = Pos.Direction != TD_SELL ? checked::Sub(lastPrice, lot.Price)
-                                            : checked::Sub(lot.Price, lastPrice);
-        }
-        const int64_t cents =
-            centsFactor != 0
-                ? checked::Mul(checked::Mul(checked::Mul(move, multiplier), centsFactor),
-                               lot.Volume)
-                : LotsInCents(decimals, move, multiplier, lot.Volume);
-        GrossGainValue = checked::Add(GrossGainValue, cents);
+    if (lastPrice <= 0) {
+        // No price: every move is 0, so is every lot's gain.
+        GrossGainValue = 0;
+        margin = Margin();
+        return 0;
     }
+    GrossGainValue = Pos.Direction != TD_SELL  // any direction but short counts as long
+                         ? SumLotGains<false>(Details, lastPrice, multiplier, decimals, margin)
+                         : SumLotGains<true>(Details, lastPrice, multiplier, decimals, margin);
     return GrossGainValue;
 }
 

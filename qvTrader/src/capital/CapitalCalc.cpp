@@ -1,8 +1,10 @@
 #include "capital/CapitalCalc.h"
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <set>
+#include <vector>
 
 #include "hostLib/Currency.h"
 #include "qvEngine/Log.h"
@@ -18,27 +20,81 @@ namespace {
 // 2^63: the first double above the int64 range.
 constexpr double kTwoPow63 = 9223372036854775808.0;
 
+// What the computation needs of an instrument; unknown: multiplier 0, decimals -1, price 0.
+struct SInstrumentFacts {
+    int Multiplier = 0;
+    int Decimals = -1;  // negative: the position's product code has them
+    int64_t LastPrice = 0;
+    int64_t* Sum = nullptr;  // the sum of the instrument's currency
+};
+
+// The facts of the instruments met in one computation, each asked of the market node once: an
+// open-addressing table keyed by the positions' own code strings, which outlive it. It holds
+// twice as many slots as there are positions, so it never fills.
+class CInstrumentFacts {
+public:
+    CInstrumentFacts(qvMarket* market, CurrencySums& sums, int positions)
+        : market_(market), sums_(sums), slots_(std::bit_ceil(2 * static_cast<size_t>(positions))) {}
+
+    const SInstrumentFacts& Get(const std::string& instrument) {
+        const size_t mask = slots_.size() - 1;
+        const size_t hash = std::hash<std::string>{}(instrument);
+        size_t i = hash & mask;
+        while (slots_[i].Code != nullptr) {
+            if (*slots_[i].Code == instrument) {
+                return slots_[i].Facts;
+            }
+            i = (i + 1) & mask;
+        }
+        slots_[i].Code = &instrument;
+        SInstrumentFacts& facts = slots_[i].Facts;
+        int currency = -1;
+        if (market_ != nullptr) {
+            currency = market_->GetCurrency(instrument);
+            facts.LastPrice = market_->GetLastPrice(instrument);
+            facts.Multiplier = market_->GetExchangeUnit(instrument);
+            facts.Decimals = market_->GetPriceDotCount(instrument);
+        }
+        facts.Sum = &sums_[currency];  // a map's entries stay where they are
+        return facts;
+    }
+
+private:
+    struct SSlot {
+        const std::string* Code = nullptr;
+        SInstrumentFacts Facts;
+    };
+    qvMarket* market_;
+    CurrencySums& sums_;
+    std::vector<SSlot> slots_;
+};
+
 }  // namespace
 
 void SumPositionMoney(qvEngine::PositionInfos& positions, CurrencySums& sums) {
-    qvMarket* market = qvGetNode<qvMarket>(NODE_MARKET);
     const int count = positions.GetCount();
+    if (count == 0) {
+        return;
+    }
+    qvMarket* market = qvGetNode<qvMarket>(NODE_MARKET);
+    CInstrumentFacts instruments(market, sums, count);
     for (int i = 0; i < count; ++i) {
         qvEngine::SPositionInfo* position = positions.GetAt(i);
         if (position == nullptr) {
             continue;
         }
-        const std::string& instrument = position->Pos.InstrumentId;
-        const int currency = market != nullptr ? market->GetCurrency(instrument) : -1;
-        const int64_t last = market != nullptr ? market->GetLastPrice(instrument) : 0;
-        const int64_t gain = position->GrossGain(last);
-        const int64_t margin = position->Margin();
-        if (margin != 0) {
-            position->GainToMargin =
-                static_cast<double>(position->GrossGainValue) / static_cast<double>(margin);
+        const SInstrumentFacts& facts = instruments.Get(position->Pos.InstrumentId);
+        int decimals = facts.Decimals;
+        if (decimals < 0) {
+            decimals = market != nullptr ? market->GetPriceDotCount(position->ProductCode) : -1;
         }
-        int64_t& sum = sums[currency];
-        sum = qvEngine::AddMoney(sum, gain, "持仓盈亏");
+        int64_t margin = 0;
+        const int64_t gain =
+            position->GrossGain(facts.LastPrice, facts.Multiplier, decimals, margin);
+        if (margin != 0) {
+            position->GainToMargin = static_cast<double>(gain) / static_cast<double>(margin);
+        }
+        *facts.Sum = qvEngine::AddMoney(*facts.Sum, gain, "持仓盈亏");
     }
 }
 

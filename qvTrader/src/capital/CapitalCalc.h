@@ -16,7 +16,8 @@ using CurrencySums = std::map<int, int64_t>;
 
 // Adds each position's floating profit at its instrument's last price to the sum of its currency;
 // each position keeps the price, the profit and (with a margin) the profit-to-margin ratio. The
-// sums saturate. Without a market node every instrument is unknown: currency -1, price 0.
+// sums saturate. The market node is asked about each instrument once per call. Without a market
+// node every instrument is unknown: currency -1, price 0.
 void SumPositionMoney(qvEngine::PositionInfos& positions, CurrencySums& sums);
 
 // The base-currency floating profit: the sums converted with the rates, in ascending currency

@@ -70,6 +70,10 @@ struct SPositionInfo : public RefObj {
     // Floating gain in cents at lastPrice (0 when lastPrice <= 0); stored in LastPrice and
     // GrossGainValue as well.
     int64_t GrossGain(int64_t lastPrice);
+    // The same with the instrument's multiplier and price decimals (the product code's when the
+    // instrument has none) given by a caller that looked them up once for many positions; margin
+    // := Margin(), summed in the same pass over the lots.
+    int64_t GrossGain(int64_t lastPrice, int multiplier, int decimals, int64_t& margin);
     // Value of the open lots at their open prices, in cents.
     int64_t GrossCost() const;
 };
