@@ -13,13 +13,11 @@
 #include "LoopWait.h"
 #include "PluginSuite.h"
 #include "hostLib/CommandMgr.h"
-#include "qvEngine/MessageIds.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
-#include "qvEngine/session/AuthenInfo.h"
 #include "qvEngine/trade/TemplateResults.h"
 
 using qvsim::CSimProcess;
@@ -90,42 +88,17 @@ protected:
     void SetUp() override {
         ASSERT_NE(trader_, nullptr);
         const std::string sessions = suite_->Folder() + "/settle-sessions.jsonl";
-        const std::vector<std::string> common = {"--rc4-key", kDummyRc4Key, "--session-file",
-                                                 sessions};
-        std::vector<std::string> gatewayArgs = common;
-        gatewayArgs.insert(gatewayArgs.end(), {"--apply-refuse", "7=额度不足"});
-        gateway_ = StartSim("trade_gateway.py", gatewayArgs);
-        query_ = StartSim("query_server.py", common);
-        ASSERT_TRUE(gateway_ && query_);
-        std::vector<std::string> authArgs = common;
-        authArgs.insert(
-            authArgs.end(),
-            {"--token", kDummyToken, "--investor-id", std::to_string(kInvestorId), "--session-key",
-             kSessionKey, "--trade-server", "127.0.0.1:" + std::to_string(gateway_->Port()),
-             "--query-server", "127.0.0.1:" + std::to_string(query_->Port())});
-        auth_ = StartSim("auth_server.py", authArgs);
-        ASSERT_TRUE(auth_);
-        qvEngine::ClientLoginInfo* settings = client_->GetClientLoginInfo();
-        settings->Line = 1;
-        settings->Servers["Trade"].CtcHost = "127.0.0.1";
-        settings->Servers["Trade"].CtcPort = auth_->Port();
-
-        class AuthenRecorder : public qvEngine::IAuthenObserver {
-        public:
-            void Update(SAuthenInfo* info) override { got.emplace_back(info); }
-            std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
-        } authen;
-        qvEngine::SAuthenInput input;
-        input.Client("测试用户", "e2e-password", qvEngine::MODE_SIMULATED, 0);
-        ASSERT_EQ(client_->Authenticate(input, &authen), CMD_RET_SENT);
-        ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << auth_->Stderr();
-        ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED) << authen.got[0]->Text;
-        const SServerAddr trade = *network_->GetServerList()->Trade.begin();
-        ASSERT_EQ(client_->ConnectTradeServer(trade.Host, trade.Port), 1);
-        ASSERT_TRUE(messages_.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway_->Stderr();
-        BasicRecorder gate;
-        ASSERT_EQ(trader_->AuthenticateGateway(&gate), CMD_RET_SENT);
-        ASSERT_EQ(gate.Next().result, 0) << gateway_->Stderr();
+        query_ =
+            StartSim("query_server.py", {"--rc4-key", kDummyRc4Key, "--session-file", sessions});
+        ASSERT_TRUE(query_);
+        ASSERT_NO_FATAL_FAILURE(
+            qvsim::LogInTrader({sessions,
+                                kInvestorId,
+                                kSessionKey,
+                                {"--apply-refuse", "7=额度不足"},
+                                {"--query-server", "127.0.0.1:" + std::to_string(query_->Port())}},
+                               messages_, &gateway_, &auth_));
+        ASSERT_NO_FATAL_FAILURE(qvsim::PassGatewayAuthentication(*gateway_));
     }
     void TearDown() override {
         network_->CloseTradeServer();

@@ -21,7 +21,6 @@
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
-#include "qvEngine/session/AuthenInfo.h"
 #include "qvEngine/session/FeedbackParam.h"
 #include "qvEngine/trade/CapitalRecords.h"
 #include "qvEngine/trade/OrderRecords.h"
@@ -31,7 +30,6 @@ using qvsim::CSimProcess;
 using qvsim::kDummyRc4Key;
 using qvsim::kDummyToken;
 using qvsim::RunLoopUntil;
-using qvsim::StartSim;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -45,12 +43,6 @@ class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
 public:
     void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
     std::vector<qvEngine::SBasicFeedback> got;
-};
-
-class AuthenRecorder : public qvEngine::IAuthenObserver {
-public:
-    void Update(SAuthenInfo* info) override { got.emplace_back(info); }
-    std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
 };
 
 class TraderE2E : public ::testing::Test {
@@ -85,31 +77,8 @@ protected:
     void LogInAndConnect(const Strings& gatewayArgs) {
         const std::string sessions =
             suite_->Folder() + "/sessions-" + std::to_string(++runs_) + ".jsonl";
-        Strings args = {"--rc4-key", kDummyRc4Key, "--session-file", sessions};
-        args.insert(args.end(), gatewayArgs.begin(), gatewayArgs.end());
-        gateway_ = StartSim("trade_gateway.py", args);
-        ASSERT_TRUE(gateway_);
-        auth_ =
-            StartSim("auth_server.py",
-                     {"--rc4-key", kDummyRc4Key, "--token", kDummyToken, "--investor-id",
-                      std::to_string(kInvestorId), "--session-key", kSessionKey, "--session-file",
-                      sessions, "--trade-server", "127.0.0.1:" + std::to_string(gateway_->Port())});
-        ASSERT_TRUE(auth_);
-        qvEngine::ClientLoginInfo* settings = client_->GetClientLoginInfo();
-        settings->Line = 1;
-        settings->Servers["Trade"].CtcHost = "127.0.0.1";
-        settings->Servers["Trade"].CtcPort = auth_->Port();
-
-        AuthenRecorder authen;
-        qvEngine::SAuthenInput input;
-        input.Client("测试用户", "e2e-password", qvEngine::MODE_SIMULATED, 0);
-        ASSERT_EQ(client_->Authenticate(input, &authen), CMD_RET_SENT);
-        ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << auth_->Stderr();
-        ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED) << authen.got[0]->Text;
-
-        const SServerAddr trade = *network_->GetServerList()->Trade.begin();
-        ASSERT_EQ(client_->ConnectTradeServer(trade.Host, trade.Port), 1);
-        ASSERT_TRUE(messages_.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway_->Stderr();
+        qvsim::LogInTrader({sessions, kInvestorId, kSessionKey, gatewayArgs, {}}, messages_,
+                           &gateway_, &auth_);
     }
 
     static bool WaitHeard(const FeedbackRecorder& observer, size_t count = 1) {

@@ -22,13 +22,11 @@
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
-#include "qvEngine/session/AuthenInfo.h"
 
 using qvsim::CSimProcess;
 using qvsim::kDummyRc4Key;
 using qvsim::kDummyToken;
 using qvsim::RunLoopUntil;
-using qvsim::StartSim;
 
 namespace {
 
@@ -40,12 +38,6 @@ class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
 public:
     void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
     std::vector<qvEngine::SBasicFeedback> got;
-};
-
-class AuthenRecorder : public qvEngine::IAuthenObserver {
-public:
-    void Update(SAuthenInfo* info) override { got.emplace_back(info); }
-    std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
 };
 
 class MessageRecorder : public qvEngine::MsgObserver {
@@ -112,33 +104,14 @@ protected:
         push_file_ = Scratch("pushes");
         std::ofstream(answers) << kFeeAnswers;
         std::ofstream(push_file_).flush();
-        gateway_ =
-            StartSim("trade_gateway.py", {"--rc4-key", kDummyRc4Key, "--session-file", sessions,
-                                          "--fee-answers", answers, "--push-file", push_file_});
-        ASSERT_TRUE(gateway_);
-        auth_ =
-            StartSim("auth_server.py",
-                     {"--rc4-key", kDummyRc4Key, "--token", kDummyToken, "--investor-id",
-                      std::to_string(kInvestorId), "--session-key", kSessionKey, "--session-file",
-                      sessions, "--trade-server", "127.0.0.1:" + std::to_string(gateway_->Port())});
-        ASSERT_TRUE(auth_);
-        qvEngine::ClientLoginInfo* settings = client_->GetClientLoginInfo();
-        settings->Line = 1;
-        settings->Servers["Trade"].CtcHost = "127.0.0.1";
-        settings->Servers["Trade"].CtcPort = auth_->Port();
-        AuthenRecorder authen;
-        qvEngine::SAuthenInput input;
-        input.Client("测试用户", "e2e-password", qvEngine::MODE_SIMULATED, 0);
-        ASSERT_EQ(client_->Authenticate(input, &authen), CMD_RET_SENT);
-        ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << auth_->Stderr();
-        ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED);
-        const SServerAddr trade = *network_->GetServerList()->Trade.begin();
-        ASSERT_EQ(client_->ConnectTradeServer(trade.Host, trade.Port), 1);
-        ASSERT_TRUE(links_.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway_->Stderr();
-        FeedbackRecorder gateway;
-        ASSERT_EQ(trader_->AuthenticateGateway(&gateway), CMD_RET_SENT);
-        ASSERT_TRUE(RunLoopUntil([&] { return !gateway.got.empty(); })) << gateway_->Stderr();
-        ASSERT_EQ(gateway.got[0].result, 0);
+        ASSERT_NO_FATAL_FAILURE(
+            qvsim::LogInTrader({sessions,
+                                kInvestorId,
+                                kSessionKey,
+                                {"--fee-answers", answers, "--push-file", push_file_},
+                                {}},
+                               links_, &gateway_, &auth_));
+        qvsim::PassGatewayAuthentication(*gateway_);
     }
 
     void Push(const std::string& line) { std::ofstream(push_file_, std::ios::app) << line << "\n"; }

@@ -9,6 +9,12 @@
 
 #include "LoopWait.h"
 #include "qvEngine/MessageIds.h"
+#include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/nodes/qvClientBase.h"
+#include "qvEngine/nodes/qvNetwork.h"
+#include "qvEngine/nodes/qvTrader.h"
+#include "qvEngine/qvCore.h"
+#include "qvEngine/session/AuthenInfo.h"
 
 namespace qvsim {
 
@@ -54,6 +60,61 @@ bool LinkMessages::Has(unsigned msg, uintptr_t wParam) const {
 
 bool LinkMessages::WaitFor(unsigned msg, uintptr_t wParam) {
     return RunLoopUntil([&] { return Has(msg, wParam); });
+}
+
+void LogInTrader(const STraderLogIn& login,
+                 LinkMessages& links,
+                 std::unique_ptr<CSimProcess>* gateway,
+                 std::unique_ptr<CSimProcess>* auth) {
+    auto* client = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
+    auto* network = qvGetNode<qvNetwork>(NODE_NETWORK);
+    ASSERT_TRUE(client && network);
+    const std::vector<std::string> shared = {"--rc4-key", kDummyRc4Key, "--session-file",
+                                             login.SessionFile};
+    std::vector<std::string> gatewayArgs = shared;
+    gatewayArgs.insert(gatewayArgs.end(), login.GatewayArgs.begin(), login.GatewayArgs.end());
+    *gateway = StartSim("trade_gateway.py", gatewayArgs);
+    ASSERT_TRUE(*gateway);
+    std::vector<std::string> authArgs = shared;
+    authArgs.insert(
+        authArgs.end(),
+        {"--token", kDummyToken, "--investor-id", std::to_string(login.InvestorId), "--session-key",
+         login.SessionKey, "--trade-server", "127.0.0.1:" + std::to_string((*gateway)->Port())});
+    authArgs.insert(authArgs.end(), login.AuthArgs.begin(), login.AuthArgs.end());
+    *auth = StartSim("auth_server.py", authArgs);
+    ASSERT_TRUE(*auth);
+    qvEngine::ClientLoginInfo* settings = client->GetClientLoginInfo();
+    settings->Line = 1;
+    settings->Servers["Trade"].CtcHost = "127.0.0.1";
+    settings->Servers["Trade"].CtcPort = (*auth)->Port();
+
+    class AuthenRecorder : public qvEngine::IAuthenObserver {
+    public:
+        void Update(SAuthenInfo* info) override { got.emplace_back(info); }
+        std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
+    } authen;
+    qvEngine::SAuthenInput input;
+    input.Client("测试用户", "e2e-password", qvEngine::MODE_SIMULATED, 0);
+    ASSERT_EQ(client->Authenticate(input, &authen), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << (*auth)->Stderr();
+    ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED) << authen.got[0]->Text;
+
+    const SServerAddr trade = *network->GetServerList()->Trade.begin();
+    ASSERT_EQ(client->ConnectTradeServer(trade.Host, trade.Port), 1);
+    ASSERT_TRUE(links.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << (*gateway)->Stderr();
+}
+
+void PassGatewayAuthentication(const CSimProcess& gateway) {
+    auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
+    ASSERT_NE(trader, nullptr);
+    class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
+    public:
+        void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
+        std::vector<qvEngine::SBasicFeedback> got;
+    } heard;
+    ASSERT_EQ(trader->AuthenticateGateway(&heard), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return !heard.got.empty(); })) << gateway.Stderr();
+    ASSERT_EQ(heard.got[0].result, 0) << heard.got[0].text;
 }
 
 }  // namespace qvsim
