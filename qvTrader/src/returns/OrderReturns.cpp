@@ -140,6 +140,33 @@ void Filling(qvTraderImpl& node, const SReturn& ret) {
     node.NotifyTradeSync(rtn.Initiator, TRADE_SYNC_STRATEGY | TRADE_SYNC_SUBMIT);
 }
 
+// The return of an order that opens lots (an open order, or a foreign one on an exchange that
+// nets): accepted, filling, cancelled (by cancelled) or its cancellation refused.
+void OnOpeningOrderReturn(qvTraderImpl& node,
+                          const SReturn& ret,
+                          EAccepted kind,
+                          void (*cancelled)(int user, const std::string& requestId)) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    switch (rtn.OrderStatus) {
+        case qvEngine::OS_REPORTED:
+        case qvEngine::OS_PENDING:
+            Accepted(node, ret, kind);
+            break;
+        case qvEngine::OS_PART_TRADED:
+        case qvEngine::OS_TRADED:
+            Filling(node, ret);
+            break;
+        case qvEngine::OS_CANCELLED:
+            cancelled(rtn.Initiator, rtn.RequestId);
+            break;
+        case qvEngine::OS_CANCEL_FAILED:
+            CancelFailed(node, ret);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 void SetLegs(qvTraderImpl& node,
@@ -159,25 +186,7 @@ void SetLegs(qvTraderImpl& node,
 }
 
 void OnOpenOrderReturn(qvTraderImpl& node, const SReturn& ret) {
-    const RtnSubmit& rtn = *ret.Rtn;
-    switch (rtn.OrderStatus) {
-        case qvEngine::OS_REPORTED:
-        case qvEngine::OS_PENDING:
-            Accepted(node, ret, ACCEPTED_OPEN);
-            break;
-        case qvEngine::OS_PART_TRADED:
-        case qvEngine::OS_TRADED:
-            Filling(node, ret);
-            break;
-        case qvEngine::OS_CANCELLED:
-            OnOpenOrderCancelled(rtn.Initiator, rtn.RequestId);
-            break;
-        case qvEngine::OS_CANCEL_FAILED:
-            CancelFailed(node, ret);
-            break;
-        default:
-            break;
-    }
+    OnOpeningOrderReturn(node, ret, ACCEPTED_OPEN, OnOpenOrderCancelled);
 }
 
 void OnCloseOrderReturn(qvTraderImpl& node, const SReturn& ret) {
@@ -199,25 +208,7 @@ void OnCloseOrderReturn(qvTraderImpl& node, const SReturn& ret) {
 }
 
 void OnForeignOrderReturn(qvTraderImpl& node, const SReturn& ret) {
-    const RtnSubmit& rtn = *ret.Rtn;
-    switch (rtn.OrderStatus) {
-        case qvEngine::OS_REPORTED:
-        case qvEngine::OS_PENDING:
-            Accepted(node, ret, ACCEPTED_FOREIGN);
-            break;
-        case qvEngine::OS_PART_TRADED:
-        case qvEngine::OS_TRADED:
-            Filling(node, ret);
-            break;
-        case qvEngine::OS_CANCELLED:
-            OnForeignOrderCancelled(rtn.Initiator, rtn.RequestId);
-            break;
-        case qvEngine::OS_CANCEL_FAILED:
-            CancelFailed(node, ret);
-            break;
-        default:
-            break;
-    }
+    OnOpeningOrderReturn(node, ret, ACCEPTED_FOREIGN, OnForeignOrderCancelled);
 }
 
 void OnActionReturn(qvTraderImpl& node, const SReturn& ret, int operation) {
