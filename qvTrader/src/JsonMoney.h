@@ -1,7 +1,7 @@
 // Money and other 64-bit amounts read from server answers. A JSON integer is taken as it is, a
 // number with a fraction is rounded to the nearest integer with halves away from zero; anything
-// else (absent, text, a number outside the 64-bit range) reads as the default. Nothing goes
-// through 32 bits, so large and negative amounts keep their value.
+// else (absent, a boolean, text, a number outside the 64-bit range) reads as the default. Nothing
+// goes through 32 bits, so large and negative amounts keep their value.
 #pragma once
 
 #include <json/value.h>

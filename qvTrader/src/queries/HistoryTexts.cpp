@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "JsonMoney.h"
 #include "queries/QueryAnswer.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/nodes/qvMarket.h"
@@ -161,7 +162,7 @@ void FillHistoryTexts(const Json::Value& object, qvEngine::SSubmitInfo& order) {
     }
     const Json::Value& down = member("down_level");
     if (IsNumber(down) && (st == 1 || st == 2 || st == 4 || st == 5)) {
-        sl += qvEngine::FormatPrice(d, Int64Of(down, 0));
+        sl += qvEngine::FormatPrice(d, JsonToInt64(down));
     } else if (IsNumber(down) && st == 3) {
         sl += Percent(down);
     } else if (!down.isNull()) {
@@ -169,7 +170,7 @@ void FillHistoryTexts(const Json::Value& object, qvEngine::SSubmitInfo& order) {
     }
     const Json::Value& up = member("up_level");
     if (IsNumber(up) && (st == 1 || st == 2)) {
-        tp += qvEngine::FormatPrice(d, Int64Of(up, 0));
+        tp += qvEngine::FormatPrice(d, JsonToInt64(up));
     } else if (IsNumber(up) && st == 3) {
         tp += Percent(up);
     } else if (up.isArray() && up.size() == 2 && IsPlainInteger(up[0]) && IsPlainInteger(up[1]) &&

@@ -1,5 +1,6 @@
 #include "queries/OrderQueryCmds.h"
 
+#include "JsonMoney.h"
 #include "MarketFacts.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/Currency.h"
@@ -72,10 +73,9 @@ RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
     }
     const Json::Value& type = JsonRead::Member(object, "order_type");
     order->IsLimit = IsPlainInteger(type) && JsonRead::Int(type, 0) == 6 ? 0 : 1;
-    order->Price =
-        g_PriceServer2Local(Int64Of(JsonRead::Member(object, "price"), 0), pos.InstrumentId);
-    order->TradeAvgPrice = g_PriceServer2Local(
-        Int64Of(JsonRead::Member(object, "trade_avg_price"), 0), pos.InstrumentId);
+    order->Price = g_PriceServer2Local(JsonToInt64(object, "price", 0), pos.InstrumentId);
+    order->TradeAvgPrice =
+        g_PriceServer2Local(JsonToInt64(object, "trade_avg_price", 0), pos.InstrumentId);
     for (const Json::Value& entry : Records(JsonRead::Member(object, "entry_contracts"))) {
         qvEngine::CContract contract;
         contract.ContractNo = JsonRead::String(JsonRead::At(entry, 0));
@@ -98,7 +98,7 @@ qvEngine::Prefill ReadPrefill(const Json::Value& object,
     } else {
         prefill.CondOrderType = qvEngine::PF_BY_PRICE;
         prefill.StopBelow = JsonRead::String(object, "cond_order_stop", "") == "U" ? 0 : 1;
-        prefill.CondOrderPrice = Int64Of(JsonRead::Member(object, "cond_order_price"), 0);
+        prefill.CondOrderPrice = JsonToInt64(object, "cond_order_price", 0);
     }
     prefill.InstrumentId = JsonRead::String(object, "instrument_id", "");
     const int offset = JsonRead::Int(object, "offset_flag", 0);
@@ -117,8 +117,7 @@ qvEngine::Prefill ReadPrefill(const Json::Value& object,
     if (IsPlainInteger(type) && JsonRead::Int(type, 0) == 6) {
         prefill.Price = qvEngine::SExePrice();
     } else {
-        prefill.Price =
-            qvEngine::SExePrice(qvEngine::PK_LIMIT, Int64Of(JsonRead::Member(object, "price"), 0));
+        prefill.Price = qvEngine::SExePrice(qvEngine::PK_LIMIT, JsonToInt64(object, "price", 0));
     }
     SetPrefillLegs(prefill, tp.get(), sl.get());
     return prefill;
@@ -197,11 +196,11 @@ RefPtr<qvEngine::STradedInfo> ReadFill(const Json::Value& object, bool past) {
     fill->TradeTime = JsonRead::UInt(object, "trade_time", 0);
     const Json::Value& ms = JsonRead::Member(object, "trade_time_ms");
     fill->TradeTimeMs = !ms.isBool() && (JsonRead::IsInteger(ms) || JsonRead::IsReal(ms))
-                            ? Int64Of(ms, 0)
+                            ? JsonToInt64(ms)
                             : static_cast<int64_t>(fill->TradeTime) * 1000000;
     JsonRead::TryInt(JsonRead::Member(object, "dec_in_price"), &fill->DecInPrice);
     fill->ProductCode = JsonRead::String(object, "product_code", "");
-    fill->WinByExit = MoneyOf(object, "win_by_exit");
+    fill->WinByExit = JsonToInt64(object, "win_by_exit", 0);
     const Json::Value& currency = JsonRead::Member(object, "currency");
     if (currency.isString()) {
         fill->Currency = g_CurrencyServer2Local(JsonRead::String(currency));
@@ -209,10 +208,9 @@ RefPtr<qvEngine::STradedInfo> ReadFill(const Json::Value& object, bool past) {
         fill->Currency = market->GetCurrency(fill->ProductCode.empty() ? fill->Pos.InstrumentId
                                                                        : fill->ProductCode);
     }
-    fill->Price =
-        g_PriceServer2Local(Int64Of(JsonRead::Member(object, "price"), 0), fill->Pos.InstrumentId);
-    fill->Margin = MoneyOf(object, "margin");
-    fill->Commission = MoneyOf(object, "commission");
+    fill->Price = g_PriceServer2Local(JsonToInt64(object, "price", 0), fill->Pos.InstrumentId);
+    fill->Margin = JsonToInt64(object, "margin", 0);
+    fill->Commission = JsonToInt64(object, "commission", 0);
     return fill;
 }
 

@@ -1,5 +1,6 @@
 #include "queries/StopLegs.h"
 
+#include "JsonMoney.h"
 #include "queries/QueryAnswer.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/records/ReadPriceSource.h"
@@ -39,7 +40,7 @@ RefPtr<WinlossStrategy> Leg(int type, int64_t mode, const Json::Value& price) {
 RefPtr<WinlossStrategy> FixedLeg(int stopType, const Json::Value& level, const Json::Value& price) {
     RefPtr<WinlossStrategy> leg = Leg(0, stopType, price);
     leg->Value =
-        stopType == STOP_BY_PERCENT ? RateToBits(JsonRead::Double(level, 0.0)) : Int64Of(level, 0);
+        stopType == STOP_BY_PERCENT ? RateToBits(JsonRead::Double(level, 0.0)) : JsonToInt64(level);
     return leg;
 }
 
@@ -100,7 +101,7 @@ void ReadStopLegs(const Json::Value& object,
         case STOP_TRAILING_LOSS:
             if (IsNumber(down)) {
                 stopLoss = Leg(1, 0, downPrice);
-                stopLoss->Value = Int64Of(down, 0);
+                stopLoss->Value = JsonToInt64(down);
             }
             break;
         default:

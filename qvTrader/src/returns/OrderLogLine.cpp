@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "JsonMoney.h"
 #include "queries/QueryAnswer.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/json/JsonRead.h"
@@ -38,7 +39,7 @@ std::string Printf(const char* format, ...) {
 }
 
 int64_t I64(const Json::Value& value) {
-    return Int64Of(value, 0);
+    return JsonToInt64(value);
 }
 
 void AppendLevel(std::string& line, const char* format, const Json::Value& level) {

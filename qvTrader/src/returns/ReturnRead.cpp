@@ -1,5 +1,6 @@
 #include "returns/ReturnRead.h"
 
+#include "JsonMoney.h"
 #include "hostLib/Currency.h"
 #include "queries/QueryAnswer.h"
 #include "queries/StopLegs.h"
@@ -125,8 +126,8 @@ void ReadReturn(int code, const Json::Value& body, SReturn& out) {
     if (currency.isString()) {
         rtn.Currency = g_CurrencyServer2Local(JsonRead::String(currency));
     }
-    rtn.Commission = MoneyOf(body, "commission");
-    rtn.Margin = MoneyOf(body, "margin");
+    rtn.Commission = JsonToInt64(body, "commission", 0);
+    rtn.Margin = JsonToInt64(body, "margin", 0);
     rtn.OrderStatus = JsonRead::Int(body, "order_status", -2);
     rtn.VolTraded = JsonRead::Int(body, "vol_traded", 0);
     rtn.VolTotalOriginal = JsonRead::Int(body, "vol_total_original", 0);
@@ -134,7 +135,7 @@ void ReadReturn(int code, const Json::Value& body, SReturn& out) {
     rtn.Text = JsonRead::String(body, "reason", "");
     out.ScheduledTime = JsonRead::Int(body, "scheduled_time", 0);
     out.CondOrderStop = JsonRead::String(body, "cond_order_stop", "");
-    out.CondOrderPrice = Int64Of(JsonRead::Member(body, "cond_order_price"), 0);
+    out.CondOrderPrice = JsonToInt64(body, "cond_order_price", 0);
     ReadStopLegs(body, out.TakeProfit, out.StopLoss);
 }
 
