@@ -12,6 +12,10 @@ bool IsJsonNumber(const Json::Value& value) {
     return value.isNumeric() && !value.isBool();
 }
 
+bool IsJsonInteger(const Json::Value& value) {
+    return JsonRead::IsInteger(value) && !value.isBool();
+}
+
 int64_t JsonToInt64(const Json::Value& value, int64_t def) {
     if (!IsJsonNumber(value)) {
         return def;

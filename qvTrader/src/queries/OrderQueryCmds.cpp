@@ -24,10 +24,6 @@ namespace {
 
 constexpr unsigned kQueryMsgType = 105;
 
-bool IsPlainInteger(const Json::Value& value) {
-    return JsonRead::IsInteger(value) && !value.isBool();
-}
-
 // What current and past orders read alike.
 RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
     RefPtr<SSubmitInfo> order = new SSubmitInfo;
@@ -47,13 +43,13 @@ RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
             pos.Aim = qvEngine::AIM_SPECULATION;
         }
     }
-    if (IsPlainInteger(JsonRead::Member(object, "direction"))) {
+    if (IsJsonInteger(JsonRead::Member(object, "direction"))) {
         pos.Direction = JsonRead::Int(object, "direction", 0) == 1 ? 1 : 0;
     }
-    if (IsPlainInteger(JsonRead::Member(object, "hedge_flag"))) {
+    if (IsJsonInteger(JsonRead::Member(object, "hedge_flag"))) {
         pos.Aim = JsonRead::Int(object, "hedge_flag", 0) == 1 ? 1 : 3;
     }
-    if (IsPlainInteger(JsonRead::Member(object, "pos_type"))) {
+    if (IsJsonInteger(JsonRead::Member(object, "pos_type"))) {
         pos.Yesterday = JsonRead::Int(object, "pos_type", 0) == 1 ? 1 : 0;
     }
     order->VolTotalOriginal = JsonRead::Int(object, "vol_total_original", 0);
@@ -62,7 +58,7 @@ RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
     order->CreatedAt = static_cast<uint32_t>(JsonRead::Int64(object, "created_at", 0));
     order->UpdatedAt = static_cast<uint32_t>(JsonRead::Int64(object, "updated_at", 0));
     JsonRead::TryInt(JsonRead::Member(object, "order_source"), &order->OrderSource);
-    if (IsPlainInteger(JsonRead::Member(object, "order_source_initiator"))) {
+    if (IsJsonInteger(JsonRead::Member(object, "order_source_initiator"))) {
         order->OrderSourceInitiator =
             static_cast<int>(JsonRead::UInt(object, "order_source_initiator", 0));
     }
@@ -72,7 +68,7 @@ RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
         order->ProductId = JsonRead::String(product);
     }
     const Json::Value& type = JsonRead::Member(object, "order_type");
-    order->IsLimit = IsPlainInteger(type) && JsonRead::Int(type, 0) == 6 ? 0 : 1;
+    order->IsLimit = IsJsonInteger(type) && JsonRead::Int(type, 0) == 6 ? 0 : 1;
     order->Price = g_PriceServer2Local(JsonToInt64(object, "price", 0), pos.InstrumentId);
     order->TradeAvgPrice =
         g_PriceServer2Local(JsonToInt64(object, "trade_avg_price", 0), pos.InstrumentId);
@@ -114,7 +110,7 @@ qvEngine::Prefill ReadPrefill(const Json::Value& object,
     prefill.PosType = JsonRead::Int(object, "pos_type", 0);
     prefill.Volume = JsonRead::Int(object, "vol_total_original", 0);
     const Json::Value& type = JsonRead::Member(object, "order_type");
-    if (IsPlainInteger(type) && JsonRead::Int(type, 0) == 6) {
+    if (IsJsonInteger(type) && JsonRead::Int(type, 0) == 6) {
         prefill.Price = qvEngine::SExePrice();
     } else {
         prefill.Price = qvEngine::SExePrice(qvEngine::PK_LIMIT, JsonToInt64(object, "price", 0));
@@ -131,7 +127,7 @@ void ReadCurrentOrders(const Json::Value& records, SubmitParam& result) {
         RefPtr<WinlossStrategy> sl;
         ReadStopLegs(object, tp, sl);
         const Json::Value& condOrder = JsonRead::Member(object, "cond_order_type");
-        const int condOrderType = IsPlainInteger(condOrder) ? JsonRead::Int(condOrder, 0) : 0;
+        const int condOrderType = IsJsonInteger(condOrder) ? JsonRead::Int(condOrder, 0) : 0;
         if (condOrderType == 1 || condOrderType == 2) {
             if (JsonRead::Int(object, "order_status", 0) == qvEngine::OS_PENDING) {
                 result.Prefills.push_back(ReadPrefill(object, condOrderType, tp, sl));
@@ -163,11 +159,11 @@ void ReadPastOrders(const Json::Value& records, SubmitParam& result) {
             order->Kind = qvEngine::SK_ACTION;
         }
         const Json::Value& cond = JsonRead::Member(object, "cond_type");
-        if (IsPlainInteger(cond) && JsonRead::Int(cond, 0) == 7) {
+        if (IsJsonInteger(cond) && JsonRead::Int(cond, 0) == 7) {
             order->Kind = qvEngine::SK_STRATEGY;
         }
         const Json::Value& condOrder = JsonRead::Member(object, "cond_order_type");
-        if (IsPlainInteger(condOrder) &&
+        if (IsJsonInteger(condOrder) &&
             (JsonRead::Int(condOrder, 0) == 1 || JsonRead::Int(condOrder, 0) == 2)) {
             order->Kind = qvEngine::SK_CONDITION;
         }
@@ -195,9 +191,8 @@ RefPtr<qvEngine::STradedInfo> ReadFill(const Json::Value& object, bool past) {
     fill->Pos.Yesterday = past ? (posType == 1 ? 1 : 0) : (posType == 2 ? 0 : 1);
     fill->TradeTime = JsonRead::UInt(object, "trade_time", 0);
     const Json::Value& ms = JsonRead::Member(object, "trade_time_ms");
-    fill->TradeTimeMs = !ms.isBool() && (JsonRead::IsInteger(ms) || JsonRead::IsReal(ms))
-                            ? JsonToInt64(ms)
-                            : static_cast<int64_t>(fill->TradeTime) * 1000000;
+    fill->TradeTimeMs =
+        IsJsonNumber(ms) ? JsonToInt64(ms) : static_cast<int64_t>(fill->TradeTime) * 1000000;
     JsonRead::TryInt(JsonRead::Member(object, "dec_in_price"), &fill->DecInPrice);
     fill->ProductCode = JsonRead::String(object, "product_code", "");
     fill->WinByExit = JsonToInt64(object, "win_by_exit", 0);

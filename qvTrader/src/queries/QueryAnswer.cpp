@@ -1,5 +1,6 @@
 #include "queries/QueryAnswer.h"
 
+#include "JsonMoney.h"
 #include "qvEngine/NoDestructor.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
@@ -31,7 +32,7 @@ std::string AnswerText(const Json::Value& data) {
 }
 
 std::string IntegerText(const Json::Value& value) {
-    if (!JsonRead::IsInteger(value) || value.isBool()) {
+    if (!IsJsonInteger(value)) {
         return std::string();
     }
     if (value.isUInt64() && !value.isInt64()) {
