@@ -11,7 +11,7 @@
 
 #include "BrokerSession.h"
 #include "LoopWait.h"
-#include "PluginSuite.h"
+#include "TraderSuite.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/nodes/qvClientBase.h"
@@ -22,7 +22,6 @@
 
 using qvsim::CSimProcess;
 using qvsim::kDummyRc4Key;
-using qvsim::kDummyToken;
 using qvsim::RunLoopUntil;
 using qvsim::StartSim;
 
@@ -66,25 +65,8 @@ private:
     size_t seen_ = 0;
 };
 
-class SettlementE2E : public ::testing::Test {
+class SettlementE2E : public qvsim::TraderSuite {
 protected:
-    static void SetUpTestSuite() {
-        suite_ = new qvsim::CPluginSuite(
-            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"});
-        std::string error;
-        ASSERT_TRUE(suite_->Start(kDummyRc4Key, kDummyToken, &error)) << error;
-        client_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
-        network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
-        trader_ = qvGetNode<qvTrader>(NODE_TRADER);
-        ASSERT_TRUE(client_ && network_ && trader_);
-        hostLib::CommandMgr::Instance()->SetTimeout(20000);
-        client_->SetLoginState(LOGIN_IDLE);
-    }
-    static void TearDownTestSuite() {
-        delete suite_;
-        suite_ = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_NE(trader_, nullptr);
         const std::string sessions = suite_->Folder() + "/settle-sessions.jsonl";
@@ -115,20 +97,11 @@ protected:
         }
     }
 
-    static qvsim::CPluginSuite* suite_;
-    static qvClientBase* client_;
-    static qvNetwork* network_;
-    static qvTrader* trader_;
     std::unique_ptr<CSimProcess> gateway_;
     std::unique_ptr<CSimProcess> query_;
     std::unique_ptr<CSimProcess> auth_;
     qvsim::LinkMessages messages_;
 };
-
-qvsim::CPluginSuite* SettlementE2E::suite_ = nullptr;
-qvClientBase* SettlementE2E::client_ = nullptr;
-qvNetwork* SettlementE2E::network_ = nullptr;
-qvTrader* SettlementE2E::trader_ = nullptr;
 
 TEST_F(SettlementE2E, AStatementIsFetchedConfirmedAndQueriedInParts) {
     BasicRecorder observer;

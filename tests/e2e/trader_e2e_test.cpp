@@ -12,7 +12,7 @@
 
 #include "BrokerSession.h"
 #include "LoopWait.h"
-#include "PluginSuite.h"
+#include "TraderSuite.h"
 #include "TradingMarket.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/MessageIds.h"
@@ -27,8 +27,7 @@
 #include "qvEngine/trade/QueryResults.h"
 
 using qvsim::CSimProcess;
-using qvsim::kDummyRc4Key;
-using qvsim::kDummyToken;
+using qvsim::FeedbackRecorder;
 using qvsim::RunLoopUntil;
 using Strings = std::vector<std::string>;
 
@@ -36,35 +35,8 @@ namespace {
 
 constexpr int kInvestorId = 880001;
 constexpr char kSessionKey[] = "sk-trader-e2e";
-// Long enough that a command ended by its time-out is told apart from one ended by the link.
-constexpr unsigned kAnswerTimeoutMs = 20000;
-
-class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
-public:
-    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
-    std::vector<qvEngine::SBasicFeedback> got;
-};
-
-class TraderE2E : public ::testing::Test {
+class TraderE2E : public qvsim::TraderSuite {
 protected:
-    static void SetUpTestSuite() {
-        suite_ = new qvsim::CPluginSuite(
-            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"});
-        std::string error;
-        ASSERT_TRUE(suite_->Start(kDummyRc4Key, kDummyToken, &error)) << error;
-        client_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
-        network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
-        trader_ = qvGetNode<qvTrader>(NODE_TRADER);
-        ASSERT_TRUE(client_ && network_ && trader_);
-        ASSERT_NE(hostLib::CommandMgr::Instance(), nullptr);
-        hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
-        client_->SetLoginState(LOGIN_IDLE);
-    }
-    static void TearDownTestSuite() {
-        delete suite_;
-        suite_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(trader_, nullptr); }
     void TearDown() override {
         network_->CloseTradeServer();
         network_->CloseAuthServer();
@@ -81,25 +53,23 @@ protected:
                            &gateway_, &auth_);
     }
 
+    // LogInAndConnect, then the gateway authentication passed.
+    void LogInAndAuthenticate(const Strings& gatewayArgs) {
+        ASSERT_NO_FATAL_FAILURE(LogInAndConnect(gatewayArgs));
+        qvsim::PassGatewayAuthentication(*gateway_);
+    }
+
     static bool WaitHeard(const FeedbackRecorder& observer, size_t count = 1) {
         return RunLoopUntil([&] { return observer.got.size() >= count; });
     }
 
-    static qvsim::CPluginSuite* suite_;
     static int runs_;
-    static qvClientBase* client_;
-    static qvNetwork* network_;
-    static qvTrader* trader_;
     std::unique_ptr<CSimProcess> gateway_;
     std::unique_ptr<CSimProcess> auth_;
     qvsim::LinkMessages messages_;
 };
 
-qvsim::CPluginSuite* TraderE2E::suite_ = nullptr;
 int TraderE2E::runs_ = 0;
-qvClientBase* TraderE2E::client_ = nullptr;
-qvNetwork* TraderE2E::network_ = nullptr;
-qvTrader* TraderE2E::trader_ = nullptr;
 
 TEST_F(TraderE2E, GatewayAuthenticationAndHeartbeatModeTravelInRc4FramesWithTheSession) {
     LogInAndConnect({});
@@ -151,11 +121,7 @@ TEST_F(TraderE2E, ARefusalsServerTextReachesTheObservers) {
 TEST_F(TraderE2E, TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnce) {
     // The gateway answers the authentication, keeps three heartbeat-mode commands unanswered and
     // then closes the link.
-    LogInAndConnect({"--hold", "13", "--close-after", "4"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
-    ASSERT_EQ(authenticated.got[0].result, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--hold", "13", "--close-after", "4"}));
 
     FeedbackRecorder waiting[3];
     for (FeedbackRecorder& observer : waiting) {
@@ -255,10 +221,7 @@ bool WaitAnswered() {
 
 TEST_F(TraderE2E, OrderAnOrderAndItsCancellationReachTheGatewayAndItsAnswersComeBack) {
     Pushes().got.clear();
-    LogInAndConnect({"--fill", "never"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--fill", "never"}));
     TextRecorder texts;
     qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
     ASSERT_EQ(trader_->SubmitOperate(order.get(), &texts), CMD_RET_SENT);
@@ -293,10 +256,7 @@ TEST_F(TraderE2E, OrderAnOrderAndItsCancellationReachTheGatewayAndItsAnswersCome
 
 TEST_F(TraderE2E, OrderPendingOrdersAreCancelledAndLeaveTheStore) {
     Pushes().got.clear();
-    LogInAndConnect({"--fill", "never"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--fill", "never"}));
     qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
     ASSERT_EQ(trader_->SubmitOperate(order.get(), nullptr), CMD_RET_SENT);
     const std::string id = WaitOrderReturn(order->RequestId, 2);
@@ -316,10 +276,7 @@ TEST_F(TraderE2E, OrderPendingOrdersAreCancelledAndLeaveTheStore) {
 
 TEST_F(TraderE2E, OrderARefusedOrderReachesTheObserverWithTheGatewaysText) {
     Pushes().got.clear();
-    LogInAndConnect({"--refuse", "2001=资金不足"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--refuse", "2001=资金不足"}));
     TextRecorder texts;
     qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
     ASSERT_EQ(trader_->SubmitOperate(order.get(), &texts), CMD_RET_SENT);
@@ -361,10 +318,7 @@ TEST_F(TraderE2E, ReturnsOpenFillCloseNamedLotsCancelAndTheCapitalAgree) {
     AddTradingInstruments(market.node());
     ClearStores(trader_);
     Pushes().got.clear();
-    LogInAndConnect({"--fill", "partial", "--fill-lots", "3"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--fill", "partial", "--fill-lots", "3"}));
 
     qvEngine::RefPtr<qvEngine::SSubmitInfo> open = OpenOrder();
     open->VolTotalOriginal = 5;
@@ -449,10 +403,7 @@ TEST_F(TraderE2E, ReturnsAForeignBuyNetsAgainstShortLots) {
     AddTradingInstruments(market.node());
     ClearStores(trader_);
     Pushes().got.clear();
-    LogInAndConnect({});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({}));
 
     qvEngine::RefPtr<qvEngine::SSubmitInfo> sell = OpenOrder();
     sell->Pos = qvEngine::SPos("cl2412", qvEngine::TD_SELL);

@@ -13,7 +13,7 @@
 
 #include "BrokerSession.h"
 #include "LoopWait.h"
-#include "PluginSuite.h"
+#include "TraderSuite.h"
 #include "hostLib/CommandMgr.h"
 #include "hostLib/Currency.h"
 #include "qvEngine/MessageMgr.h"
@@ -24,8 +24,7 @@
 #include "qvEngine/qvCore.h"
 
 using qvsim::CSimProcess;
-using qvsim::kDummyRc4Key;
-using qvsim::kDummyToken;
+using qvsim::FeedbackRecorder;
 using qvsim::RunLoopUntil;
 
 namespace {
@@ -33,12 +32,6 @@ namespace {
 constexpr int kInvestorId = 880002;
 constexpr int kUser = 7;
 constexpr char kSessionKey[] = "sk-rates-e2e";
-
-class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
-public:
-    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
-    std::vector<qvEngine::SBasicFeedback> got;
-};
 
 class MessageRecorder : public qvEngine::MsgObserver {
 public:
@@ -67,24 +60,8 @@ constexpr char kFeeAnswers[] = R"({
   "2201": {"7": [10000, [{"base_currency": "CNY", "details": [["USD", 7.25], ["HKD", 0.875]]}]]}
 })";
 
-class TraderRatesE2E : public ::testing::Test {
+class TraderRatesE2E : public qvsim::TraderSuite {
 protected:
-    static void SetUpTestSuite() {
-        suite_ = new qvsim::CPluginSuite(
-            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"});
-        std::string error;
-        ASSERT_TRUE(suite_->Start(kDummyRc4Key, kDummyToken, &error)) << error;
-        client_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
-        network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
-        trader_ = qvGetNode<qvTrader>(NODE_TRADER);
-        ASSERT_TRUE(client_ && network_ && trader_);
-        hostLib::CommandMgr::Instance()->SetTimeout(20000);
-        client_->SetLoginState(LOGIN_IDLE);
-    }
-    static void TearDownTestSuite() {
-        delete suite_;
-        suite_ = nullptr;
-    }
     void TearDown() override {
         qvEngine::MessageMgr::Instance()->UnReg(&messages_);
         network_->CloseTradeServer();
@@ -116,11 +93,7 @@ protected:
 
     void Push(const std::string& line) { std::ofstream(push_file_, std::ios::app) << line << "\n"; }
 
-    static qvsim::CPluginSuite* suite_;
     static int runs_;
-    static qvClientBase* client_;
-    static qvNetwork* network_;
-    static qvTrader* trader_;
     std::unique_ptr<CSimProcess> gateway_;
     std::unique_ptr<CSimProcess> auth_;
     std::string push_file_;
@@ -128,11 +101,7 @@ protected:
     MessageRecorder messages_;
 };
 
-qvsim::CPluginSuite* TraderRatesE2E::suite_ = nullptr;
 int TraderRatesE2E::runs_ = 0;
-qvClientBase* TraderRatesE2E::client_ = nullptr;
-qvNetwork* TraderRatesE2E::network_ = nullptr;
-qvTrader* TraderRatesE2E::trader_ = nullptr;
 
 TEST_F(TraderRatesE2E, FeeQueriesFillTheUsersRecords) {
     LogInAndAuthenticate();

@@ -9,7 +9,6 @@
 
 #include "LoopWait.h"
 #include "qvEngine/MessageIds.h"
-#include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
@@ -107,11 +106,7 @@ void LogInTrader(const STraderLogIn& login,
 void PassGatewayAuthentication(const CSimProcess& gateway) {
     auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
     ASSERT_NE(trader, nullptr);
-    class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
-    public:
-        void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
-        std::vector<qvEngine::SBasicFeedback> got;
-    } heard;
+    FeedbackRecorder heard;
     ASSERT_EQ(trader->AuthenticateGateway(&heard), CMD_RET_SENT);
     ASSERT_TRUE(RunLoopUntil([&] { return !heard.got.empty(); })) << gateway.Stderr();
     ASSERT_EQ(heard.got[0].result, 0) << heard.got[0].text;

@@ -10,6 +10,7 @@
 
 #include "SimProcess.h"
 #include "qvEngine/MessageMgr.h"
+#include "qvEngine/ObserverInterfaces.h"
 
 namespace qvsim {
 
@@ -39,6 +40,13 @@ public:
         intptr_t LParam;
     };
     std::vector<SMessage> got;
+};
+
+// What a command told its basic feedback observer.
+class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
+public:
+    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
+    std::vector<qvEngine::SBasicFeedback> got;
 };
 
 // A trader's log-in: the trade gateway and the authentication server share the sessions the latter
