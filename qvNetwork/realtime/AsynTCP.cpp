@@ -164,6 +164,10 @@ void CAsynTCP::SendHead() {
                            CodesForLog(head.Items) + " SEQ:" + head.Seq + "\n");
         return;
     }
+    SendFailed(error);
+}
+
+void CAsynTCP::SendFailed(int error) {
     state_ = LINKSTATE_CLOSED;
     reports_.Post(LINK_STATE, 0);
     reports_.Log("发送失败 " + reports_.Name() + " 错误代码:" + SocketErrorText(error));
@@ -197,13 +201,7 @@ void CAsynTCP::OnSend(int errorCode) {
         return;
     }
     // The socket failed while bytes waited: the request at the head cannot reach the server.
-    state_ = LINKSTATE_CLOSED;
-    reports_.Post(LINK_STATE, 0);
-    reports_.Log("发送失败 " + reports_.Name() + " 错误代码:" + SocketErrorText(error));
-    CAsynTcpSocks::Close();
-    sendQueue_.Clear();
-    DropReceived(0);
-    GiveUp();
+    SendFailed(error);
 }
 
 // --- Receiving ---------------------------------------------------------------------------------

@@ -62,6 +62,8 @@ private:
     void SendHead();
     // Writes what the send queue holds; false when the socket failed (not when it is full).
     bool Flush(int* error);
+    // A send failed: the link closes and gives up.
+    void SendFailed(int error);
     // One whole frame; false when the link dropped what it held meanwhile (or went away).
     bool HandleFrame(const SNetFrameHeader& header, const char* payload);
     void TakeAnswer(int msgType, const qvNet::STcpAnswer& answer, qvNet::SRealMarketRequest head);
