@@ -297,13 +297,7 @@ void CAsynTCP::TakeAnswer(int msgType, const STcpAnswer& answer, SRealMarketRequ
             break;
         case RMW_UNSUB:
             if (success) {
-                if (head.Items.empty()) {
-                    bases_.clear();
-                } else {
-                    for (const std::string& code : head.Items) {
-                        bases_.erase(code);
-                    }
-                }
+                ForgetBases(head, bases_);
             } else {
                 result = WithReason("UNSUB 出错", answer);
             }

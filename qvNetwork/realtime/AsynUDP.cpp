@@ -160,13 +160,7 @@ void CAsynUDP::TakeAck(uint32_t seq) {
             reports_.Text(kRmTextConnected);
             reports_.Post(LINK_CONNECTED, 0);
         } else if (head->Code == RMW_UNSUB) {
-            if (head->Items.empty()) {
-                bases_.clear();
-            } else {
-                for (const std::string& code : head->Items) {
-                    bases_.erase(code);
-                }
-            }
+            ForgetBases(*head, bases_);
         }
     }
     // Every acknowledgement is answered, whether it was the head's or not.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "qvEngine/RealMarketCmd.h"
+#include "qvEngine/market/MarketInfo.h"
 
 namespace qvNet {
 
@@ -69,6 +70,17 @@ private:
     std::deque<SRealMarketRequest> requests_;
     int newBlocked_ = kSocketNotReady;
 };
+
+// An unsubscription was answered: the tick bases of its codes go, every one when it named none.
+inline void ForgetBases(const SRealMarketRequest& unsubscribed, DecoderState& bases) {
+    if (unsubscribed.Items.empty()) {
+        bases.clear();
+        return;
+    }
+    for (const std::string& code : unsubscribed.Items) {
+        bases.erase(code);
+    }
+}
 
 // Timing of the links: the keep-alive period after the log-in and the first acknowledgement wait
 // of a UDP request (it grows by half with each sending). Tests shorten both.
