@@ -78,14 +78,14 @@ void CAsynTCP::DoCommand(SRealMarketCmd* cmd) {
     }
     switch (cmd->Code) {
         case RM_CONNECT:
-            queue_.clear();
+            queue_.Clear();
             Queue(RMW_TCP_CONNECT);
             break;
         case RM_CLOSE:
             CAsynTcpSocks::Close();
             break;
         case RM_PING:
-            if (queue_.size() <= 1) {
+            if (queue_.Size() <= 1) {
                 Queue(RMW_TCP_PING);
             }
             break;
@@ -135,21 +135,18 @@ void CAsynTCP::Queue(int code, RealMarketCodes items) {
     SRealMarketRequest request;
     request.Code = code;
     request.Items = std::move(items);
-    request.Blocked = newBlocked_;
-    queue_.push_back(std::move(request));
+    queue_.Push(std::move(request));
     SendHead();
 }
 
 // --- Sending -----------------------------------------------------------------------------------
 
 void CAsynTCP::SendHead() {
-    if (queue_.empty() || queue_.front().Blocked != kMaySend) {
+    SRealMarketRequest* next = queue_.Head();
+    if (next == nullptr || next->Blocked != kMaySend || !IsRequestCode(next->Code)) {
         return;
     }
-    SRealMarketRequest& head = queue_.front();
-    if (!IsRequestCode(head.Code)) {
-        return;
-    }
+    SRealMarketRequest& head = *next;
     const SMandatoryInfo* info = reports_.Node().GetMandatoryInfo();
     const std::string payload =
         BuildTcpRequestPayload(info != nullptr ? *info : SMandatoryInfo{}, head.Items, &head.Seq);
@@ -167,6 +164,10 @@ void CAsynTCP::SendHead() {
                            CodesForLog(head.Items) + " SEQ:" + head.Seq + "\n");
         return;
     }
+    SendFailed(error);
+}
+
+void CAsynTCP::SendFailed(int error) {
     state_ = LINKSTATE_CLOSED;
     reports_.Post(LINK_STATE, 0);
     reports_.Log("发送失败 " + reports_.Name() + " 错误代码:" + SocketErrorText(error));
@@ -200,13 +201,7 @@ void CAsynTCP::OnSend(int errorCode) {
         return;
     }
     // The socket failed while bytes waited: the request at the head cannot reach the server.
-    state_ = LINKSTATE_CLOSED;
-    reports_.Post(LINK_STATE, 0);
-    reports_.Log("发送失败 " + reports_.Name() + " 错误代码:" + SocketErrorText(error));
-    CAsynTcpSocks::Close();
-    sendQueue_.Clear();
-    DropReceived(0);
-    GiveUp();
+    SendFailed(error);
 }
 
 // --- Receiving ---------------------------------------------------------------------------------
@@ -257,17 +252,18 @@ bool CAsynTCP::HandleFrame(const SNetFrameHeader& header, const char* payload) {
         return true;
     }
     const STcpAnswer answer = ReadTcpAnswer(decoder_.Data(), decoder_.Size());
-    if (!answer.Parsed || queue_.empty() || answer.Seq != queue_.front().Seq ||
-        queue_.front().Blocked != kAwaitingAnswer) {
-        return true;  // no answer to the request at the head
+    std::optional<SRealMarketRequest> head;
+    if (answer.Parsed) {
+        head = queue_.TakeAnswered(
+            [&](const SRealMarketRequest& request) { return request.Seq == answer.Seq; });
     }
-    TakeAnswer(header.MsgType, answer);
+    if (head) {  // else no answer to the request at the head
+        TakeAnswer(header.MsgType, answer, std::move(*head));
+    }
     return true;
 }
 
-void CAsynTCP::TakeAnswer(int msgType, const STcpAnswer& answer) {
-    SRealMarketRequest head = std::move(queue_.front());
-    queue_.pop_front();
+void CAsynTCP::TakeAnswer(int msgType, const STcpAnswer& answer, SRealMarketRequest head) {
     if (head.Seq == pendingSeq_) {
         const unsigned now = platform::GetTickCount();
         latencyMs_ = static_cast<int>(now - tick_);
@@ -301,13 +297,7 @@ void CAsynTCP::TakeAnswer(int msgType, const STcpAnswer& answer) {
             break;
         case RMW_UNSUB:
             if (success) {
-                if (head.Items.empty()) {
-                    bases_.clear();
-                } else {
-                    for (const std::string& code : head.Items) {
-                        bases_.erase(code);
-                    }
-                }
+                ForgetBases(head, bases_);
             } else {
                 result = WithReason("UNSUB 出错", answer);
             }
@@ -395,10 +385,7 @@ void CAsynTCP::OnConnected() {
         const unsigned period = timing_.KeepAliveMs / 4;
         silenceTimer_ = qvEngine::MessageMgr::Instance()->StartTimer(this, period);
     }
-    newBlocked_ = kMaySend;
-    for (SRealMarketRequest& request : queue_) {
-        request.Blocked = kMaySend;
-    }
+    queue_.Ready();
     SendHead();
 }
 

@@ -42,7 +42,7 @@ public:
     void GetStatus(SLinkStatus* out) override;
 
     // Inspection for tests.
-    const qvNet::RealMarketQueue& Queue() const { return queue_; }
+    const qvNet::CRealMarketQueue& Queue() const { return queue_; }
     const DecoderState& Bases() const { return bases_; }
     bool IsSubscribed(const std::string& code) const;
 
@@ -62,9 +62,11 @@ private:
     void SendHead();
     // Writes what the send queue holds; false when the socket failed (not when it is full).
     bool Flush(int* error);
+    // A send failed: the link closes and gives up.
+    void SendFailed(int error);
     // One whole frame; false when the link dropped what it held meanwhile (or went away).
     bool HandleFrame(const SNetFrameHeader& header, const char* payload);
-    void TakeAnswer(int msgType, const qvNet::STcpAnswer& answer);
+    void TakeAnswer(int msgType, const qvNet::STcpAnswer& answer, qvNet::SRealMarketRequest head);
     void LoggedIn();
     void GiveUp();
     void StopTimers();
@@ -86,8 +88,7 @@ private:
     DecoderState bases_;
     std::map<std::string, int> subscribed_;
     std::string pendingSeq_;
-    int newBlocked_ = qvNet::kSocketNotReady;
-    qvNet::RealMarketQueue queue_;
+    qvNet::CRealMarketQueue queue_;
     unsigned pingTimer_ = 0;
     unsigned silenceTimer_ = 0;
     unsigned lastHeard_ = 0;      // tick of the last bytes received

@@ -53,11 +53,11 @@ void CAsynUDP::DoCommand(SRealMarketCmd* cmd) {
     }
     switch (cmd->Code) {
         case RM_CONNECT:
-            queue_.clear();
+            queue_.Clear();
             Queue(RMW_UDP_CONNECT);
             break;
         case RM_CLOSE:
-            queue_.clear();
+            queue_.Clear();
             Queue(RMW_UDP_CLOSE);
             break;
         case RM_PING:
@@ -87,9 +87,8 @@ void CAsynUDP::Queue(int code, const RealMarketCodes& items) {
         SRealMarketRequest request;
         request.Code = code;
         request.Items = std::move(list);
-        request.Blocked = newBlocked_;
         request.TimeoutMs = timing_.AckTimeoutMs;
-        queue_.push_back(std::move(request));
+        queue_.Push(std::move(request));
     }
     SendHead();
 }
@@ -97,10 +96,11 @@ void CAsynUDP::Queue(int code, const RealMarketCodes& items) {
 // --- Sending -----------------------------------------------------------------------------------
 
 void CAsynUDP::SendHead() {
-    if (queue_.empty() || gaveUp_) {
+    SRealMarketRequest* next = queue_.Head();
+    if (next == nullptr || gaveUp_) {
         return;
     }
-    SRealMarketRequest& head = queue_.front();
+    SRealMarketRequest& head = *next;
     if (head.Resends >= kMaxSendings) {
         reports_.Log("连接关闭 " + reports_.Name() + " 心跳超时");
         GiveUp();
@@ -148,26 +148,19 @@ void CAsynUDP::OnData(const char* data, int length) {
 }
 
 void CAsynUDP::TakeAck(uint32_t seq) {
-    if (!queue_.empty() && queue_.front().UdpSeq == seq &&
-        queue_.front().Blocked == kAwaitingAnswer) {
+    const std::optional<SRealMarketRequest> head = queue_.TakeAnswered(
+        [&](const SRealMarketRequest& request) { return request.UdpSeq == seq; });
+    if (head) {
         StopTimer(&ackTimer_);
-        SRealMarketRequest head = std::move(queue_.front());
-        queue_.pop_front();
-        if (head.Code == RMW_UDP_CONNECT) {
+        if (head->Code == RMW_UDP_CONNECT) {
             StopTimer(&heartbeatTimer_);
             heartbeatTimer_ =
                 qvEngine::MessageMgr::Instance()->StartTimer(this, timing_.KeepAliveMs);
             state_ = LINKSTATE_CONNECTED;
             reports_.Text(kRmTextConnected);
             reports_.Post(LINK_CONNECTED, 0);
-        } else if (head.Code == RMW_UNSUB) {
-            if (head.Items.empty()) {
-                bases_.clear();
-            } else {
-                for (const std::string& code : head.Items) {
-                    bases_.erase(code);
-                }
-            }
+        } else if (head->Code == RMW_UNSUB) {
+            ForgetBases(*head, bases_);
         }
     }
     // Every acknowledgement is answered, whether it was the head's or not.
@@ -200,10 +193,11 @@ void CAsynUDP::OnTimer(unsigned timerId) {
 
 void CAsynUDP::AckTimedOut() {
     StopTimer(&ackTimer_);
-    if (queue_.empty()) {
+    SRealMarketRequest* next = queue_.Head();
+    if (next == nullptr) {
         return;
     }
-    SRealMarketRequest& head = queue_.front();
+    SRealMarketRequest& head = *next;
     if (head.Blocked == kAwaitingAnswer) {
         head.Blocked = kMaySend;
         head.TimeoutMs += (head.TimeoutMs + 1) / 2;
@@ -233,7 +227,7 @@ void CAsynUDP::GiveUp() {
 // --- Socket hooks ------------------------------------------------------------------------------
 
 void CAsynUDP::OpenBuffers() {
-    newBlocked_ = kSocketNotReady;
+    queue_.NotReady();
     gaveUp_ = false;
 }
 
@@ -244,10 +238,7 @@ void CAsynUDP::FreeBuffers() {
 }
 
 void CAsynUDP::OnConnected() {
-    newBlocked_ = kMaySend;
-    for (SRealMarketRequest& request : queue_) {
-        request.Blocked = kMaySend;
-    }
+    queue_.Ready();
     SendHead();
 }
 

@@ -33,7 +33,7 @@ public:
     void GetStatus(SLinkStatus* out) const;
 
     // Inspection for tests.
-    const qvNet::RealMarketQueue& Queue() const { return queue_; }
+    const qvNet::CRealMarketQueue& Queue() const { return queue_; }
     const DecoderState& Bases() const { return bases_; }
 
 protected:
@@ -63,9 +63,8 @@ private:
 
     DecoderState bases_;
     uint32_t lastSentSeq_ = 0;
-    int newBlocked_ = qvNet::kSocketNotReady;
     bool gaveUp_ = false;  // this connection ended; nothing more goes out
-    qvNet::RealMarketQueue queue_;
+    qvNet::CRealMarketQueue queue_;
     unsigned heartbeatTimer_ = 0;
     unsigned ackTimer_ = 0;
 };

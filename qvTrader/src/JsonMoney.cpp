@@ -12,12 +12,16 @@ bool IsJsonNumber(const Json::Value& value) {
     return value.isNumeric() && !value.isBool();
 }
 
+bool IsJsonInteger(const Json::Value& value) {
+    return JsonRead::IsInteger(value) && !value.isBool();
+}
+
 int64_t JsonToInt64(const Json::Value& value, int64_t def) {
+    if (!IsJsonNumber(value)) {
+        return def;
+    }
     if (JsonRead::IsInteger(value)) {
         return JsonRead::Int64(value, def);
-    }
-    if (!JsonRead::IsReal(value)) {
-        return def;
     }
     const double rounded = std::round(JsonRead::Real(value));  // halves away from zero
     // 2^63 is exactly representable; every double below it in magnitude fits.

@@ -248,7 +248,8 @@ TEST(StatementReadTest, AQueriedStatementReadsItsCapitalLinesAndRoundsMoneyIn64B
         "settlement_positions": [
             {"instrument_id": "rb2410", "origin_cost": 3000000000.5, "cost": -12.5,
              "settlement_price": 3650.4, "pos_type": 2, "vorh": 1, "direction": 1},
-            {"instrument_id": "cu2409", "dec_in_price": 2, "exchange_rate": 0.9}],
+            {"instrument_id": "cu2409", "dec_in_price": 2, "exchange_rate": 0.9,
+             "origin_cost": true}],
         "settlement_trades": [{"instrument_id": "rb2410", "commission": 12, "amount": -4000000000,
             "type": 1, "trade_no": "N1"}],
         "settlement_capital_changes": [{"id": 3, "uid": 880001, "amount": -20000,
@@ -276,6 +277,7 @@ TEST(StatementReadTest, AQueriedStatementReadsItsCapitalLinesAndRoundsMoneyIn64B
     EXPECT_DOUBLE_EQ(s->Positions[0]->ExchangeRate, 7.1);  // the user's rate of the currency
     EXPECT_EQ(s->Positions[1]->DecInPrice, 2);             // as given
     EXPECT_DOUBLE_EQ(s->Positions[1]->ExchangeRate, 0.9);
+    EXPECT_EQ(s->Positions[1]->OriginCost, 0);  // a boolean is no amount
     ASSERT_EQ(s->Trades.size(), 1u);
     EXPECT_EQ(s->Trades[0]->Amount, -4000000000);
     EXPECT_DOUBLE_EQ(s->Trades[0]->Commission, 12.0);

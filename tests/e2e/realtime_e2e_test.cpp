@@ -291,7 +291,7 @@ TEST_F(RealtimeTcpE2E, RefusedSubscriptionIsAskedForAgain) {
     SRealMarketCmd sub = Cmd(RM_SUB, {"rb2410"});
     link->DoCommand(&sub);
     EXPECT_TRUE(tcp.IsSubscribed("rb2410"));  // from the moment it is queued
-    ASSERT_TRUE(RunLoopUntil([&] { return tcp.Queue().empty(); }));
+    ASSERT_TRUE(RunLoopUntil([&] { return tcp.Queue().Empty(); }));
     EXPECT_FALSE(tcp.IsSubscribed("rb2410"));
     SRealMarketCmd again = Cmd(RM_SUB, {"rb2410"});
     link->DoCommand(&again);
@@ -325,7 +325,7 @@ TEST_F(RealtimeTcpE2E, AnswersMergedWithQuotesAndAWrongIdentifierFirst) {
     SRealMarketCmd min = Cmd(RM_SUB_MIN);
     link->DoCommand(&min);
     auto& tcp = static_cast<CRealMarketTCP&>(*link).Link();
-    ASSERT_TRUE(RunLoopUntil([&] { return market_->quotes.size() == 4 && tcp.Queue().empty(); }));
+    ASSERT_TRUE(RunLoopUntil([&] { return market_->quotes.size() == 4 && tcp.Queue().Empty(); }));
     EXPECT_EQ(Requests(*server, "SUB").size(), 1u);
     EXPECT_EQ(Requests(*server, "SUB_MIN").size(), 1u);
 }

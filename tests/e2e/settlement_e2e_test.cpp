@@ -10,21 +10,19 @@
 #include <vector>
 
 #include "BrokerSession.h"
+#include "GatewayLogIn.h"
 #include "LoopWait.h"
-#include "PluginSuite.h"
+#include "TraderSuite.h"
 #include "hostLib/CommandMgr.h"
-#include "qvEngine/MessageIds.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
-#include "qvEngine/session/AuthenInfo.h"
 #include "qvEngine/trade/TemplateResults.h"
 
 using qvsim::CSimProcess;
 using qvsim::kDummyRc4Key;
-using qvsim::kDummyToken;
 using qvsim::RunLoopUntil;
 using qvsim::StartSim;
 
@@ -68,64 +66,22 @@ private:
     size_t seen_ = 0;
 };
 
-class SettlementE2E : public ::testing::Test {
+class SettlementE2E : public qvsim::TraderSuite {
 protected:
-    static void SetUpTestSuite() {
-        suite_ = new qvsim::CPluginSuite(
-            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"});
-        std::string error;
-        ASSERT_TRUE(suite_->Start(kDummyRc4Key, kDummyToken, &error)) << error;
-        client_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
-        network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
-        trader_ = qvGetNode<qvTrader>(NODE_TRADER);
-        ASSERT_TRUE(client_ && network_ && trader_);
-        hostLib::CommandMgr::Instance()->SetTimeout(20000);
-        client_->SetLoginState(LOGIN_IDLE);
-    }
-    static void TearDownTestSuite() {
-        delete suite_;
-        suite_ = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_NE(trader_, nullptr);
         const std::string sessions = suite_->Folder() + "/settle-sessions.jsonl";
-        const std::vector<std::string> common = {"--rc4-key", kDummyRc4Key, "--session-file",
-                                                 sessions};
-        std::vector<std::string> gatewayArgs = common;
-        gatewayArgs.insert(gatewayArgs.end(), {"--apply-refuse", "7=额度不足"});
-        gateway_ = StartSim("trade_gateway.py", gatewayArgs);
-        query_ = StartSim("query_server.py", common);
-        ASSERT_TRUE(gateway_ && query_);
-        std::vector<std::string> authArgs = common;
-        authArgs.insert(
-            authArgs.end(),
-            {"--token", kDummyToken, "--investor-id", std::to_string(kInvestorId), "--session-key",
-             kSessionKey, "--trade-server", "127.0.0.1:" + std::to_string(gateway_->Port()),
-             "--query-server", "127.0.0.1:" + std::to_string(query_->Port())});
-        auth_ = StartSim("auth_server.py", authArgs);
-        ASSERT_TRUE(auth_);
-        qvEngine::ClientLoginInfo* settings = client_->GetClientLoginInfo();
-        settings->Line = 1;
-        settings->Servers["Trade"].CtcHost = "127.0.0.1";
-        settings->Servers["Trade"].CtcPort = auth_->Port();
-
-        class AuthenRecorder : public qvEngine::IAuthenObserver {
-        public:
-            void Update(SAuthenInfo* info) override { got.emplace_back(info); }
-            std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
-        } authen;
-        qvEngine::SAuthenInput input;
-        input.Client("测试用户", "e2e-password", qvEngine::MODE_SIMULATED, 0);
-        ASSERT_EQ(client_->Authenticate(input, &authen), CMD_RET_SENT);
-        ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << auth_->Stderr();
-        ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED) << authen.got[0]->Text;
-        const SServerAddr trade = *network_->GetServerList()->Trade.begin();
-        ASSERT_EQ(client_->ConnectTradeServer(trade.Host, trade.Port), 1);
-        ASSERT_TRUE(messages_.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway_->Stderr();
-        BasicRecorder gate;
-        ASSERT_EQ(trader_->AuthenticateGateway(&gate), CMD_RET_SENT);
-        ASSERT_EQ(gate.Next().result, 0) << gateway_->Stderr();
+        query_ =
+            StartSim("query_server.py", {"--rc4-key", kDummyRc4Key, "--session-file", sessions});
+        ASSERT_TRUE(query_);
+        ASSERT_NO_FATAL_FAILURE(
+            qvsim::LogInTrader({sessions,
+                                kInvestorId,
+                                kSessionKey,
+                                {"--apply-refuse", "7=额度不足"},
+                                {"--query-server", "127.0.0.1:" + std::to_string(query_->Port())}},
+                               messages_, &gateway_, &auth_));
+        ASSERT_NO_FATAL_FAILURE(qvsim::AuthenticateGateway(*gateway_));
     }
     void TearDown() override {
         network_->CloseTradeServer();
@@ -142,20 +98,11 @@ protected:
         }
     }
 
-    static qvsim::CPluginSuite* suite_;
-    static qvClientBase* client_;
-    static qvNetwork* network_;
-    static qvTrader* trader_;
     std::unique_ptr<CSimProcess> gateway_;
     std::unique_ptr<CSimProcess> query_;
     std::unique_ptr<CSimProcess> auth_;
     qvsim::LinkMessages messages_;
 };
-
-qvsim::CPluginSuite* SettlementE2E::suite_ = nullptr;
-qvClientBase* SettlementE2E::client_ = nullptr;
-qvNetwork* SettlementE2E::network_ = nullptr;
-qvTrader* SettlementE2E::trader_ = nullptr;
 
 TEST_F(SettlementE2E, AStatementIsFetchedConfirmedAndQueriedInParts) {
     BasicRecorder observer;

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "BrokerSession.h"
+#include "GatewayLogIn.h"
 #include "LoopWait.h"
-#include "PluginSuite.h"
+#include "TraderSuite.h"
 #include "TradingMarket.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/MessageIds.h"
@@ -21,58 +22,22 @@
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
-#include "qvEngine/session/AuthenInfo.h"
 #include "qvEngine/session/FeedbackParam.h"
 #include "qvEngine/trade/CapitalRecords.h"
 #include "qvEngine/trade/OrderRecords.h"
 #include "qvEngine/trade/QueryResults.h"
 
 using qvsim::CSimProcess;
-using qvsim::kDummyRc4Key;
-using qvsim::kDummyToken;
+using qvsim::FeedbackRecorder;
 using qvsim::RunLoopUntil;
-using qvsim::StartSim;
 using Strings = std::vector<std::string>;
 
 namespace {
 
 constexpr int kInvestorId = 880001;
 constexpr char kSessionKey[] = "sk-trader-e2e";
-// Long enough that a command ended by its time-out is told apart from one ended by the link.
-constexpr unsigned kAnswerTimeoutMs = 20000;
-
-class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
-public:
-    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
-    std::vector<qvEngine::SBasicFeedback> got;
-};
-
-class AuthenRecorder : public qvEngine::IAuthenObserver {
-public:
-    void Update(SAuthenInfo* info) override { got.emplace_back(info); }
-    std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
-};
-
-class TraderE2E : public ::testing::Test {
+class TraderE2E : public qvsim::TraderSuite {
 protected:
-    static void SetUpTestSuite() {
-        suite_ = new qvsim::CPluginSuite(
-            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"});
-        std::string error;
-        ASSERT_TRUE(suite_->Start(kDummyRc4Key, kDummyToken, &error)) << error;
-        client_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
-        network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
-        trader_ = qvGetNode<qvTrader>(NODE_TRADER);
-        ASSERT_TRUE(client_ && network_ && trader_);
-        ASSERT_NE(hostLib::CommandMgr::Instance(), nullptr);
-        hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
-        client_->SetLoginState(LOGIN_IDLE);
-    }
-    static void TearDownTestSuite() {
-        delete suite_;
-        suite_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(trader_, nullptr); }
     void TearDown() override {
         network_->CloseTradeServer();
         network_->CloseAuthServer();
@@ -85,52 +50,27 @@ protected:
     void LogInAndConnect(const Strings& gatewayArgs) {
         const std::string sessions =
             suite_->Folder() + "/sessions-" + std::to_string(++runs_) + ".jsonl";
-        Strings args = {"--rc4-key", kDummyRc4Key, "--session-file", sessions};
-        args.insert(args.end(), gatewayArgs.begin(), gatewayArgs.end());
-        gateway_ = StartSim("trade_gateway.py", args);
-        ASSERT_TRUE(gateway_);
-        auth_ =
-            StartSim("auth_server.py",
-                     {"--rc4-key", kDummyRc4Key, "--token", kDummyToken, "--investor-id",
-                      std::to_string(kInvestorId), "--session-key", kSessionKey, "--session-file",
-                      sessions, "--trade-server", "127.0.0.1:" + std::to_string(gateway_->Port())});
-        ASSERT_TRUE(auth_);
-        qvEngine::ClientLoginInfo* settings = client_->GetClientLoginInfo();
-        settings->Line = 1;
-        settings->Servers["Trade"].CtcHost = "127.0.0.1";
-        settings->Servers["Trade"].CtcPort = auth_->Port();
+        qvsim::LogInTrader({sessions, kInvestorId, kSessionKey, gatewayArgs, {}}, messages_,
+                           &gateway_, &auth_);
+    }
 
-        AuthenRecorder authen;
-        qvEngine::SAuthenInput input;
-        input.Client("测试用户", "e2e-password", qvEngine::MODE_SIMULATED, 0);
-        ASSERT_EQ(client_->Authenticate(input, &authen), CMD_RET_SENT);
-        ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << auth_->Stderr();
-        ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED) << authen.got[0]->Text;
-
-        const SServerAddr trade = *network_->GetServerList()->Trade.begin();
-        ASSERT_EQ(client_->ConnectTradeServer(trade.Host, trade.Port), 1);
-        ASSERT_TRUE(messages_.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway_->Stderr();
+    // LogInAndConnect, then the gateway authentication passed.
+    void LogInAndAuthenticate(const Strings& gatewayArgs) {
+        ASSERT_NO_FATAL_FAILURE(LogInAndConnect(gatewayArgs));
+        qvsim::AuthenticateGateway(*gateway_);
     }
 
     static bool WaitHeard(const FeedbackRecorder& observer, size_t count = 1) {
         return RunLoopUntil([&] { return observer.got.size() >= count; });
     }
 
-    static qvsim::CPluginSuite* suite_;
     static int runs_;
-    static qvClientBase* client_;
-    static qvNetwork* network_;
-    static qvTrader* trader_;
     std::unique_ptr<CSimProcess> gateway_;
     std::unique_ptr<CSimProcess> auth_;
     qvsim::LinkMessages messages_;
 };
 
-qvsim::CPluginSuite* TraderE2E::suite_ = nullptr;
 int TraderE2E::runs_ = 0;
-qvClientBase* TraderE2E::client_ = nullptr;
-qvNetwork* TraderE2E::network_ = nullptr;
-qvTrader* TraderE2E::trader_ = nullptr;
 
 TEST_F(TraderE2E, GatewayAuthenticationAndHeartbeatModeTravelInRc4FramesWithTheSession) {
     LogInAndConnect({});
@@ -182,11 +122,7 @@ TEST_F(TraderE2E, ARefusalsServerTextReachesTheObservers) {
 TEST_F(TraderE2E, TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnce) {
     // The gateway answers the authentication, keeps three heartbeat-mode commands unanswered and
     // then closes the link.
-    LogInAndConnect({"--hold", "13", "--close-after", "4"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
-    ASSERT_EQ(authenticated.got[0].result, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--hold", "13", "--close-after", "4"}));
 
     FeedbackRecorder waiting[3];
     for (FeedbackRecorder& observer : waiting) {
@@ -286,10 +222,7 @@ bool WaitAnswered() {
 
 TEST_F(TraderE2E, OrderAnOrderAndItsCancellationReachTheGatewayAndItsAnswersComeBack) {
     Pushes().got.clear();
-    LogInAndConnect({"--fill", "never"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--fill", "never"}));
     TextRecorder texts;
     qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
     ASSERT_EQ(trader_->SubmitOperate(order.get(), &texts), CMD_RET_SENT);
@@ -324,10 +257,7 @@ TEST_F(TraderE2E, OrderAnOrderAndItsCancellationReachTheGatewayAndItsAnswersCome
 
 TEST_F(TraderE2E, OrderPendingOrdersAreCancelledAndLeaveTheStore) {
     Pushes().got.clear();
-    LogInAndConnect({"--fill", "never"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--fill", "never"}));
     qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
     ASSERT_EQ(trader_->SubmitOperate(order.get(), nullptr), CMD_RET_SENT);
     const std::string id = WaitOrderReturn(order->RequestId, 2);
@@ -347,10 +277,7 @@ TEST_F(TraderE2E, OrderPendingOrdersAreCancelledAndLeaveTheStore) {
 
 TEST_F(TraderE2E, OrderARefusedOrderReachesTheObserverWithTheGatewaysText) {
     Pushes().got.clear();
-    LogInAndConnect({"--refuse", "2001=资金不足"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--refuse", "2001=资金不足"}));
     TextRecorder texts;
     qvEngine::RefPtr<qvEngine::SSubmitInfo> order = OpenOrder();
     ASSERT_EQ(trader_->SubmitOperate(order.get(), &texts), CMD_RET_SENT);
@@ -392,10 +319,7 @@ TEST_F(TraderE2E, ReturnsOpenFillCloseNamedLotsCancelAndTheCapitalAgree) {
     AddTradingInstruments(market.node());
     ClearStores(trader_);
     Pushes().got.clear();
-    LogInAndConnect({"--fill", "partial", "--fill-lots", "3"});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({"--fill", "partial", "--fill-lots", "3"}));
 
     qvEngine::RefPtr<qvEngine::SSubmitInfo> open = OpenOrder();
     open->VolTotalOriginal = 5;
@@ -480,10 +404,7 @@ TEST_F(TraderE2E, ReturnsAForeignBuyNetsAgainstShortLots) {
     AddTradingInstruments(market.node());
     ClearStores(trader_);
     Pushes().got.clear();
-    LogInAndConnect({});
-    FeedbackRecorder authenticated;
-    ASSERT_EQ(trader_->AuthenticateGateway(&authenticated), CMD_RET_SENT);
-    ASSERT_TRUE(WaitHeard(authenticated)) << gateway_->Stderr();
+    ASSERT_NO_FATAL_FAILURE(LogInAndAuthenticate({}));
 
     qvEngine::RefPtr<qvEngine::SSubmitInfo> sell = OpenOrder();
     sell->Pos = qvEngine::SPos("cl2412", qvEngine::TD_SELL);

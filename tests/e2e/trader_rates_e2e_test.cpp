@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "BrokerSession.h"
+#include "GatewayLogIn.h"
 #include "LoopWait.h"
-#include "PluginSuite.h"
+#include "TraderSuite.h"
 #include "hostLib/CommandMgr.h"
 #include "hostLib/Currency.h"
 #include "qvEngine/MessageMgr.h"
@@ -22,31 +23,16 @@
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
-#include "qvEngine/session/AuthenInfo.h"
 
 using qvsim::CSimProcess;
-using qvsim::kDummyRc4Key;
-using qvsim::kDummyToken;
+using qvsim::FeedbackRecorder;
 using qvsim::RunLoopUntil;
-using qvsim::StartSim;
 
 namespace {
 
 constexpr int kInvestorId = 880002;
 constexpr int kUser = 7;
 constexpr char kSessionKey[] = "sk-rates-e2e";
-
-class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
-public:
-    void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
-    std::vector<qvEngine::SBasicFeedback> got;
-};
-
-class AuthenRecorder : public qvEngine::IAuthenObserver {
-public:
-    void Update(SAuthenInfo* info) override { got.emplace_back(info); }
-    std::vector<qvEngine::RefPtr<SAuthenInfo>> got;
-};
 
 class MessageRecorder : public qvEngine::MsgObserver {
 public:
@@ -75,24 +61,8 @@ constexpr char kFeeAnswers[] = R"({
   "2201": {"7": [10000, [{"base_currency": "CNY", "details": [["USD", 7.25], ["HKD", 0.875]]}]]}
 })";
 
-class TraderRatesE2E : public ::testing::Test {
+class TraderRatesE2E : public qvsim::TraderSuite {
 protected:
-    static void SetUpTestSuite() {
-        suite_ = new qvsim::CPluginSuite(
-            {"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so"});
-        std::string error;
-        ASSERT_TRUE(suite_->Start(kDummyRc4Key, kDummyToken, &error)) << error;
-        client_ = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
-        network_ = qvGetNode<qvNetwork>(NODE_NETWORK);
-        trader_ = qvGetNode<qvTrader>(NODE_TRADER);
-        ASSERT_TRUE(client_ && network_ && trader_);
-        hostLib::CommandMgr::Instance()->SetTimeout(20000);
-        client_->SetLoginState(LOGIN_IDLE);
-    }
-    static void TearDownTestSuite() {
-        delete suite_;
-        suite_ = nullptr;
-    }
     void TearDown() override {
         qvEngine::MessageMgr::Instance()->UnReg(&messages_);
         network_->CloseTradeServer();
@@ -112,42 +82,19 @@ protected:
         push_file_ = Scratch("pushes");
         std::ofstream(answers) << kFeeAnswers;
         std::ofstream(push_file_).flush();
-        gateway_ =
-            StartSim("trade_gateway.py", {"--rc4-key", kDummyRc4Key, "--session-file", sessions,
-                                          "--fee-answers", answers, "--push-file", push_file_});
-        ASSERT_TRUE(gateway_);
-        auth_ =
-            StartSim("auth_server.py",
-                     {"--rc4-key", kDummyRc4Key, "--token", kDummyToken, "--investor-id",
-                      std::to_string(kInvestorId), "--session-key", kSessionKey, "--session-file",
-                      sessions, "--trade-server", "127.0.0.1:" + std::to_string(gateway_->Port())});
-        ASSERT_TRUE(auth_);
-        qvEngine::ClientLoginInfo* settings = client_->GetClientLoginInfo();
-        settings->Line = 1;
-        settings->Servers["Trade"].CtcHost = "127.0.0.1";
-        settings->Servers["Trade"].CtcPort = auth_->Port();
-        AuthenRecorder authen;
-        qvEngine::SAuthenInput input;
-        input.Client("测试用户", "e2e-password", qvEngine::MODE_SIMULATED, 0);
-        ASSERT_EQ(client_->Authenticate(input, &authen), CMD_RET_SENT);
-        ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << auth_->Stderr();
-        ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED);
-        const SServerAddr trade = *network_->GetServerList()->Trade.begin();
-        ASSERT_EQ(client_->ConnectTradeServer(trade.Host, trade.Port), 1);
-        ASSERT_TRUE(links_.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway_->Stderr();
-        FeedbackRecorder gateway;
-        ASSERT_EQ(trader_->AuthenticateGateway(&gateway), CMD_RET_SENT);
-        ASSERT_TRUE(RunLoopUntil([&] { return !gateway.got.empty(); })) << gateway_->Stderr();
-        ASSERT_EQ(gateway.got[0].result, 0);
+        ASSERT_NO_FATAL_FAILURE(
+            qvsim::LogInTrader({sessions,
+                                kInvestorId,
+                                kSessionKey,
+                                {"--fee-answers", answers, "--push-file", push_file_},
+                                {}},
+                               links_, &gateway_, &auth_));
+        qvsim::AuthenticateGateway(*gateway_);
     }
 
     void Push(const std::string& line) { std::ofstream(push_file_, std::ios::app) << line << "\n"; }
 
-    static qvsim::CPluginSuite* suite_;
     static int runs_;
-    static qvClientBase* client_;
-    static qvNetwork* network_;
-    static qvTrader* trader_;
     std::unique_ptr<CSimProcess> gateway_;
     std::unique_ptr<CSimProcess> auth_;
     std::string push_file_;
@@ -155,11 +102,7 @@ protected:
     MessageRecorder messages_;
 };
 
-qvsim::CPluginSuite* TraderRatesE2E::suite_ = nullptr;
 int TraderRatesE2E::runs_ = 0;
-qvClientBase* TraderRatesE2E::client_ = nullptr;
-qvNetwork* TraderRatesE2E::network_ = nullptr;
-qvTrader* TraderRatesE2E::trader_ = nullptr;
 
 TEST_F(TraderRatesE2E, FeeQueriesFillTheUsersRecords) {
     LogInAndAuthenticate();

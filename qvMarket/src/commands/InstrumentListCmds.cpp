@@ -58,9 +58,7 @@ Json::Value EmptyBody() {
 
 // --- 1005 ---------------------------------------------------------------------------------------
 
-CInstrumentListCmd::CInstrumentListCmd() : ICommand(1), link_(*this, CLinkUse::kAuthenLink) {
-    link_.Join();
-}
+CInstrumentListCmd::CInstrumentListCmd() : CLinkUserCmd(CLinkUse::kAuthenLink, kJoinNow) {}
 
 CInstrumentListCmd::~CInstrumentListCmd() = default;
 
@@ -68,19 +66,6 @@ int CInstrumentListCmd::ProcessFeedback(Json::Value& answer) {
     link_.Leave();
     ApplyInstrumentList(*this, answer, false, CMD_INSTRUMENTS);
     return 2;
-}
-
-ECMDRetCode CInstrumentListCmd::SendOut() {
-    const ECMDRetCode sent = ICommand::SendOut();
-    if (sent != CMD_RET_SENT) {
-        link_.Leave();
-    }
-    return sent;
-}
-
-void CInstrumentListCmd::OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) {
-    link_.Leave();
-    ICommand::OnNoAnswer(how, text);
 }
 
 void CInstrumentListCmd::BuildRequest() {
@@ -99,7 +84,7 @@ void CInstrumentListCmd::GetCmdPath(unsigned& msgType, unsigned& link) {
 // --- Subscribed instruments ---------------------------------------------------------------------
 
 CInstrumentSubedListCmd::CInstrumentSubedListCmd()
-    : ICommand(1), link_(*this, CLinkUse::kMarketLink) {}
+    : CLinkUserCmd(CLinkUse::kMarketLink, kJoinOnSend) {}
 
 CInstrumentSubedListCmd::~CInstrumentSubedListCmd() = default;
 
@@ -153,11 +138,8 @@ void CInstrumentSubedListCmd::GetCmdPath(unsigned& msgType, unsigned& link) {
 }
 
 ECMDRetCode CInstrumentSubedListCmd::SendOut() {
-    link_.Join();
-    const ECMDRetCode sent = ICommand::SendOut();
+    const ECMDRetCode sent = CLinkUserCmd::SendOut();
     if (sent != CMD_RET_SENT) {
-        // Not sent: the answer cannot come, so nothing keeps the link open for it.
-        link_.Leave();
         Fail(kMarketLinkDown);
     }
     return sent;
@@ -165,24 +147,9 @@ ECMDRetCode CInstrumentSubedListCmd::SendOut() {
 
 // --- 1010 ---------------------------------------------------------------------------------------
 
-CQryMarketNodeCmd::CQryMarketNodeCmd() : ICommand(1), link_(*this, CLinkUse::kAuthenLink) {
-    link_.Join();
-}
+CQryMarketNodeCmd::CQryMarketNodeCmd() : CLinkUserCmd(CLinkUse::kAuthenLink, kJoinNow) {}
 
 CQryMarketNodeCmd::~CQryMarketNodeCmd() = default;
-
-ECMDRetCode CQryMarketNodeCmd::SendOut() {
-    const ECMDRetCode sent = ICommand::SendOut();
-    if (sent != CMD_RET_SENT) {
-        link_.Leave();
-    }
-    return sent;
-}
-
-void CQryMarketNodeCmd::OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) {
-    link_.Leave();
-    ICommand::OnNoAnswer(how, text);
-}
 
 int CQryMarketNodeCmd::ProcessFeedback(Json::Value& answer) {
     link_.Leave();

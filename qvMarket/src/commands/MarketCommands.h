@@ -8,9 +8,8 @@
 
 #include <string>
 
+#include "commands/LinkUserCmd.h"
 #include "hostLib/Command.h"
-#include "links/LinkUse.h"
-#include "qvEngine/PnPNetUser.h"
 
 namespace market {
 
@@ -39,7 +38,7 @@ private:
 // was answered or ended unanswered. A successful answer replaces the node's map; a failed one
 // leaves it whole. IBasicFeedbackObserver observers hear SBasicFeedback {1005 or 500, 0 or 1,
 // reason}; a subscribed-instrument query that could not be sent tells them so at once.
-class CInstrumentListCmd : public hostLib::ICommand, public IPnPNetUser {
+class CInstrumentListCmd : public CLinkUserCmd {
 public:
     static constexpr unsigned kMsgType = 103;
     CInstrumentListCmd();
@@ -48,14 +47,9 @@ public:
     void BuildRequest() override;
     std::string GetDescription() override;
     void GetCmdPath(unsigned& msgType, unsigned& link) override;
-    ECMDRetCode SendOut() override;
-    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
-
-private:
-    CLinkUse link_;
 };
 
-class CInstrumentSubedListCmd : public hostLib::ICommand, public IPnPNetUser {
+class CInstrumentSubedListCmd : public CLinkUserCmd {
 public:
     static constexpr unsigned kMsgType = 511;
     CInstrumentSubedListCmd();
@@ -70,13 +64,11 @@ public:
 private:
     // Tells the observers {500, 1, reason} and logs it.
     void Fail(const std::string& reason);
-
-    CLinkUse link_;
 };
 
 // 1010 over the authentication link: the market servers. Success refills the network node's
 // market list; IBasicFeedbackObserver observers hear SBasicFeedback {1010, 0 or 1, reason}.
-class CQryMarketNodeCmd : public hostLib::ICommand, public IPnPNetUser {
+class CQryMarketNodeCmd : public CLinkUserCmd {
 public:
     CQryMarketNodeCmd();
     ~CQryMarketNodeCmd() override;
@@ -84,11 +76,6 @@ public:
     void BuildRequest() override;
     std::string GetDescription() override;
     void GetCmdPath(unsigned& msgType, unsigned& link) override;
-    ECMDRetCode SendOut() override;
-    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
-
-private:
-    CLinkUse link_;
 };
 
 // A reference query on hostLib's own route: 7008, 7033, 7311 or 7032. IFeedbackObserver observers

@@ -20,6 +20,16 @@ SAnswer ReadAnswer(const Json::Value& answer) {
     return read;
 }
 
+qvEngine::SBasicFeedback FeedbackOf(int code, const SAnswer& read) {
+    qvEngine::SBasicFeedback feedback;
+    feedback.code = code;
+    if (!read.Passed()) {
+        feedback.result = 1;
+        feedback.text = read.Text();
+    }
+    return feedback;
+}
+
 void NotifyBasic(const hostLib::ICommand& command, qvEngine::SBasicFeedback feedback) {
     command.Notify<qvEngine::IBasicFeedbackObserver>(
         [&](qvEngine::IBasicFeedbackObserver& o) { o.Update(feedback); });

@@ -27,6 +27,8 @@ struct SAnswer {
 };
 
 SAnswer ReadAnswer(const Json::Value& answer);
+// The feedback of an answer to command code: {code, 0} when it passed, else {code, 1, its text}.
+qvEngine::SBasicFeedback FeedbackOf(int code, const SAnswer& read);
 
 // Tells every IBasicFeedbackObserver of the command.
 void NotifyBasic(const hostLib::ICommand& command, qvEngine::SBasicFeedback feedback);

@@ -22,23 +22,13 @@ RefPtr<CommissionTmpl> CopyOf(const CommissionTmpl& source) {
     return copy;
 }
 
-qvEngine::SBasicFeedback Feedback(int code, const SAnswer& read) {
-    qvEngine::SBasicFeedback feedback;
-    feedback.code = code;
-    if (!read.Passed()) {
-        feedback.result = 1;
-        feedback.text = read.Text();
-    }
-    return feedback;
-}
-
 constexpr char kMalformedList[] = "模板列表格式错误";
 
 }  // namespace
 
 int CQryCommissionTmplCmd::ProcessFeedback(Json::Value& answer) {
     const SAnswer read = ReadAnswer(answer);
-    qvEngine::SBasicFeedback feedback = Feedback(kCode, read);
+    qvEngine::SBasicFeedback feedback = FeedbackOf(kCode, read);
     qvTrader* trader = Trader();
     if (read.Passed() && !read.Data->isArray()) {
         feedback.result = 1;  // the store stays as it was
@@ -72,7 +62,7 @@ Json::Value CCreateCommissionTmplCmd::Body() const {
 
 int CCreateCommissionTmplCmd::ProcessFeedback(Json::Value& answer) {
     const SAnswer read = ReadAnswer(answer);
-    qvEngine::SBasicFeedback feedback = Feedback(kCode, read);
+    qvEngine::SBasicFeedback feedback = FeedbackOf(kCode, read);
     if (read.Passed()) {
         const int id = JsonRead::Int(*read.Data);
         template_->Id = id;
@@ -101,7 +91,7 @@ Json::Value CUpdateCommissionsTmplCmd::Body() const {
 
 int CUpdateCommissionsTmplCmd::ProcessFeedback(Json::Value& answer) {
     const SAnswer read = ReadAnswer(answer);
-    qvEngine::SBasicFeedback feedback = Feedback(kCode, read);
+    qvEngine::SBasicFeedback feedback = FeedbackOf(kCode, read);
     feedback.value = template_id_;
     if (read.Passed()) {
         template_->Id = template_id_;
@@ -135,7 +125,7 @@ int CDeleteCommissionsTmplCmd::ProcessFeedback(Json::Value& answer) {
             trader->GetCommissionTmpls().erase(template_id_);
         }
     }
-    NotifyBasic(*this, Feedback(kCode, read));
+    NotifyBasic(*this, FeedbackOf(kCode, read));
     return 2;
 }
 

@@ -43,15 +43,12 @@ void UpdateStored(qvTrader::MarginTmplMap& store, int id, const MarginTmpl& sour
 
 int CQryMarginTmplCmd::ProcessFeedback(Json::Value& answer) {
     const SAnswer read = ReadAnswer(answer);
-    qvEngine::SBasicFeedback feedback;
-    feedback.code = kCode;
-    if (!read.Passed()) {
-        feedback.result = 1;
-        feedback.text = read.Text();
-    } else if (!read.Data->isArray()) {
+    qvEngine::SBasicFeedback feedback = FeedbackOf(kCode, read);
+    qvTrader* trader = Trader();
+    if (read.Passed() && !read.Data->isArray()) {
         feedback.result = 1;  // the store stays as it was
         feedback.text = "模板列表格式错误";
-    } else if (qvTrader* trader = Trader()) {
+    } else if (read.Passed() && trader != nullptr) {
         qvTrader::MarginTmplMap& store = trader->GetMarginTmpls();
         qvTrader::MarginTmplMap pending;  // not kept by this query
         store.clear();

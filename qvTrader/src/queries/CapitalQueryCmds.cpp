@@ -1,5 +1,6 @@
 #include "queries/CapitalQueryCmds.h"
 
+#include "JsonMoney.h"
 #include "hostLib/Currency.h"
 #include "queries/QueryAnswer.h"
 #include "qvEngine/Log.h"
@@ -58,7 +59,7 @@ std::string DateText(unsigned seconds) {
 
 void ReadCapital(const Json::Value& object, SCapitalParam& capital, int* baseCurrency) {
     for (const SMoneyKey& money : kCapitalMoney) {
-        capital.*money.Field = MoneyOf(object, money.Key);
+        capital.*money.Field = JsonToInt64(object, money.Key, 0);
     }
     for (const SRateKey& rate : kCapitalRates) {
         capital.*rate.Field = JsonRead::Double(object, rate.Key, 0.0);
@@ -136,7 +137,7 @@ int CQryCapInOutCmd::ProcessFeedback(Json::Value& answer) {
             RefPtr<SCapChanges> change = new SCapChanges;
             change->OccurredAt = JsonRead::UInt(object, "created_at", 0);
             change->Aid = JsonRead::UInt(object, "aid", 0);
-            change->Amount = Int64Of(JsonRead::Member(object, "delta"), 0);
+            change->Amount = JsonToInt64(object, "delta", 0);
             change->Comment = JsonRead::String(object, "comment", "");
             result->Changes.push_back(change);
         }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "JsonMoney.h"
 #include "queries/QueryAnswer.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/nodes/qvMarket.h"
@@ -15,14 +16,6 @@ namespace qvtrader {
 namespace JsonRead = qvEngine::JsonRead;
 
 namespace {
-
-bool IsPlainInteger(const Json::Value& value) {
-    return JsonRead::IsInteger(value) && !value.isBool();
-}
-
-bool IsNumber(const Json::Value& value) {
-    return IsPlainInteger(value) || JsonRead::IsReal(value);
-}
 
 std::string Styled(const Json::Value& value) {
     return value.toStyledString();
@@ -40,7 +33,7 @@ std::string Named(const Json::Value& value,
                   const char* aText,
                   int64_t b,
                   const char* bText) {
-    if (IsPlainInteger(value)) {
+    if (IsJsonInteger(value)) {
         const int64_t v = JsonRead::Int64(value, 0);
         if (v == a) {
             return aText;
@@ -56,7 +49,7 @@ std::string PriceSourceText(const Json::Value& value, int decimals, const char* 
     if (value.isString() && JsonRead::String(value) == "last_price") {
         return " 执行价:市价";
     }
-    if (IsPlainInteger(value)) {
+    if (IsJsonInteger(value)) {
         return " 执行价:" + qvEngine::FormatPrice(decimals, JsonRead::Int64(value, 0));
     }
     if (value.isArray() && value.size() > 1 && value[0].isString()) {
@@ -123,12 +116,12 @@ void FillHistoryTexts(const Json::Value& object, qvEngine::SSubmitInfo& order) {
 
     const int d = Decimals(order);
     const Json::Value& stop = member("stop_type");
-    const int st = IsPlainInteger(stop) ? JsonRead::Int(stop, -1) : -1;
+    const int st = IsJsonInteger(stop) ? JsonRead::Int(stop, -1) : -1;
     std::string& tp = texts[13];
     std::string& sl = texts[14];
     const Json::Value& cond = member("cond_type");
     if (!cond.isNull() &&
-        !(IsPlainInteger(cond) && (JsonRead::Int(cond, 0) == 7 || JsonRead::Int(cond, 0) == 8))) {
+        !(IsJsonInteger(cond) && (JsonRead::Int(cond, 0) == 7 || JsonRead::Int(cond, 0) == 8))) {
         tp += "cond_type:" + Styled(cond);
         sl += "cond_type:" + Styled(cond);
     }
@@ -160,19 +153,19 @@ void FillHistoryTexts(const Json::Value& object, qvEngine::SSubmitInfo& order) {
         }
     }
     const Json::Value& down = member("down_level");
-    if (IsNumber(down) && (st == 1 || st == 2 || st == 4 || st == 5)) {
-        sl += qvEngine::FormatPrice(d, Int64Of(down, 0));
-    } else if (IsNumber(down) && st == 3) {
+    if (IsJsonNumber(down) && (st == 1 || st == 2 || st == 4 || st == 5)) {
+        sl += qvEngine::FormatPrice(d, JsonToInt64(down));
+    } else if (IsJsonNumber(down) && st == 3) {
         sl += Percent(down);
     } else if (!down.isNull()) {
         sl += " down_level:" + Styled(down);
     }
     const Json::Value& up = member("up_level");
-    if (IsNumber(up) && (st == 1 || st == 2)) {
-        tp += qvEngine::FormatPrice(d, Int64Of(up, 0));
-    } else if (IsNumber(up) && st == 3) {
+    if (IsJsonNumber(up) && (st == 1 || st == 2)) {
+        tp += qvEngine::FormatPrice(d, JsonToInt64(up));
+    } else if (IsJsonNumber(up) && st == 3) {
         tp += Percent(up);
-    } else if (up.isArray() && up.size() == 2 && IsPlainInteger(up[0]) && IsPlainInteger(up[1]) &&
+    } else if (up.isArray() && up.size() == 2 && IsJsonInteger(up[0]) && IsJsonInteger(up[1]) &&
                (st == 4 || st == 5)) {
         tp += "[" + qvEngine::FormatPrice(d, JsonRead::Int64(up[0], 0)) + "," +
               qvEngine::FormatPrice(d, JsonRead::Int64(up[1], 0)) + "]";
@@ -184,17 +177,17 @@ void FillHistoryTexts(const Json::Value& object, qvEngine::SSubmitInfo& order) {
 
     std::string& condition = texts[15];
     const Json::Value& condOrder = member("cond_order_type");
-    const int kind = IsPlainInteger(condOrder) ? JsonRead::Int(condOrder, 0) : 0;
+    const int kind = IsJsonInteger(condOrder) ? JsonRead::Int(condOrder, 0) : 0;
     if (!condOrder.isNull() && kind != 1 && kind != 2) {
         condition += "cond_order_type:" + Styled(condOrder);
     }
     const Json::Value& scheduled = member("scheduled_time");
     const std::string stopSide = JsonRead::String(member("cond_order_stop"));
     const Json::Value& condPrice = member("cond_order_price");
-    if (kind == 1 && IsPlainInteger(scheduled)) {
+    if (kind == 1 && IsJsonInteger(scheduled)) {
         condition +=
             "当时间到达:" + GmtTime(JsonRead::Int64(scheduled, 0)).Format("%H:%M:%S") + "时执行";
-    } else if (kind == 2 && (stopSide == "U" || stopSide == "L") && IsPlainInteger(condPrice)) {
+    } else if (kind == 2 && (stopSide == "U" || stopSide == "L") && IsJsonInteger(condPrice)) {
         condition += std::string(stopSide == "U" ? "当行情>" : "当行情<") +
                      qvEngine::FormatPrice(d, JsonRead::Int64(condPrice, 0)) + "时执行";
     } else {

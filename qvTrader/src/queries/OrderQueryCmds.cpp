@@ -1,5 +1,6 @@
 #include "queries/OrderQueryCmds.h"
 
+#include "JsonMoney.h"
 #include "MarketFacts.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/Currency.h"
@@ -23,10 +24,6 @@ namespace {
 
 constexpr unsigned kQueryMsgType = 105;
 
-bool IsPlainInteger(const Json::Value& value) {
-    return JsonRead::IsInteger(value) && !value.isBool();
-}
-
 // What current and past orders read alike.
 RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
     RefPtr<SSubmitInfo> order = new SSubmitInfo;
@@ -46,13 +43,13 @@ RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
             pos.Aim = qvEngine::AIM_SPECULATION;
         }
     }
-    if (IsPlainInteger(JsonRead::Member(object, "direction"))) {
+    if (IsJsonInteger(JsonRead::Member(object, "direction"))) {
         pos.Direction = JsonRead::Int(object, "direction", 0) == 1 ? 1 : 0;
     }
-    if (IsPlainInteger(JsonRead::Member(object, "hedge_flag"))) {
+    if (IsJsonInteger(JsonRead::Member(object, "hedge_flag"))) {
         pos.Aim = JsonRead::Int(object, "hedge_flag", 0) == 1 ? 1 : 3;
     }
-    if (IsPlainInteger(JsonRead::Member(object, "pos_type"))) {
+    if (IsJsonInteger(JsonRead::Member(object, "pos_type"))) {
         pos.Yesterday = JsonRead::Int(object, "pos_type", 0) == 1 ? 1 : 0;
     }
     order->VolTotalOriginal = JsonRead::Int(object, "vol_total_original", 0);
@@ -61,7 +58,7 @@ RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
     order->CreatedAt = static_cast<uint32_t>(JsonRead::Int64(object, "created_at", 0));
     order->UpdatedAt = static_cast<uint32_t>(JsonRead::Int64(object, "updated_at", 0));
     JsonRead::TryInt(JsonRead::Member(object, "order_source"), &order->OrderSource);
-    if (IsPlainInteger(JsonRead::Member(object, "order_source_initiator"))) {
+    if (IsJsonInteger(JsonRead::Member(object, "order_source_initiator"))) {
         order->OrderSourceInitiator =
             static_cast<int>(JsonRead::UInt(object, "order_source_initiator", 0));
     }
@@ -71,11 +68,10 @@ RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
         order->ProductId = JsonRead::String(product);
     }
     const Json::Value& type = JsonRead::Member(object, "order_type");
-    order->IsLimit = IsPlainInteger(type) && JsonRead::Int(type, 0) == 6 ? 0 : 1;
-    order->Price =
-        g_PriceServer2Local(Int64Of(JsonRead::Member(object, "price"), 0), pos.InstrumentId);
-    order->TradeAvgPrice = g_PriceServer2Local(
-        Int64Of(JsonRead::Member(object, "trade_avg_price"), 0), pos.InstrumentId);
+    order->IsLimit = IsJsonInteger(type) && JsonRead::Int(type, 0) == 6 ? 0 : 1;
+    order->Price = g_PriceServer2Local(JsonToInt64(object, "price", 0), pos.InstrumentId);
+    order->TradeAvgPrice =
+        g_PriceServer2Local(JsonToInt64(object, "trade_avg_price", 0), pos.InstrumentId);
     for (const Json::Value& entry : Records(JsonRead::Member(object, "entry_contracts"))) {
         qvEngine::CContract contract;
         contract.ContractNo = JsonRead::String(JsonRead::At(entry, 0));
@@ -98,7 +94,7 @@ qvEngine::Prefill ReadPrefill(const Json::Value& object,
     } else {
         prefill.CondOrderType = qvEngine::PF_BY_PRICE;
         prefill.StopBelow = JsonRead::String(object, "cond_order_stop", "") == "U" ? 0 : 1;
-        prefill.CondOrderPrice = Int64Of(JsonRead::Member(object, "cond_order_price"), 0);
+        prefill.CondOrderPrice = JsonToInt64(object, "cond_order_price", 0);
     }
     prefill.InstrumentId = JsonRead::String(object, "instrument_id", "");
     const int offset = JsonRead::Int(object, "offset_flag", 0);
@@ -114,11 +110,10 @@ qvEngine::Prefill ReadPrefill(const Json::Value& object,
     prefill.PosType = JsonRead::Int(object, "pos_type", 0);
     prefill.Volume = JsonRead::Int(object, "vol_total_original", 0);
     const Json::Value& type = JsonRead::Member(object, "order_type");
-    if (IsPlainInteger(type) && JsonRead::Int(type, 0) == 6) {
+    if (IsJsonInteger(type) && JsonRead::Int(type, 0) == 6) {
         prefill.Price = qvEngine::SExePrice();
     } else {
-        prefill.Price =
-            qvEngine::SExePrice(qvEngine::PK_LIMIT, Int64Of(JsonRead::Member(object, "price"), 0));
+        prefill.Price = qvEngine::SExePrice(qvEngine::PK_LIMIT, JsonToInt64(object, "price", 0));
     }
     SetPrefillLegs(prefill, tp.get(), sl.get());
     return prefill;
@@ -132,7 +127,7 @@ void ReadCurrentOrders(const Json::Value& records, SubmitParam& result) {
         RefPtr<WinlossStrategy> sl;
         ReadStopLegs(object, tp, sl);
         const Json::Value& condOrder = JsonRead::Member(object, "cond_order_type");
-        const int condOrderType = IsPlainInteger(condOrder) ? JsonRead::Int(condOrder, 0) : 0;
+        const int condOrderType = IsJsonInteger(condOrder) ? JsonRead::Int(condOrder, 0) : 0;
         if (condOrderType == 1 || condOrderType == 2) {
             if (JsonRead::Int(object, "order_status", 0) == qvEngine::OS_PENDING) {
                 result.Prefills.push_back(ReadPrefill(object, condOrderType, tp, sl));
@@ -164,11 +159,11 @@ void ReadPastOrders(const Json::Value& records, SubmitParam& result) {
             order->Kind = qvEngine::SK_ACTION;
         }
         const Json::Value& cond = JsonRead::Member(object, "cond_type");
-        if (IsPlainInteger(cond) && JsonRead::Int(cond, 0) == 7) {
+        if (IsJsonInteger(cond) && JsonRead::Int(cond, 0) == 7) {
             order->Kind = qvEngine::SK_STRATEGY;
         }
         const Json::Value& condOrder = JsonRead::Member(object, "cond_order_type");
-        if (IsPlainInteger(condOrder) &&
+        if (IsJsonInteger(condOrder) &&
             (JsonRead::Int(condOrder, 0) == 1 || JsonRead::Int(condOrder, 0) == 2)) {
             order->Kind = qvEngine::SK_CONDITION;
         }
@@ -196,12 +191,11 @@ RefPtr<qvEngine::STradedInfo> ReadFill(const Json::Value& object, bool past) {
     fill->Pos.Yesterday = past ? (posType == 1 ? 1 : 0) : (posType == 2 ? 0 : 1);
     fill->TradeTime = JsonRead::UInt(object, "trade_time", 0);
     const Json::Value& ms = JsonRead::Member(object, "trade_time_ms");
-    fill->TradeTimeMs = !ms.isBool() && (JsonRead::IsInteger(ms) || JsonRead::IsReal(ms))
-                            ? Int64Of(ms, 0)
-                            : static_cast<int64_t>(fill->TradeTime) * 1000000;
+    fill->TradeTimeMs =
+        IsJsonNumber(ms) ? JsonToInt64(ms) : static_cast<int64_t>(fill->TradeTime) * 1000000;
     JsonRead::TryInt(JsonRead::Member(object, "dec_in_price"), &fill->DecInPrice);
     fill->ProductCode = JsonRead::String(object, "product_code", "");
-    fill->WinByExit = MoneyOf(object, "win_by_exit");
+    fill->WinByExit = JsonToInt64(object, "win_by_exit", 0);
     const Json::Value& currency = JsonRead::Member(object, "currency");
     if (currency.isString()) {
         fill->Currency = g_CurrencyServer2Local(JsonRead::String(currency));
@@ -209,10 +203,9 @@ RefPtr<qvEngine::STradedInfo> ReadFill(const Json::Value& object, bool past) {
         fill->Currency = market->GetCurrency(fill->ProductCode.empty() ? fill->Pos.InstrumentId
                                                                        : fill->ProductCode);
     }
-    fill->Price =
-        g_PriceServer2Local(Int64Of(JsonRead::Member(object, "price"), 0), fill->Pos.InstrumentId);
-    fill->Margin = MoneyOf(object, "margin");
-    fill->Commission = MoneyOf(object, "commission");
+    fill->Price = g_PriceServer2Local(JsonToInt64(object, "price", 0), fill->Pos.InstrumentId);
+    fill->Margin = JsonToInt64(object, "margin", 0);
+    fill->Commission = JsonToInt64(object, "commission", 0);
     return fill;
 }
 

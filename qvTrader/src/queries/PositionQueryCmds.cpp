@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "JsonMoney.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/Currency.h"
 #include "queries/LotCommission.h"
@@ -93,10 +94,10 @@ void ReadAggregatedPositions(const Json::Value& records, qvEngine::PositionInfos
         position.FrozenVolume = JsonRead::Int(object, "frozen_volume", 0);
         position.OpenTime = JsonRead::UInt(object, "updated_at", 0);
         SPositionInfo::Detail lot;
-        lot.Price = Int64Of(JsonRead::Member(object, "cost"), 0);
+        lot.Price = JsonToInt64(object, "cost", 0);
         lot.Volume = JsonRead::UInt(object, "volume", 0);
-        lot.Margin = MoneyOf(object, "margin");
-        lot.Commission = MoneyOf(object, "commission");
+        lot.Margin = JsonToInt64(object, "margin", 0);
+        lot.Commission = JsonToInt64(object, "commission", 0);
         position.Open(lot);
     }
 }
@@ -111,11 +112,10 @@ void ReadDetailedPositions(const Json::Value& records,
         SPositionInfo::Detail lot;
         lot.ContractNo = JsonRead::String(object, "contract_no", "");
         lot.OrderId = IntegerText(JsonRead::Member(object, "order_id"));
-        lot.Price = g_PriceServer2Local(Int64Of(JsonRead::Member(object, "price"), 0),
-                                        position.ProductCode);
+        lot.Price = g_PriceServer2Local(JsonToInt64(object, "price", 0), position.ProductCode);
         lot.Volume = JsonRead::UInt(object, "volume", 0);
         lot.FrozenVolume = JsonRead::Int(object, "frozen_volume", 0);
-        lot.Margin = MoneyOf(object, "margin");
+        lot.Margin = JsonToInt64(object, "margin", 0);
         lot.CreatedAt = JsonRead::UInt(object, "created_at", 0);
         lot.InitiatorId = JsonRead::Int(object, "initiator_id", -1);
         position.FrozenVolume += std::max(lot.FrozenVolume, 0);

@@ -31,17 +31,8 @@ std::string AnswerText(const Json::Value& data) {
     return data.isNull() ? std::string() : qvEngine::JsonText::Write(data);
 }
 
-int64_t MoneyOf(const Json::Value& object, std::string_view key) {
-    const Json::Value& value = JsonRead::Member(object, key);
-    return value.isBool() || !IsJsonNumber(value) ? 0 : JsonToInt64(value);
-}
-
-int64_t Int64Of(const Json::Value& value, int64_t def) {
-    return value.isBool() || !IsJsonNumber(value) ? def : JsonToInt64(value);
-}
-
 std::string IntegerText(const Json::Value& value) {
-    if (!JsonRead::IsInteger(value) || value.isBool()) {
+    if (!IsJsonInteger(value)) {
         return std::string();
     }
     if (value.isUInt64() && !value.isInt64()) {

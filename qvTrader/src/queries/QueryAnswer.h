@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "qvEngine/PnPNetUser.h"
 
@@ -34,11 +33,6 @@ const Json::Value& Records(const Json::Value& data);
 // A reason as text: a string as it is, any other value but null as compact JSON.
 std::string AnswerText(const Json::Value& data);
 
-// The money rule: a JSON number is taken, a fraction rounded half away from zero; an absent key
-// or a value that is no number gives 0. Amounts beyond the 64-bit range stop at the limit.
-int64_t MoneyOf(const Json::Value& object, std::string_view key);
-// A 64-bit integer field read from any JSON number (a fraction rounded as money), else def.
-int64_t Int64Of(const Json::Value& value, int64_t def);
 // Decimal text of an integral value, else empty.
 std::string IntegerText(const Json::Value& value);
 

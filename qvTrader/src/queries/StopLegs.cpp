@@ -1,5 +1,6 @@
 #include "queries/StopLegs.h"
 
+#include "JsonMoney.h"
 #include "queries/QueryAnswer.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/records/ReadPriceSource.h"
@@ -19,14 +20,6 @@ enum EStopType : int {
     STOP_TRAILING_LOSS = 5,
 };
 
-bool IsNumber(const Json::Value& value) {
-    return !value.isBool() && (JsonRead::IsInteger(value) || JsonRead::IsReal(value));
-}
-
-bool IsPlainInteger(const Json::Value& value) {
-    return JsonRead::IsInteger(value) && !value.isBool();
-}
-
 RefPtr<WinlossStrategy> Leg(int type, int64_t mode, const Json::Value& price) {
     RefPtr<WinlossStrategy> leg = new WinlossStrategy;
     leg->Type = type;
@@ -39,7 +32,7 @@ RefPtr<WinlossStrategy> Leg(int type, int64_t mode, const Json::Value& price) {
 RefPtr<WinlossStrategy> FixedLeg(int stopType, const Json::Value& level, const Json::Value& price) {
     RefPtr<WinlossStrategy> leg = Leg(0, stopType, price);
     leg->Value =
-        stopType == STOP_BY_PERCENT ? RateToBits(JsonRead::Double(level, 0.0)) : Int64Of(level, 0);
+        stopType == STOP_BY_PERCENT ? RateToBits(JsonRead::Double(level, 0.0)) : JsonToInt64(level);
     return leg;
 }
 
@@ -66,7 +59,7 @@ void ReadStopLegs(const Json::Value& object,
     stopLoss.reset();
     const int condType = JsonRead::Int(object, "cond_type", 0);
     const Json::Value& stopValue = JsonRead::Member(object, "stop_type");
-    if ((condType != 7 && condType != 8) || !IsPlainInteger(stopValue)) {
+    if ((condType != 7 && condType != 8) || !IsJsonInteger(stopValue)) {
         return;
     }
     const int stopType = JsonRead::Int(stopValue, 0);
@@ -78,29 +71,29 @@ void ReadStopLegs(const Json::Value& object,
         case STOP_BY_DIFFERENCE:
         case STOP_BY_PRICE:
         case STOP_BY_PERCENT:
-            if (IsNumber(down)) {
+            if (IsJsonNumber(down)) {
                 stopLoss = FixedLeg(stopType, down, downPrice);
             }
-            if (IsNumber(up)) {
+            if (IsJsonNumber(up)) {
                 takeProfit = FixedLeg(stopType, up, upPrice);
             }
             break;
         case STOP_TRAILING_PROFIT:
-            if (up.isArray() && up.size() >= 2 && IsPlainInteger(up[0]) && IsPlainInteger(up[1])) {
+            if (up.isArray() && up.size() >= 2 && IsJsonInteger(up[0]) && IsJsonInteger(up[1])) {
                 takeProfit = Leg(1, JsonRead::Int64(up[0], 0), upPrice);
                 takeProfit->Value = JsonRead::Int64(up[1], 0);
                 const Json::Value& triggered = JsonRead::At(up, 2);
                 takeProfit->Triggered =
-                    IsPlainInteger(triggered) && JsonRead::Int64(triggered, 0) != 0 ? 1 : 0;
+                    IsJsonInteger(triggered) && JsonRead::Int64(triggered, 0) != 0 ? 1 : 0;
             }
-            if (IsNumber(down)) {
+            if (IsJsonNumber(down)) {
                 stopLoss = FixedLeg(STOP_BY_DIFFERENCE, down, downPrice);
             }
             break;
         case STOP_TRAILING_LOSS:
-            if (IsNumber(down)) {
+            if (IsJsonNumber(down)) {
                 stopLoss = Leg(1, 0, downPrice);
-                stopLoss->Value = Int64Of(down, 0);
+                stopLoss->Value = JsonToInt64(down);
             }
             break;
         default:

@@ -30,17 +30,6 @@ Record& UserRecord(std::map<int, RefPtr<Record>>& store, int user) {
     return *record;
 }
 
-// One query-log line: "[<tag>] [用户:<user>] [" + the rows, the failure or nothing + "]".
-void LogRates(const char* tag, int user, const SBasicFeedback& feedback, const std::string& data) {
-    std::string line = std::string("[") + tag + "] [用户:" + std::to_string(user) + "] [";
-    if (feedback.result == 0) {
-        line += data;
-    } else if (feedback.result == 1) {
-        line += "查询出错:" + feedback.text;
-    }
-    qvEngine::CSyncLog::instance()->Report(line + "]");
-}
-
 // Assignment rows {"uid", "template_id", "for_ib"} of the user: the template assigned to the user
 // and those assigned to it as an introducing broker. Earlier assignments are forgotten.
 template <typename Record>
@@ -147,6 +136,17 @@ void CQryUsrMarginTmplCmd::OnSuccess(const Json::Value& data, SBasicFeedback&) {
     ShareTemplates(UserRecord(node->GetUserMargins(), UserId()), templates, pending);
 }
 
+// One query-log line: "[<tag>] [用户:<user>] [" + the rows, the failure or nothing + "]".
+void CUserRatesCmd::LogAnswer(const SBasicFeedback& feedback) {
+    std::string line = std::string("[") + log_tag_ + "] [用户:" + std::to_string(UserId()) + "] [";
+    if (feedback.result == 0) {
+        line += logged_data_;
+    } else if (feedback.result == 1) {
+        line += "查询出错:" + feedback.text;
+    }
+    qvEngine::CSyncLog::instance()->Report(line + "]");
+}
+
 std::string CQryUsrCommissionCmd::Describe(bool built) const {
     return built ? "查询用户:" + std::to_string(UserId()) + "手续费率" : "查询用户手续费率";
 }
@@ -178,10 +178,6 @@ void CQryUsrCommissionCmd::OnSuccess(const Json::Value& answered, SBasicFeedback
     }
 }
 
-void CQryUsrCommissionCmd::LogAnswer(const SBasicFeedback& feedback) {
-    LogRates("手续费率", UserId(), feedback, logged_data_);
-}
-
 std::string CQryUsrMarginCmd::Describe(bool built) const {
     return built ? "获取用户:" + std::to_string(UserId()) + "保证金率信息" : "查询用户保证金率";
 }
@@ -198,10 +194,6 @@ void CQryUsrMarginCmd::OnSuccess(const Json::Value& answered, SBasicFeedback&) {
         ReadMarginDetails(rows, rates->Details);
         UserRecord(node->GetUserMargins(), UserId()).RateTemplate = rates;
     }
-}
-
-void CQryUsrMarginCmd::LogAnswer(const SBasicFeedback& feedback) {
-    LogRates("保证金率", UserId(), feedback, logged_data_);
 }
 
 int CQryUsrCurrencyRateCmd::ProcessFeedback(Json::Value& answer) {

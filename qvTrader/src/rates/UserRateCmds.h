@@ -92,32 +92,39 @@ protected:
     void OnSuccess(const Json::Value& data, qvEngine::SBasicFeedback& feedback) override;
 };
 
+// A command of the user's effective rates: each answer writes one query-log line under logTag,
+// with the rows as OnSuccess kept them in logged_data_, or the failure.
+class CUserRatesCmd : public CUserRateCmd {
+protected:
+    CUserRatesCmd(int code, int user, const char* logTag)
+        : CUserRateCmd(code, user), log_tag_(logTag) {}
+    void LogAnswer(const qvEngine::SBasicFeedback& feedback) override;
+
+    std::string logged_data_;  // the rows as read, for the query log
+
+private:
+    const char* log_tag_;
+};
+
 // The user's effective commission rates (2020); result 2 when the server has none.
-class CQryUsrCommissionCmd : public CUserRateCmd {
+class CQryUsrCommissionCmd : public CUserRatesCmd {
 public:
-    explicit CQryUsrCommissionCmd(int user) : CUserRateCmd(CMD_USER_COMMISSION, user) {}
+    explicit CQryUsrCommissionCmd(int user)
+        : CUserRatesCmd(CMD_USER_COMMISSION, user, "手续费率") {}
 
 protected:
     void OnSuccess(const Json::Value& data, qvEngine::SBasicFeedback& feedback) override;
-    void LogAnswer(const qvEngine::SBasicFeedback& feedback) override;
     std::string Describe(bool built) const override;
-
-private:
-    std::string logged_data_;  // the rows as read, for the query log
 };
 
 // The user's effective margin rates (2029).
-class CQryUsrMarginCmd : public CUserRateCmd {
+class CQryUsrMarginCmd : public CUserRatesCmd {
 public:
-    explicit CQryUsrMarginCmd(int user) : CUserRateCmd(CMD_USER_MARGIN, user) {}
+    explicit CQryUsrMarginCmd(int user) : CUserRatesCmd(CMD_USER_MARGIN, user, "保证金率") {}
 
 protected:
     void OnSuccess(const Json::Value& data, qvEngine::SBasicFeedback& feedback) override;
-    void LogAnswer(const qvEngine::SBasicFeedback& feedback) override;
     std::string Describe(bool built) const override;
-
-private:
-    std::string logged_data_;  // the rows as read, for the query log
 };
 
 // The user's currency exchange rates (2201), told as a UsrExRateParam.

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "JsonMoney.h"
 #include "queries/QueryAnswer.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/json/JsonRead.h"
@@ -19,14 +20,6 @@ namespace JsonRead = qvEngine::JsonRead;
 
 namespace {
 
-bool IsPlainInteger(const Json::Value& value) {
-    return JsonRead::IsInteger(value) && !value.isBool();
-}
-
-bool IsNumber(const Json::Value& value) {
-    return IsPlainInteger(value) || JsonRead::IsReal(value);
-}
-
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
     char buffer[256];
@@ -38,11 +31,11 @@ std::string Printf(const char* format, ...) {
 }
 
 int64_t I64(const Json::Value& value) {
-    return Int64Of(value, 0);
+    return JsonToInt64(value);
 }
 
 void AppendLevel(std::string& line, const char* format, const Json::Value& level) {
-    if (IsNumber(level)) {
+    if (IsJsonNumber(level)) {
         line += Printf(format, I64(level));
     }
 }
@@ -61,18 +54,18 @@ void AppendLegs(std::string& line, const Json::Value& body) {
             AppendLevel(line, " 止损:[价格:%" PRId64 "]", down);
             break;
         case 3:
-            if (IsNumber(up)) {
+            if (IsJsonNumber(up)) {
                 line += Printf(" 止盈:[百分比:%0.2f%%]", JsonRead::Double(up, 0.0));
             }
-            if (IsNumber(down)) {
+            if (IsJsonNumber(down)) {
                 line += Printf(" 止损:[百分比:%0.2f%%]", JsonRead::Double(down, 0.0));
             }
             break;
         case 4:
-            if (up.isArray() && up.size() >= 2 && IsPlainInteger(up[0]) && IsPlainInteger(up[1])) {
+            if (up.isArray() && up.size() >= 2 && IsJsonInteger(up[0]) && IsJsonInteger(up[1])) {
                 line += Printf(" 跟盈:[%" PRId64 ",%" PRId64 "]", JsonRead::Int64(up[0], 0),
                                JsonRead::Int64(up[1], 0));
-                if (up.size() >= 3 && IsPlainInteger(up[2])) {
+                if (up.size() >= 3 && IsJsonInteger(up[2])) {
                     line += JsonRead::Int64(up[2], 0) != 0 ? "(已触发)" : "(未触发)";
                 }
             }
@@ -88,7 +81,7 @@ void AppendLegs(std::string& line, const Json::Value& body) {
 
 void AppendCondition(std::string& line, const Json::Value& body) {
     const Json::Value& type = JsonRead::Member(body, "cond_order_type");
-    if (!IsPlainInteger(type)) {
+    if (!IsJsonInteger(type)) {
         return;
     }
     const int64_t kind = JsonRead::Int64(type, 0);
@@ -97,14 +90,14 @@ void AppendCondition(std::string& line, const Json::Value& body) {
         const std::string stop = JsonRead::String(body, "cond_order_stop", "");
         line += stop == "U" ? "高于" : stop == "L" ? "低于" : "";
         const Json::Value& price = JsonRead::Member(body, "cond_order_price");
-        if (IsPlainInteger(price)) {
+        if (IsJsonInteger(price)) {
             line += Printf(":%" PRId64, JsonRead::Int64(price, 0));
         }
         line += " 时触发]";
     } else if (kind == 1) {
         line += " 条件单:[当时间到达:";
         const Json::Value& scheduled = JsonRead::Member(body, "scheduled_time");
-        if (IsPlainInteger(scheduled)) {
+        if (IsJsonInteger(scheduled)) {
             const int64_t value = JsonRead::Int64(scheduled, 0);
             const GmtTime time(value);
             line += Printf("%d:%d(%" PRId64 ")", time.GetHour(), time.GetMinute(), value);
@@ -146,13 +139,13 @@ std::string OrderLogLine(int code, const Json::Value& body) {
     line += JsonRead::String(request.isArray() ? JsonRead::At(request, 0) : request);
     const char* idKey = code == PUSH_ORDER_RETURN ? "id" : "order_id";
     const Json::Value& id = JsonRead::Member(body, idKey);
-    if (IsPlainInteger(id)) {
+    if (IsJsonInteger(id)) {
         line += Printf(", %s:%" PRId64, idKey, JsonRead::Int64(id, 0));
     }
     line += "] [";
     const Json::Value& offset = JsonRead::Member(body, "offset_flag");
     const int flag = JsonRead::Int(offset, -1);
-    if (!IsPlainInteger(offset)) {
+    if (!IsJsonInteger(offset)) {
         line += "  ";
     } else {
         line += OffsetFlagText(flag) + Printf("(%d)", flag);
@@ -163,33 +156,33 @@ std::string OrderLogLine(int code, const Json::Value& body) {
     if (reason.isString()) {
         line += " 原因:" + JsonRead::String(reason);
     }
-    if (IsPlainInteger(offset) && (flag == 1 || flag == 2)) {
+    if (IsJsonInteger(offset) && (flag == 1 || flag == 2)) {
         const Json::Value& instrument = JsonRead::Member(body, "instrument_id");
         if (instrument.isString()) {
             line += " " + JsonRead::String(instrument);
         }
         const Json::Value& direction = JsonRead::Member(body, "direction");
-        if (IsPlainInteger(direction)) {
+        if (IsJsonInteger(direction)) {
             line += JsonRead::Int64(direction, 0) != 0 ? " 多" : " 空";
         }
         const Json::Value& hedge = JsonRead::Member(body, "hedge_flag");
-        if (IsPlainInteger(hedge)) {
+        if (IsJsonInteger(hedge)) {
             line += JsonRead::Int64(hedge, 0) == 1 ? " 投机" : " 套保";
         }
         const Json::Value& posType = JsonRead::Member(body, "pos_type");
-        if (IsPlainInteger(posType)) {
+        if (IsJsonInteger(posType)) {
             line += JsonRead::Int64(posType, 0) == 2 ? " 今" : " 昨";
         }
         const Json::Value& price = JsonRead::Member(body, "price");
-        if (IsPlainInteger(price)) {
+        if (IsJsonInteger(price)) {
             line += Printf(" 手数:%d-%d", JsonRead::Int(body, "vol_total_original", 0),
                            JsonRead::Int(body, "vol_traded", 0));
             line += Printf(" 价格:%" PRId64 "]", JsonRead::Int64(price, 0));
         }
         const Json::Value& condType = JsonRead::Member(body, "cond_type");
         const int64_t cond = JsonRead::Int64(condType, 0);
-        if (IsPlainInteger(condType) && (cond == 7 || cond == 8) &&
-            IsPlainInteger(JsonRead::Member(body, "stop_type"))) {
+        if (IsJsonInteger(condType) && (cond == 7 || cond == 8) &&
+            IsJsonInteger(JsonRead::Member(body, "stop_type"))) {
             AppendLegs(line, body);
         }
         AppendCondition(line, body);

@@ -26,7 +26,7 @@ bool MayAdvance(const SSubmitInfo& order, int status) {
            (order.OrderStatus == qvEngine::OS_REPORTED && status == qvEngine::OS_PENDING);
 }
 
-// The order as the return describes it, in the submitted state.
+// The order as the return describes it, in the submitted state (a close with the lots it names).
 RefPtr<SSubmitInfo> NewOrder(int user, const RtnSubmit& rtn, int operation) {
     RefPtr<SSubmitInfo> order = new SSubmitInfo;
     order->Initiator = user;
@@ -43,7 +43,32 @@ RefPtr<SSubmitInfo> NewOrder(int user, const RtnSubmit& rtn, int operation) {
     order->CreatedAt = rtn.Timestamp;
     order->OrderSource = rtn.OrderSource;
     order->OrderSourceInitiator = rtn.OrderSourceInitiator;
+    if (operation == qvEngine::OP_CLOSE) {
+        order->EntryOrderRef = rtn.EntryOrderRef;
+        order->EntryTradeRef = rtn.EntryTradeRef;
+    }
     return order;
+}
+
+// The order an accepted state updates: the stored one (found) when its state may advance, taking
+// the return's id when it has none, else null; without a stored one, a new one as the return
+// describes it, stored.
+RefPtr<SSubmitInfo> AcceptedOrder(qvTraderImpl& node,
+                                  const RtnSubmit& rtn,
+                                  RefPtr<SSubmitInfo> found,
+                                  int operation) {
+    if (!found) {
+        RefPtr<SSubmitInfo> order = NewOrder(rtn.Initiator, rtn, operation);
+        node.GetSubmitInfos(rtn.Initiator).Add(order.get());
+        return order;
+    }
+    if (!MayAdvance(*found, rtn.OrderStatus)) {
+        return nullptr;
+    }
+    if (found->Id.empty()) {
+        found->Id = rtn.Id;
+    }
+    return found;
 }
 
 void Accepted(qvTraderImpl& node, const SReturn& ret, EAccepted kind) {
@@ -55,16 +80,9 @@ void Accepted(qvTraderImpl& node, const SReturn& ret, EAccepted kind) {
                 PositionLegsKey{order ? order->Pos : rtn.Pos, !rtn.Id.empty() ? rtn.Id : order->Id},
                 ret.TakeProfit, ret.StopLoss);
     }
-    if (order) {
-        if (!MayAdvance(*order, rtn.OrderStatus)) {
-            return;
-        }
-        if (order->Id.empty()) {
-            order->Id = rtn.Id;
-        }
-    } else {
-        order = NewOrder(user, rtn, qvEngine::OP_OPEN);
-        node.GetSubmitInfos(user).Add(order.get());
+    order = AcceptedOrder(node, rtn, std::move(order), qvEngine::OP_OPEN);
+    if (!order) {
+        return;
     }
     if (kind == ACCEPTED_FOREIGN || order->OffsetFlag == qvEngine::OP_OPEN) {
         if (rtn.OrderStatus == qvEngine::OS_REPORTED) {
@@ -90,19 +108,10 @@ void Freeze(int& frozen, int64_t volume, int64_t held) {
 void CloseAccepted(qvTraderImpl& node, const SReturn& ret) {
     const RtnSubmit& rtn = *ret.Rtn;
     const int user = rtn.Initiator;
-    RefPtr<SSubmitInfo> order = node.FindSubmitInfo(user, rtn.RequestId);
-    if (order) {
-        if (!MayAdvance(*order, rtn.OrderStatus)) {
-            return;
-        }
-        if (order->Id.empty()) {
-            order->Id = rtn.Id;
-        }
-    } else {
-        order = NewOrder(user, rtn, qvEngine::OP_CLOSE);
-        order->EntryOrderRef = rtn.EntryOrderRef;
-        order->EntryTradeRef = rtn.EntryTradeRef;
-        node.GetSubmitInfos(user).Add(order.get());
+    RefPtr<SSubmitInfo> order =
+        AcceptedOrder(node, rtn, node.FindSubmitInfo(user, rtn.RequestId), qvEngine::OP_CLOSE);
+    if (!order) {
+        return;
     }
     if (order->OffsetFlag != qvEngine::OP_CLOSE) {
         return;
@@ -140,6 +149,33 @@ void Filling(qvTraderImpl& node, const SReturn& ret) {
     node.NotifyTradeSync(rtn.Initiator, TRADE_SYNC_STRATEGY | TRADE_SYNC_SUBMIT);
 }
 
+// The return of an order that opens lots (an open order, or a foreign one on an exchange that
+// nets): accepted, filling, cancelled (by cancelled) or its cancellation refused.
+void OnOpeningOrderReturn(qvTraderImpl& node,
+                          const SReturn& ret,
+                          EAccepted kind,
+                          void (*cancelled)(int user, const std::string& requestId)) {
+    const RtnSubmit& rtn = *ret.Rtn;
+    switch (rtn.OrderStatus) {
+        case qvEngine::OS_REPORTED:
+        case qvEngine::OS_PENDING:
+            Accepted(node, ret, kind);
+            break;
+        case qvEngine::OS_PART_TRADED:
+        case qvEngine::OS_TRADED:
+            Filling(node, ret);
+            break;
+        case qvEngine::OS_CANCELLED:
+            cancelled(rtn.Initiator, rtn.RequestId);
+            break;
+        case qvEngine::OS_CANCEL_FAILED:
+            CancelFailed(node, ret);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 void SetLegs(qvTraderImpl& node,
@@ -159,25 +195,7 @@ void SetLegs(qvTraderImpl& node,
 }
 
 void OnOpenOrderReturn(qvTraderImpl& node, const SReturn& ret) {
-    const RtnSubmit& rtn = *ret.Rtn;
-    switch (rtn.OrderStatus) {
-        case qvEngine::OS_REPORTED:
-        case qvEngine::OS_PENDING:
-            Accepted(node, ret, ACCEPTED_OPEN);
-            break;
-        case qvEngine::OS_PART_TRADED:
-        case qvEngine::OS_TRADED:
-            Filling(node, ret);
-            break;
-        case qvEngine::OS_CANCELLED:
-            OnOpenOrderCancelled(rtn.Initiator, rtn.RequestId);
-            break;
-        case qvEngine::OS_CANCEL_FAILED:
-            CancelFailed(node, ret);
-            break;
-        default:
-            break;
-    }
+    OnOpeningOrderReturn(node, ret, ACCEPTED_OPEN, OnOpenOrderCancelled);
 }
 
 void OnCloseOrderReturn(qvTraderImpl& node, const SReturn& ret) {
@@ -199,25 +217,7 @@ void OnCloseOrderReturn(qvTraderImpl& node, const SReturn& ret) {
 }
 
 void OnForeignOrderReturn(qvTraderImpl& node, const SReturn& ret) {
-    const RtnSubmit& rtn = *ret.Rtn;
-    switch (rtn.OrderStatus) {
-        case qvEngine::OS_REPORTED:
-        case qvEngine::OS_PENDING:
-            Accepted(node, ret, ACCEPTED_FOREIGN);
-            break;
-        case qvEngine::OS_PART_TRADED:
-        case qvEngine::OS_TRADED:
-            Filling(node, ret);
-            break;
-        case qvEngine::OS_CANCELLED:
-            OnForeignOrderCancelled(rtn.Initiator, rtn.RequestId);
-            break;
-        case qvEngine::OS_CANCEL_FAILED:
-            CancelFailed(node, ret);
-            break;
-        default:
-            break;
-    }
+    OnOpeningOrderReturn(node, ret, ACCEPTED_FOREIGN, OnForeignOrderCancelled);
 }
 
 void OnActionReturn(qvTraderImpl& node, const SReturn& ret, int operation) {

@@ -1,5 +1,6 @@
 #include "returns/ReturnRead.h"
 
+#include "JsonMoney.h"
 #include "hostLib/Currency.h"
 #include "queries/QueryAnswer.h"
 #include "queries/StopLegs.h"
@@ -12,10 +13,6 @@ namespace qvtrader {
 namespace JsonRead = qvEngine::JsonRead;
 
 namespace {
-
-bool IsPlainInteger(const Json::Value& value) {
-    return JsonRead::IsInteger(value) && !value.isBool();
-}
 
 // "request_id": a string, or an array whose element 0 is one.
 std::string RequestIdOf(const Json::Value& body) {
@@ -38,12 +35,12 @@ bool CheckRequiredKeys(const Json::Value& body, std::string* reason) {
         return false;
     }
     const Json::Value& initiatorValue = JsonRead::Member(body, "initiator");
-    if (!IsPlainInteger(initiatorValue) || (initiator = JsonRead::UInt(initiatorValue, 0)) == 0 ||
+    if (!IsJsonInteger(initiatorValue) || (initiator = JsonRead::UInt(initiatorValue, 0)) == 0 ||
         initiator > static_cast<uint32_t>(INT32_MAX)) {
         *reason = "缺少发起用户";
         return false;
     }
-    if (!IsPlainInteger(JsonRead::Member(body, "order_status")) ||
+    if (!IsJsonInteger(JsonRead::Member(body, "order_status")) ||
         !JsonRead::TryInt(JsonRead::Member(body, "order_status"), &status)) {
         *reason = "缺少报单状态";
         return false;
@@ -54,7 +51,7 @@ bool CheckRequiredKeys(const Json::Value& body, std::string* reason) {
     for (const char* key : {"vol_traded", "vol_total_original"}) {
         int volume = 0;
         const Json::Value& value = JsonRead::Member(body, key);
-        if (!IsPlainInteger(value) || !JsonRead::TryInt(value, &volume) || volume < 0) {
+        if (!IsJsonInteger(value) || !JsonRead::TryInt(value, &volume) || volume < 0) {
             *reason = std::string("缺少手数 ") + key;
             return false;
         }
@@ -92,19 +89,19 @@ void ReadReturn(int code, const Json::Value& body, SReturn& out) {
         out.Presence |= PRESENT_INSTRUMENT;
     }
     const Json::Value& direction = JsonRead::Member(body, "direction");
-    if (IsPlainInteger(direction)) {
+    if (IsJsonInteger(direction)) {
         rtn.Pos.Direction =
             JsonRead::Int64(direction, 0) != 0 ? qvEngine::TD_BUY : qvEngine::TD_SELL;
         out.Presence |= PRESENT_DIRECTION;
     }
     const Json::Value& hedge = JsonRead::Member(body, "hedge_flag");
-    if (IsPlainInteger(hedge)) {
+    if (IsJsonInteger(hedge)) {
         rtn.Pos.Aim =
             JsonRead::Int64(hedge, 0) == 1 ? qvEngine::AIM_SPECULATION : qvEngine::AIM_HEDGE;
         out.Presence |= PRESENT_HEDGE;
     }
     const Json::Value& posType = JsonRead::Member(body, "pos_type");
-    if (IsPlainInteger(posType)) {
+    if (IsJsonInteger(posType)) {
         rtn.Pos.Yesterday = JsonRead::Int64(posType, 0) == qvEngine::POS_TODAY ? 0 : 1;
         out.Presence |= PRESENT_POS_TYPE;
     }
@@ -125,8 +122,8 @@ void ReadReturn(int code, const Json::Value& body, SReturn& out) {
     if (currency.isString()) {
         rtn.Currency = g_CurrencyServer2Local(JsonRead::String(currency));
     }
-    rtn.Commission = MoneyOf(body, "commission");
-    rtn.Margin = MoneyOf(body, "margin");
+    rtn.Commission = JsonToInt64(body, "commission", 0);
+    rtn.Margin = JsonToInt64(body, "margin", 0);
     rtn.OrderStatus = JsonRead::Int(body, "order_status", -2);
     rtn.VolTraded = JsonRead::Int(body, "vol_traded", 0);
     rtn.VolTotalOriginal = JsonRead::Int(body, "vol_total_original", 0);
@@ -134,7 +131,7 @@ void ReadReturn(int code, const Json::Value& body, SReturn& out) {
     rtn.Text = JsonRead::String(body, "reason", "");
     out.ScheduledTime = JsonRead::Int(body, "scheduled_time", 0);
     out.CondOrderStop = JsonRead::String(body, "cond_order_stop", "");
-    out.CondOrderPrice = Int64Of(JsonRead::Member(body, "cond_order_price"), 0);
+    out.CondOrderPrice = JsonToInt64(body, "cond_order_price", 0);
     ReadStopLegs(body, out.TakeProfit, out.StopLoss);
 }
 

@@ -142,14 +142,7 @@ void CSettlementConfirmCmd::BuildRequest() {
 }
 
 int CSettlementConfirmCmd::ProcessFeedback(Json::Value& answer) {
-    const SAnswer read = ReadAnswer(answer);
-    qvEngine::SBasicFeedback feedback;
-    feedback.code = kCode;
-    if (!read.Passed()) {
-        feedback.result = 1;
-        feedback.text = read.Text();
-    }
-    NotifyBasic(*this, feedback);
+    NotifyBasic(*this, FeedbackOf(kCode, ReadAnswer(answer)));
     return 2;
 }
 

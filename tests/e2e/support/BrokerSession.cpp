@@ -8,8 +8,14 @@
 #include <algorithm>
 #include <thread>
 
+#include "GatewayLogIn.h"
 #include "LoopWait.h"
 #include "qvEngine/MessageIds.h"
+#include "qvEngine/nodes/qvClientBase.h"
+#include "qvEngine/nodes/qvNetwork.h"
+#include "qvEngine/nodes/qvTrader.h"
+#include "qvEngine/qvCore.h"
+#include "qvEngine/session/AuthenInfo.h"
 
 namespace qvsim {
 
@@ -72,6 +78,30 @@ bool LinkMessages::Has(unsigned msg, uintptr_t wParam) const {
 
 bool LinkMessages::WaitFor(unsigned msg, uintptr_t wParam) {
     return RunLoopUntil([&] { return Has(msg, wParam); });
+}
+
+void LogInTrader(const STraderLogIn& login,
+                 LinkMessages& links,
+                 std::unique_ptr<CSimProcess>* gateway,
+                 std::unique_ptr<CSimProcess>* auth) {
+    auto* client = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
+    auto* network = qvGetNode<qvNetwork>(NODE_NETWORK);
+    ASSERT_TRUE(client && network);
+    const std::vector<std::string> shared = {"--rc4-key", kDummyRc4Key, "--session-file",
+                                             login.SessionFile};
+    std::vector<std::string> gatewayArgs = shared;
+    gatewayArgs.insert(gatewayArgs.end(), login.GatewayArgs.begin(), login.GatewayArgs.end());
+    *gateway = StartSim("trade_gateway.py", gatewayArgs);
+    ASSERT_TRUE(*gateway);
+    std::vector<std::string> authArgs = shared;
+    authArgs.insert(
+        authArgs.end(),
+        {"--token", kDummyToken, "--investor-id", std::to_string(login.InvestorId), "--session-key",
+         login.SessionKey, "--trade-server", "127.0.0.1:" + std::to_string((*gateway)->Port())});
+    authArgs.insert(authArgs.end(), login.AuthArgs.begin(), login.AuthArgs.end());
+    *auth = StartSim("auth_server.py", authArgs);
+    ASSERT_TRUE(*auth);
+    LogInAndConnectTrade(**auth, **gateway, "测试用户", "e2e-password", links);
 }
 
 }  // namespace qvsim

@@ -1,5 +1,6 @@
 // What the end-to-end suites of the broker links share: dummy secrets, a loopback port nobody
-// listens on, the link messages on the main loop, and starting a simulator from a test.
+// listens on, the link messages on the main loop, starting a simulator from a test, and a trader's
+// log-in at the simulated authentication server and trade gateway.
 #pragma once
 
 #include <cstdint>
@@ -56,5 +57,26 @@ public:
     void Update(qvEngine::SBasicFeedback& feedback) override { got.push_back(feedback); }
     std::vector<qvEngine::SBasicFeedback> got;
 };
+
+// A trader's log-in: the trade gateway and the authentication server share the sessions the latter
+// issues through SessionFile.
+struct STraderLogIn {
+    std::string SessionFile;
+    int InvestorId = 0;
+    std::string SessionKey;
+    // The gateway's arguments beyond the key and the session file.
+    std::vector<std::string> GatewayArgs;
+    // The authentication server's beyond the key, the token, the session and the trade server.
+    std::vector<std::string> AuthArgs;
+};
+
+// Starts the gateway and the authentication server, points the client's "Trade" line at the
+// latter, authenticates as the trading library does and connects the trade link to the gateway the
+// answer names (seen in links). Needs the network and client-base nodes running; a step that fails
+// is a fatal test failure.
+void LogInTrader(const STraderLogIn& login,
+                 LinkMessages& links,
+                 std::unique_ptr<CSimProcess>* gateway,
+                 std::unique_ptr<CSimProcess>* auth);
 
 }  // namespace qvsim

@@ -23,10 +23,11 @@ void UseAuthServer(const CSimProcess& auth) {
     entry.CtcPort = entry.CncPort = auth.Port();
 }
 
-void LogInThroughGateway(const CSimProcess& auth,
-                         const CSimProcess& gateway,
-                         const std::string& user,
-                         const std::string& password) {
+void LogInAndConnectTrade(const CSimProcess& auth,
+                          const CSimProcess& gateway,
+                          const std::string& user,
+                          const std::string& password,
+                          LinkMessages& links) {
     auto* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
     auto* network = qvGetNode<qvNetwork>(NODE_NETWORK);
     ASSERT_TRUE(base && network);
@@ -40,12 +41,19 @@ void LogInThroughGateway(const CSimProcess& auth,
     ASSERT_TRUE(RunLoopUntil([&] { return !authen.got.empty(); })) << auth.Stderr();
     ASSERT_EQ(authen.got[0]->Result, AUTHEN_PASSED) << authen.got[0]->Text;
 
-    LinkMessages messages;
     ASSERT_FALSE(network->GetServerList()->Trade.empty());
     const SServerAddr trade = *network->GetServerList()->Trade.begin();
     ASSERT_EQ(trade.Port, gateway.Port());
     ASSERT_EQ(base->ConnectTradeServer(trade.Host, trade.Port), 1);
-    ASSERT_TRUE(messages.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway.Stderr();
+    ASSERT_TRUE(links.WaitFor(MSG_LINK_TRADE, LINK_CONNECTED)) << gateway.Stderr();
+}
+
+void LogInThroughGateway(const CSimProcess& auth,
+                         const CSimProcess& gateway,
+                         const std::string& user,
+                         const std::string& password) {
+    LinkMessages links;
+    ASSERT_NO_FATAL_FAILURE(LogInAndConnectTrade(auth, gateway, user, password, links));
     AuthenticateGateway(gateway);
 }
 

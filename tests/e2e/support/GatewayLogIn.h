@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "BrokerSession.h"
 #include "SimProcess.h"
 
 namespace qvsim {
@@ -16,6 +17,14 @@ void UseAuthServer(const CSimProcess& auth);
 
 // The gateway authentication on the trade link that is up.
 void AuthenticateGateway(const CSimProcess& gateway);
+
+// The authentication at the account server and the trade link to the gateway its answer names
+// (seen in links), without the gateway authentication.
+void LogInAndConnectTrade(const CSimProcess& auth,
+                          const CSimProcess& gateway,
+                          const std::string& user,
+                          const std::string& password,
+                          LinkMessages& links);
 
 void LogInThroughGateway(const CSimProcess& auth,
                          const CSimProcess& gateway,
