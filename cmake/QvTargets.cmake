@@ -8,6 +8,17 @@ function(qv_plugin name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# qv_test_headers(): the precompiled headers every test executable shares (GoogleTest, GoogleMock,
+# jsoncpp and the standard library): they are parsed once per build instead of once per test file.
+function(qv_test_headers)
+    add_executable(qv_test_pch ${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_link_libraries(qv_test_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main JsonCpp::JsonCpp Threads::Threads)
+    target_compile_options(qv_test_pch PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    target_precompile_headers(qv_test_pch PRIVATE
+        <algorithm> <chrono> <cstdint> <functional> <map> <memory> <mutex> <set> <string> <thread>
+        <vector> <gmock/gmock.h> <gtest/gtest.h> <json/json.h>)
+endfunction()
+
 # qv_test(name SOURCES ... LIBS ... [LABELS ...]): a GoogleTest executable registered with ctest.
 function(qv_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -16,6 +27,11 @@ function(qv_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_precompile_headers(${name} REUSE_FROM qv_test_pch)
+    # GCC 12 loses the system-header mark of libstdc++'s string code that comes from a precompiled
+    # header and reports its known false array-bounds, string-overflow and restrict warnings on plain
+    # string concatenation.
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     # Tests never write into the user's home: the application-data folder is a scratch folder of
     # the build, one per test executable. A loop-only call from another thread aborts a test.
