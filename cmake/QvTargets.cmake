@@ -82,6 +82,7 @@ function(qv_bench name)
     find_package(benchmark REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
 endfunction()
 
 # qv_subfolders(): adds every direct subfolder of the current folder that has a CMakeLists.txt.

@@ -12,15 +12,14 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "ScratchRoot.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
 #include "link/FrameHeader.h"
 #include "link/Rc4.h"
-#include "qvEngine/Dir.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/qvCore.h"
 #include "qvTraderImpl.h"
@@ -56,25 +55,9 @@ private:
     std::thread drain_;
 };
 
-class ScratchRoot {
-public:
-    ScratchRoot() {
-        char templ[] = "/tmp/qv_submit_bench_XXXXXX";
-        path_ = mkdtemp(templ) ? templ : "/tmp";
-        qvEngine::CDir::OverrideRoot(path_);
-    }
-    ~ScratchRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-
-private:
-    std::string path_;
-};
-
 // The logs keep the folder they were opened in: one scratch root for the whole run.
 void UseScratchRoot() {
-    static ScratchRoot root;
+    static qvbench::ScratchRoot root;
 }
 
 qvEngine::RefPtr<qvEngine::SSubmitInfo> OrderWithLegs() {

@@ -11,13 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "ScratchRoot.h"
 #include "TradingMarket.h"
 #include "queries/PositionQueryCmds.h"
 #include "queries/QueryAnswer.h"
-#include "qvEngine/Dir.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/qvCore.h"
 #include "qvTraderImpl.h"
@@ -33,24 +32,8 @@ void Check(bool ok) {
     }
 }
 
-class ScratchRoot {
-public:
-    ScratchRoot() {
-        char templ[] = "/tmp/qv_stores_bench_XXXXXX";
-        path_ = mkdtemp(templ) ? templ : "/tmp";
-        qvEngine::CDir::OverrideRoot(path_);
-    }
-    ~ScratchRoot() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-
-private:
-    std::string path_;
-};
-
 struct World {
-    ScratchRoot root;  // the order log writes below it
+    qvbench::ScratchRoot root;  // the order log writes below it
     qvCore core;
     FakeMarketNode market;
     qvTraderImpl node;
