@@ -276,10 +276,13 @@ TEST_F(HttpE2eTest, ReleaseDropsRequestsInFlightUntold) {
     RefPtr<CTestCommand> command = Hot(&heard);
     ASSERT_EQ(node_.SendCommand(command.get()), 1);
     ASSERT_TRUE(qvsim::RunLoopUntil([&] { return hub->Records("request").size() == 1u; }, kWait));
+    // A socket that waits for its answer is no idle one.
+    ASSERT_EQ(node_.SendCommand(Hot(&heard).get()), 1);
+    EXPECT_EQ(node_.PoolSize(), 2u);
     node_.Release();
     EXPECT_EQ(node_.PoolSize(), 0u);
-    // The hub's answer comes to a closed socket: nobody hears of it.
-    ASSERT_TRUE(qvsim::RunLoopUntil([&] { return !hub->Records("close").empty(); }, kWait));
+    // The hub's answers come to closed sockets: nobody hears of them.
+    ASSERT_TRUE(qvsim::RunLoopUntil([&] { return hub->Records("close").size() == 2u; }, kWait));
     qvsim::RunLoopUntil([] { return false; }, milliseconds(50));
     EXPECT_TRUE(heard.heard.empty());
     EXPECT_EQ(command->Answers, 0);
