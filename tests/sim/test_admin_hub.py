@@ -102,9 +102,9 @@ class AnswersTest(unittest.TestCase):
                               "vendor_key": "k"})
         self.assertEqual(answer[1], 10000)
         self.assertEqual(self.answer(dict(HOT, token=answer[2]))[1], 10000)
-        for record in self.hub.wait_records("request", 1):
-            for secret in ("password", "vendor_key", "token"):
-                self.assertIn(record["values"].get(secret, "<redacted>"), ("<redacted>",))
+        for record in self.hub.wait_records("request", 2):
+            for secret in set(record["values"]) & {"password", "vendor_key", "token"}:
+                self.assertEqual(record["values"][secret], "<redacted>")
 
     def test_malformed_requests_are_refused_with_400(self):
         bad = [
