@@ -2,6 +2,7 @@
 set(TRADEKIT_RECORDS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/src/records/Deal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/records/IListener.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/src/records/LocalTimeText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/records/MarketLookups.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/records/OrderRecords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/src/records/PlainRecords.cpp

@@ -2,7 +2,6 @@
 
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/qvCore.h"
-#include "qvTime/TimeWrap.h"
 
 namespace tradeKit::records {
 
@@ -22,10 +21,6 @@ const char* DirectionText(int isSell) {
 
 const char* HedgeText(int isHedge) {
     return isHedge != 0 ? "套保" : "投机";
-}
-
-std::string LocalTimeText(uint32_t seconds) {
-    return TimeWrap(static_cast<int64_t>(seconds)).Format("%Y-%m-%d %H:%M:%S");
 }
 
 }  // namespace tradeKit::records

@@ -2,7 +2,6 @@
 // market node no code is domestic and none is on an exchange.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace tradeKit::records {
@@ -14,8 +13,4 @@ int ExchangeNo(const std::string& code);
 const char* DirectionText(int isSell);
 // "套保" or "投机".
 const char* HedgeText(int isHedge);
-// The seconds in the computer's local time, "%Y-%m-%d %H:%M:%S"; empty when they cannot be
-// broken down.
-std::string LocalTimeText(uint32_t seconds);
-
 }  // namespace tradeKit::records

@@ -1,5 +1,6 @@
 #include "RecordConversions.h"
 
+#include "LocalTimeText.h"
 #include "MarketLookups.h"
 #include "qvEngine/records/TradeEnums.h"
 
@@ -77,7 +78,7 @@ void ToOrder(Order& order, const SSubmitInfo& info) {
     order.IsHedge = info.Pos.Aim != AIM_SPECULATION ? 1 : 0;
     order.Action = ActionOf(info.OffsetFlag, info.Pos.Yesterday);
     order.PriceType = info.IsLimit != 0 ? 3 : 2;
-    order.CreatedText = records::LocalTimeText(info.CreatedAt);
+    records::LocalTimeText(info.CreatedAt, order.CreatedText);
 }
 
 void ToDeal(Deal& deal, const STradedInfo& info) {
@@ -102,7 +103,7 @@ void ToDeal(Deal& deal, const STradedInfo& info) {
         deal.OffsetKind = info.Pos.Yesterday != 0 ? 3 : 2;
         deal.IsSell = buy ? 1 : 0;
     }
-    deal.TradeTimeText = records::LocalTimeText(info.TradeTime);
+    records::LocalTimeText(info.TradeTime, deal.TradeTimeText);
 }
 
 void ToPosition(Position& position, const SPositionInfo& info) {

@@ -2,8 +2,8 @@
 // defined in the library: each copies every field.
 #pragma once
 
-#define TRADEKIT_VALUE_MEMBERS(T)             \
-    T::T() = default;                         \
-    T::T(const T&) = default;                 \
-    T& T::operator=(const T&) = default;      \
+#define TRADEKIT_VALUE_MEMBERS(T)        \
+    T::T() = default;                    \
+    T::T(const T&) = default;            \
+    T& T::operator=(const T&) = default; \
     T::~T() = default

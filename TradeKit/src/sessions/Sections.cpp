@@ -37,8 +37,8 @@ public:
             Lead(total, 60 - minute);
         }
         while (current_ != end_) {
-            const int64_t next = Length(current_, end_) > length_ ? AddSeconds(current_, length_)
-                                                                  : end_;
+            const int64_t next =
+                Length(current_, end_) > length_ ? AddSeconds(current_, length_) : end_;
             Append(next);
         }
     }

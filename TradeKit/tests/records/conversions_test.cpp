@@ -204,7 +204,10 @@ TEST_F(ConversionsTest, DealCopiesTheFill) {
     EXPECT_EQ(deal.SpareText1, "kept");
 }
 
-SPositionInfo::Detail Lot(const char* order, int64_t price, uint32_t volume, int frozen,
+SPositionInfo::Detail Lot(const char* order,
+                          int64_t price,
+                          uint32_t volume,
+                          int frozen,
                           uint32_t createdAt) {
     SPositionInfo::Detail lot;
     lot.OrderId = order;
@@ -271,7 +274,8 @@ TEST_F(ConversionsTest, PositionKeyFlags) {
     };
     for (const Case& c : cases) {
         Position position;
-        tradeKit::ToPosition(position, SPositionInfo(SPos("rb2410", c.direction, c.yesterday, c.aim)));
+        tradeKit::ToPosition(position,
+                             SPositionInfo(SPos("rb2410", c.direction, c.yesterday, c.aim)));
         EXPECT_EQ(position.IsSell, c.isSell);
         EXPECT_EQ(position.IsYesterday, c.isYesterday);
         EXPECT_EQ(position.IsHedge, c.isHedge);
@@ -281,7 +285,7 @@ TEST_F(ConversionsTest, PositionKeyFlags) {
 
 TEST_F(ConversionsTest, LotPositionsAppendOneRowPerLot) {
     const std::pair<const char*, std::vector<int>> frozen[] = {{"rb2410", {0, 2}},
-                                                              {"cl2412", {0, 0}}};
+                                                               {"cl2412", {0, 0}}};
     for (const auto& [instrument, lotFrozen] : frozen) {
         std::vector<Position> rows(1);
         rows[0].InstrumentId = "earlier";

@@ -43,7 +43,8 @@ class SyncProbe : public Probe, public qvEngine::ITradeRtnObserver {
 public:
     SyncProbe(std::string name, DeletionLog& log, qvTraderImpl& trader)
         : Probe(std::move(name), log), trader_(trader) {
-        trader_.AddTradeSyncObserver(this, TRADE_SYNC_POSITION | TRADE_SYNC_SUBMIT | TRADE_SYNC_RTN);
+        trader_.AddTradeSyncObserver(this,
+                                     TRADE_SYNC_POSITION | TRADE_SYNC_SUBMIT | TRADE_SYNC_RTN);
     }
     ~SyncProbe() override { registered_at_end_ = IsRegistered(); }
 

@@ -20,10 +20,9 @@ using tradeKit::Position;
 class RecordTextsTest : public ::testing::Test, protected WithTradingMarket {};
 
 TEST(TradeKitTextTablesTest, ActionAndStatusNames) {
-    const char* actions[] = {"未定义操作", "开仓",   "平仓",       "平昨",
-                             "反手",       "清仓",   "全撤单",     "全平仓",
-                             "撤单",       "撤单并平仓", "只平并清仓", "冻结",
-                             "只平",       "停止交易并清仓", "停止交易并撤单"};
+    const char* actions[] = {"未定义操作", "开仓",   "平仓",   "平昨",           "反手",
+                             "清仓",       "全撤单", "全平仓", "撤单",           "撤单并平仓",
+                             "只平并清仓", "冻结",   "只平",   "停止交易并清仓", "停止交易并撤单"};
     for (int action = 0; action <= 14; ++action) {
         EXPECT_EQ(tradeKit::ActionName(action), actions[action]) << action;
     }
@@ -32,11 +31,21 @@ TEST(TradeKitTextTablesTest, ActionAndStatusNames) {
     }
 
     const std::pair<int, const char*> states[] = {
-        {-1, "交单"},     {1, "申报"},     {2, "挂单"},
-        {3, "无效报单"},  {4, "部成"},     {5, "成交"},
-        {6, "撤销"},      {7, "失败"},     {8, "处理中"},
-        {9, "完成"},      {10, "撤销失败"}, {14, "未定义报单状态"},
-        {-2, "未定义报单状态"}, {0, "未定义报单状态"}, {11, "未定义报单状态"},
+        {-1, "交单"},
+        {1, "申报"},
+        {2, "挂单"},
+        {3, "无效报单"},
+        {4, "部成"},
+        {5, "成交"},
+        {6, "撤销"},
+        {7, "失败"},
+        {8, "处理中"},
+        {9, "完成"},
+        {10, "撤销失败"},
+        {14, "未定义报单状态"},
+        {-2, "未定义报单状态"},
+        {0, "未定义报单状态"},
+        {11, "未定义报单状态"},
     };
     for (const auto& [status, text] : states) {
         EXPECT_EQ(tradeKit::StatusName(status), text) << status;
@@ -110,15 +119,14 @@ TEST_F(RecordTextsTest, OrderColumns) {
         order.IsSell = c.isSell;
         order.IsHedge = c.isHedge;
         EXPECT_EQ(order.Description(c.column, c.style), c.text)
-            << c.instrument << "/" << c.product << " action " << c.action << " column "
-            << c.column << " style " << c.style;
+            << c.instrument << "/" << c.product << " action " << c.action << " column " << c.column
+            << " style " << c.style;
     }
 }
 
 TEST_F(RecordTextsTest, OrderSourceColumn) {
-    const std::pair<int, const char*> sources[] = {{0, "柜员"}, {1, "用户"},   {2, "关联账户"},
-                                                   {3, "动作"}, {4, "策略"},   {-1, ""},
-                                                   {5, ""}};
+    const std::pair<int, const char*> sources[] = {
+        {0, "柜员"}, {1, "用户"}, {2, "关联账户"}, {3, "动作"}, {4, "策略"}, {-1, ""}, {5, ""}};
     for (const auto& [source, text] : sources) {
         Order order;
         order.OrderSource = source;
@@ -132,8 +140,8 @@ TEST(OrderTest, CancellableActionsAndBuyOrSell) {
         order.Action = static_cast<ETradeAction>(action);
         EXPECT_EQ(order.CanCancelSubmit(), action >= 1 && action <= 3 ? 1 : 0) << action;
     }
-    const std::pair<const char*, int> texts[] = {
-        {"卖出", 0}, {"卖出 ", 1}, {"买入 ", 1}, {"", 1}, {"卖", 1}, {" 卖出", 1}};
+    const std::pair<const char*, int> texts[] = {{"卖出", 0}, {"卖出 ", 1}, {"买入 ", 1},
+                                                 {"", 1},     {"卖", 1},    {" 卖出", 1}};
     for (const auto& [text, value] : texts) {
         EXPECT_EQ(Order::BuyOrSell(text), value) << text;
         EXPECT_EQ(Deal::BuyOrSell(text), value) << text;
@@ -196,20 +204,13 @@ TEST_F(RecordTextsTest, PositionColumns) {
     };
     // Lots of 2 and 3.
     const Case cases[] = {
-        {"rb2410", 1, 0, 0, 0, 0, "卖出"},
-        {"cl2412", 0, 0, 0, 0, 0, "买入 "},
-        {"rb2410", 0, 0, 1, 0, 1, "套保"},
-        {"m2409", 0, 0, 0, 0, 1, "投机"},
-        {"cl2412", 0, 0, 1, 0, 1, ""},
-        {"rb2410", 0, 1, 0, 0, 2, "昨仓"},
-        {"m2409", 0, 0, 0, 0, 2, "今仓"},
-        {"cl2412", 0, 1, 0, 0, 2, ""},
-        {"rb2410", 0, 0, 0, 1, 3, "4"},
-        {"m2409", 0, 0, 0, 0, 3, "5"},
-        {"m2409", 0, 0, 0, 7, 3, "-2"},
-        {"cl2412", 0, 0, 0, 1, 3, ""},
-        {"rb2410", 0, 0, 0, 0, 4, ""},
-        {"rb2410", 0, 0, 0, 0, -1, ""},
+        {"rb2410", 1, 0, 0, 0, 0, "卖出"}, {"cl2412", 0, 0, 0, 0, 0, "买入 "},
+        {"rb2410", 0, 0, 1, 0, 1, "套保"}, {"m2409", 0, 0, 0, 0, 1, "投机"},
+        {"cl2412", 0, 0, 1, 0, 1, ""},     {"rb2410", 0, 1, 0, 0, 2, "昨仓"},
+        {"m2409", 0, 0, 0, 0, 2, "今仓"},  {"cl2412", 0, 1, 0, 0, 2, ""},
+        {"rb2410", 0, 0, 0, 1, 3, "4"},    {"m2409", 0, 0, 0, 0, 3, "5"},
+        {"m2409", 0, 0, 0, 7, 3, "-2"},    {"cl2412", 0, 0, 0, 1, 3, ""},
+        {"rb2410", 0, 0, 0, 0, 4, ""},     {"rb2410", 0, 0, 0, 0, -1, ""},
     };
     for (const Case& c : cases) {
         Position position;

@@ -52,8 +52,9 @@ TEST(TradeSectionsTest, SectionsStartOnTheHalfHourOrTheHour) {
     };
     const Case cases[] = {
         // A day of four trading hours: half hours by default.
-        {kDay, 0, "9:00-9:30 9:30-10:00 10:00-10:30 10:30-11:00 11:00-11:30 13:30-14:00 "
-                  "14:00-14:30 14:30-15:00"},
+        {kDay, 0,
+         "9:00-9:30 9:30-10:00 10:00-10:30 10:30-11:00 11:00-11:30 13:30-14:00 "
+         "14:00-14:30 14:30-15:00"},
         {kDay, 3600, "9:00-10:00 10:00-11:00 11:00-11:30 13:30-14:00 14:00-15:00"},
         // Minutes 1 to 15: up to the half hour, then up to the hour for long sections.
         {{{9, 15, 11, 30}}, 3600, "9:15-9:30 9:30-10:00 10:00-11:00 11:00-11:30"},
@@ -71,7 +72,8 @@ TEST(TradeSectionsTest, SectionsStartOnTheHalfHourOrTheHour) {
         {{{10, 30, 12, 30}}, 3600, "10:30-11:00 11:00-12:00 12:00-12:30"},
         {{{10, 30, 12, 30}}, 1801, "10:30-11:00 11:00-11:30 11:30-12:00 12:00-12:30"},
         // Across midnight.
-        {{{21, 0, 2, 30}}, 3600,
+        {{{21, 0, 2, 30}},
+         3600,
          "21:00-22:00 22:00-23:00 23:00-0:00 0:00-1:00 1:00-2:00 2:00-2:30"},
         {{{23, 50, 0, 10}}, 1800, "23:50-0:00 0:00-0:10"},
         // Equal ends give nothing.
@@ -203,8 +205,9 @@ TEST(TradeSessionsTest, SessionsComeFromTheMarketNodeOrTheDayPatterns) {
     // The index pattern itself.
     std::vector<KSection> sections;
     CTradeTime("if2406").GetSection(sections, 3600);
-    EXPECT_EQ(Text(sections), "9:15-9:30 9:30-10:00 10:00-11:00 11:00-11:30 13:00-14:00 "
-                              "14:00-15:00 15:00-15:15");
+    EXPECT_EQ(Text(sections),
+              "9:15-9:30 9:30-10:00 10:00-11:00 11:00-11:30 13:00-14:00 "
+              "14:00-15:00 15:00-15:15");
 
     // A change replaces the sessions.
     CTradeTime time("ag2412");

@@ -20,8 +20,8 @@ struct TRADEKIT_EXPORT Position {
     int IsSell = 0;
     int IsYesterday = 0;
     int IsHedge = 0;
-    std::string OrderId;     // the lot's opening order (lot rows only)
-    std::string ContractNo;  // the lot's contract number (lot rows only)
+    std::string OrderId;            // the lot's opening order (lot rows only)
+    std::string ContractNo;         // the lot's contract number (lot rows only)
     std::vector<PositionLot> Lots;  // one per open lot, in the position's order
     int FrozenVolume = 0;           // held by pending closing orders
     int64_t Commission = 0;         // cents

@@ -26,9 +26,9 @@ public:
     };
 
     // The members are the UI module's interface, in this order.
-    HourMinute Start{9, 0};  // start of the trading day
-    HourMinute End{15, 0};   // end of the trading day
-    unsigned long TradeSeconds = 14400;          // the sessions' lengths, summed
+    HourMinute Start{9, 0};                         // start of the trading day
+    HourMinute End{15, 0};                          // end of the trading day
+    unsigned long TradeSeconds = 14400;             // the sessions' lengths, summed
     std::vector<qvEngine::STradeSession> Sessions;  // in the market node's order
 
     // 9:00 to 15:00, 14400 seconds, no sessions.
