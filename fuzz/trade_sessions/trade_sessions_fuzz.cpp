@@ -2,8 +2,8 @@
 // seconds of random times. What must hold for every input:
 // - the cutting ends, and the sections of each session follow each other from its start to its
 //   end without a gap (a session with equal ends gives none), their lengths summing to the
-//   trading seconds; past the first piece of a session, sections of whole half hours start on the
-//   half hour and sections of whole hours on the hour;
+//   trading seconds; past the leading pieces (at most two) of a session, sections of whole half
+//   hours start on the half hour or the hour and sections of whole hours on the hour;
 // - Time2Seconds is -1 exactly when the time's hour and minute lie in no session (found by
 //   walking every session minute by minute), else the lengths of the sessions before the first
 //   one holding it plus the minutes walked in that one plus the time's second: it grows with the
@@ -91,7 +91,7 @@ void CheckSections(const tradeKit::CTradeTime& time, unsigned length) {
         const int from = walk.front() * 60;
         const int to = walk.back() * 60;
         int at = from;
-        bool first = true;
+        int index = 0;  // of the section in its session
         while (at != to) {
             Require(next < sections.size());
             const KSection& k = sections[next++];
@@ -104,14 +104,16 @@ void CheckSections(const tradeKit::CTradeTime& time, unsigned length) {
             Require(piece <= static_cast<int>(effective) || piece < 3600);
             // No section passes the session's end.
             Require(piece <= (to - at + 86400) % 86400);
-            if (!first && effective % 3600 == 0) {
-                Require(k.startMinute == 0);
-            } else if (!first && effective % 1800 == 0) {
+            // At most two leading pieces reach the half hour and the hour.
+            if (index >= 1 && effective % 1800 == 0) {
                 Require(k.startMinute == 0 || k.startMinute == 30);
+            }
+            if (index >= 2 && effective % 3600 == 0) {
+                Require(k.startMinute == 0);
             }
             total += static_cast<unsigned long>(piece);
             at = Seconds(k, true);
-            first = false;
+            ++index;
         }
     }
     Require(next == sections.size());

@@ -40,6 +40,8 @@ TEST(LocalTimeTextTest, MatchesTheZoneAroundEveryOffsetChange) {
         {"Australia/Adelaide", {1712421000, 1728145800}},  // changes at 16:30 UTC
         {"Pacific/Chatham", {1712412000, 1727532000}},     // UTC+12:45 and +13:45
         {"Asia/Kathmandu", {}},                            // UTC+5:45
+        // A rule zone whose changes fall inside a quarter hour (at 1:07 UTC).
+        {"XST-1XDT,M3.5.0/2:07,M10.5.0/3:07", {1711847220, 1729991220}},
     };
     for (const Zone& zone : zones) {
         SetZone(zone.name);
