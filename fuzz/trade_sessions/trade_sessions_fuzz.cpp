@@ -76,8 +76,10 @@ int Seconds(const KSection& k, bool end) {
 }
 
 void CheckSections(const tradeKit::CTradeTime& time, unsigned length) {
-    std::vector<KSection> sections(1);  // an entry held before: kept
+    std::vector<KSection> sections = {{99, 98, 97, 96}};  // held before: kept
     time.GetSection(sections, length);
+    Require(sections[0].startHour == 99 && sections[0].startMinute == 98 &&
+            sections[0].endHour == 97 && sections[0].endMinute == 96);
     unsigned long effective = length;
     if (length == 0) {
         effective = time.TradeSeconds / 3600 >= 10 ? 3600 : 1800;
