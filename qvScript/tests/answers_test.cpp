@@ -194,13 +194,15 @@ TEST_F(AnswersTest, InstanceAnswers) {
 
     // The list in two pieces, a later item replacing an earlier one of the same id.
     const auto list = Exchange([&](auto* o) { return node_->QueryInstances(7, o); },
-                               {"[10003,[{\"id\":\"a\",\"name\":\"one\",\"sandbox\":1}]]",
+                               {"[10003,[{\"id\":\"a\",\"name\":\"one\",\"sandbox\":1},"
+                                "{\"id\":\"c\",\"status\":2}]]",
                                 "[10000,[{\"id\":\"b\",\"trader_id\":6,\"launched_at\":5},"
                                 "{\"id\":\"a\",\"name\":\"two\",\"sandbox\":0}]]"});
     ASSERT_EQ(list.size(), 1u);
     ASSERT_TRUE(list[0]->As<PTraderInstanceParam>());
     const auto& instances = list[0]->As<PTraderInstanceParam>()->Instances;
-    ASSERT_EQ(instances.size(), 2u);
+    ASSERT_EQ(instances.size(), 3u);
+    EXPECT_EQ(instances.at("c")->status, 2);
     EXPECT_EQ(instances.at("a")->name, "two");
     EXPECT_FALSE(instances.at("a")->sandbox);
     EXPECT_EQ(instances.at("b")->trader_id, 6);
@@ -294,6 +296,7 @@ TEST_F(AnswersTest, ProgramListPiecesAndTheCache) {
         {true, {"[10000,[]]"}, false, 0, {}, {}},
         {true, {piece1, "[10001,\"忙\"]"}, false, 1, {}, {7}},
         {true, {"[10001,\"忙\"]"}, false, 1, {}, {7}},
+        {true, {piece1, "[10099,\"?\"]"}, false, 0, {}, {7}},  // ended without its last piece
         {true, {piece1}, true, 1, {}, {7}},
         {false, {piece1, "[10001,\"忙\"]"}, false, 1, {}, {7}},
         {false, {piece1}, true, 1, {}, {7}},
