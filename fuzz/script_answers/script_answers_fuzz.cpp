@@ -189,6 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Answer(*command, value);
     }
     CheckNode(nodes.Script);
+    // Every input starts from the same stores.
+    nodes.Script->GetMinuteMarks()->clear();
+    nodes.Script->GetPTraders()->clear();
     nodes.Misc->GetClientMsgList()->clear();
     qvEngine::MessageMgr::Instance()->Loop().RunReady();  // the posted notices do not pile up
     return 0;
