@@ -10,8 +10,9 @@ port), then "READY <json file>", and writes that JSON file:
 path}, "push_file": path}: a line appended to the push file is a push of the trade gateway to every
 client signed in there (gateway_notices.py). Secrets are dummy values the broker writes into files
 of mode 0600 in its folder, unless files are given (--rc4-key-file, --client-token-file,
---proxy-password-file); they reach the servers as file names, never on a command line. The authentication server's passed answer names
-the broker's own trade gateway, query and market servers, and so does the market log-in's.
+--proxy-password-file); they reach the servers as file names, never on a command line. The
+authentication server's passed answer names the broker's own trade gateway, query and market
+servers, and so does the market log-in's.
 
 With --client-root DIR the broker also writes what a client needs to use these servers into that
 program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client token, the
