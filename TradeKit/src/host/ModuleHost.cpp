@@ -21,9 +21,9 @@ namespace tradeKit {
 namespace {
 
 // Load order; they are unloaded in the reverse order.
-constexpr const char* kModules[] = {"qvTime",     "qvNetwork",    "qvClientBase",
-                                    "qvMarket",   "qvTrader",     "qvStrategy",
-                                    "qvClientMisc", "qvScript",   "qvHttpService"};
+constexpr const char* kModules[] = {"qvTime",       "qvNetwork", "qvClientBase",
+                                    "qvMarket",     "qvTrader",  "qvStrategy",
+                                    "qvClientMisc", "qvScript",  "qvHttpService"};
 
 // How long PrepareQuit lets the real-time link's close command go out before closing the links.
 constexpr std::chrono::milliseconds kQuitDrain(100);

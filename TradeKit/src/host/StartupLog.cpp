@@ -44,7 +44,8 @@ void WriteMachineLines() {
     log->Report("[OS版本 ] [%s]", os.c_str());
     log->Report("[处理器 ] [%s]", cpu.c_str());
     log->Report("[内存   ] [%s]", memory.c_str());
-    log->Report("[Initiate ] [当前客服端名字： %s] [当前客服端类型： %d]", kClientName, kClientType);
+    log->Report("[Initiate ] [当前客服端名字： %s] [当前客服端类型： %d]", kClientName,
+                kClientType);
 }
 
 }  // namespace tradeKit
