@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,14 @@
 #include "TradeKit/LoginSession.h"
 #include "TradeKit/ModuleHost.h"
 #include "TradeKitSession.h"
-#include "qvEngine/nodes/qvClientBase.h"
-#include "qvEngine/nodes/qvNetwork.h"
-#include "qvEngine/nodes/qvTrader.h"
-#include "network/NetworkMgr.h"
 #include "host/LibraryObjects.h"
+#include "network/NetworkMgr.h"
 #include "qvEngine/MessageIds.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/json/JsonText.h"
+#include "qvEngine/nodes/qvClientBase.h"
+#include "qvEngine/nodes/qvNetwork.h"
+#include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
 
 using qvsim::LoginRecorder;
@@ -82,12 +83,12 @@ protected:
     // sessions, beside the given ones.
     std::vector<std::string> AuthBesideBroker(std::vector<std::string> args) const {
         const std::vector<std::string> shared = {
-            "--rc4-key-file",  broker_->SecretFile("rc4_key"),
-            "--token-file",    broker_->SecretFile("client_token"),
-            "--session-file",  broker_->RunFile("sessions.jsonl"),
-            "--trade-server",  broker_->Address("trade_gateway"),
-            "--query-server",  broker_->Address("query"),
-            "--market-server", broker_->Address("market"),
+            "--rc4-key-file",       broker_->SecretFile("rc4_key"),
+            "--token-file",         broker_->SecretFile("client_token"),
+            "--session-file",       broker_->RunFile("sessions.jsonl"),
+            "--trade-server",       broker_->Address("trade_gateway"),
+            "--query-server",       broker_->Address("query"),
+            "--market-server",      broker_->Address("market"),
             "--market-down-server", broker_->Address("market_down")};
         args.insert(args.end(), shared.begin(), shared.end());
         return args;
@@ -100,7 +101,8 @@ TEST_F(TradeKitLoginE2E, LogInThroughEveryStep) {
     // The start lines of the event log.
     const std::string log = qvsim::EventLogText();
     EXPECT_NE(log.find("事件日志打印"), std::string::npos);
-    EXPECT_NE(log.find("[Initiate ] [当前客服端名字： 岫澜] [当前客服端类型： 32]"), std::string::npos);
+    EXPECT_NE(log.find("[Initiate ] [当前客服端名字： 岫澜] [当前客服端类型： 32]"),
+              std::string::npos);
     EXPECT_EQ(tradeKit::GetAppPath().back(), '/');
     EXPECT_EQ(base_->GetLoginState(), LOGIN_IDLE);
 
@@ -138,17 +140,14 @@ TEST_F(TradeKitLoginE2E, LogInThroughEveryStep) {
     const std::map<int, double> query = FirstRequests(*broker_, "query");
     const std::map<int, double> marketAuth = FirstRequests(*broker_, "market_auth");
     const std::vector<std::pair<const char*, double>> steps = {
-        {"authentication 1001", auth.at(1001)},
-        {"gateway authentication 9", gateway.at(9)},
-        {"market log-in 5014", marketAuth.at(5014)},
-        {"reference data 7311", gateway.at(7311)},
-        {"profile 2042", gateway.at(2042)},
-        {"tag names 2032", gateway.at(2032)},
+        {"authentication 1001", auth.at(1001)},      {"gateway authentication 9", gateway.at(9)},
+        {"market log-in 5014", marketAuth.at(5014)}, {"reference data 7311", gateway.at(7311)},
+        {"profile 2042", gateway.at(2042)},          {"tag names 2032", gateway.at(2032)},
         {"positions 2195", query.at(2195)},
     };
     for (size_t k = 1; k < steps.size(); ++k) {
-        EXPECT_LE(steps[k - 1].second, steps[k].second) << steps[k - 1].first << " then "
-                                                         << steps[k].first;
+        EXPECT_LE(steps[k - 1].second, steps[k].second)
+            << steps[k - 1].first << " then " << steps[k].first;
     }
     EXPECT_LE(gateway.at(7311), auth.at(1005));
     // The trade data: positions and orders over the query link, capital at the gateway.
@@ -163,7 +162,6 @@ TEST_F(TradeKitLoginE2E, LogInThroughEveryStep) {
     EXPECT_EQ(heartbeat->HeartbeatMode(), 1);
     EXPECT_NE(heartbeat->HeartbeatTimer(), 0u);
     EXPECT_TRUE(RunLoopUntil([&] { return HeartbeatFrames() >= 1; }));
-
 
     // Shut-down: PrepareQuit sends the real-time close command and closes the links; ExitModule
     // stops the rest. Each link closes once, and what comes afterwards reaches nobody.
@@ -243,8 +241,8 @@ TEST_F(TradeKitLoginE2E, FailuresBeforeTheMarketLogIn) {
         SCOPED_TRACE(c.Name);
         const std::string sessions = root_ + "/sessions-" + std::to_string(&c - cases) + ".jsonl";
         std::unique_ptr<qvsim::CSimProcess> gateway;
-        std::vector<std::string> authArgs = {"--rc4-key", qvsim::kDummyRc4Key, "--token",
-                                             qvsim::kDummyToken, "--session-file", sessions};
+        std::vector<std::string> authArgs = {"--rc4-key",        qvsim::kDummyRc4Key, "--token",
+                                             qvsim::kDummyToken, "--session-file",    sessions};
         if (!c.GatewayArgs.empty()) {
             std::vector<std::string> gatewayArgs = {"--rc4-key", qvsim::kDummyRc4Key,
                                                     "--session-file", sessions};
@@ -266,6 +264,52 @@ TEST_F(TradeKitLoginE2E, FailuresBeforeTheMarketLogIn) {
         EXPECT_EQ(listener.notes, expected);
         EXPECT_EQ(base_->GetLoginState(), LOGIN_IDLE);
     }
+}
+
+// The trade data of an earlier session come back at the next start's log-in: positions and orders
+// over the query link, capital from the gateway.
+TEST_F(TradeKitLoginE2E, TheTradeDataOfAnEarlierSessionLoadAtLogIn) {
+    ASSERT_NO_FATAL_FAILURE(StartBroker());
+    ASSERT_NO_FATAL_FAILURE(Init());
+    LoginRecorder listener;
+    tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 0, &listener);
+    ASSERT_TRUE(WaitForTradeData(listener)) << broker_->Stderr();
+    auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
+    const int user = qvGetNode<qvNetwork>(NODE_NETWORK)->GetMandatoryInfo()->InvestorId;
+    qvEngine::RefPtr<qvEngine::SSubmitInfo> order = new qvEngine::SSubmitInfo;
+    order->Initiator = user;
+    order->Pos = qvEngine::SPos("rb2410", qvEngine::TD_BUY);
+    order->VolTotalOriginal = 2;
+    order->Price = 3500;
+    ASSERT_EQ(trader->SubmitOperate(order.get(), nullptr), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return trader->GetPositionInfos(user).GetCount() == 1; }))
+        << broker_->Stderr();
+    ASSERT_EQ(Exit(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(Init());
+    trader = qvGetNode<qvTrader>(NODE_TRADER);
+    ASSERT_NE(trader, nullptr);
+    EXPECT_EQ(trader->GetPositionInfos(user).GetCount(), 0u);
+    LoginRecorder again;
+    tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 0, &again);
+    ASSERT_TRUE(WaitForTradeData(again)) << broker_->Stderr();
+    const qvEngine::PositionInfos& positions = trader->GetPositionInfos(user);
+    ASSERT_EQ(positions.GetCount(), 1u);
+    const qvEngine::SPositionInfo* position = positions.GetAt(0);
+    EXPECT_EQ(position->Pos.InstrumentId, "rb2410");
+    EXPECT_EQ(position->Pos.Direction, qvEngine::TD_BUY);
+    EXPECT_EQ(position->Volume(), 2u);
+    EXPECT_DOUBLE_EQ(position->Cost(), 3500.0);
+    // The filled order came with the orders' answer; the store keeps only orders still working.
+    size_t ordersAnswered = 0;
+    for (const Json::Value& frame : broker_->Records("query", "frame")) {
+        ordersAnswered += frame["json"][0] == 2013 && frame["answer"] == "passed" ? 1 : 0;
+    }
+    EXPECT_EQ(ordersAnswered, 2u);
+    EXPECT_EQ(trader->GetSubmitInfos(user).GetCount(), 0u);
+    std::set<int> currencies;
+    trader->GetCurrencies(user, currencies);
+    EXPECT_FALSE(currencies.empty());
 }
 
 // A refusal with a question ends the attempt; the same log-in forced then runs every step, and
@@ -299,7 +343,8 @@ TEST_F(TradeKitLoginE2E, AMarketLogInThatFailsEndsTheLogIn) {
     ASSERT_NO_FATAL_FAILURE(StartBroker());
     ASSERT_NO_FATAL_FAILURE(Init());
     auto refusing = qvsim::StartSim(
-        "market_auth.py", {"--token-file", broker_->SecretFile("client_token"), "--answer", "refuse"});
+        "market_auth.py",
+        {"--token-file", broker_->SecretFile("client_token"), "--answer", "refuse"});
     ASSERT_TRUE(refusing);
     struct SCase {
         const char* Name;
@@ -310,6 +355,7 @@ TEST_F(TradeKitLoginE2E, AMarketLogInThatFailsEndsTheLogIn) {
         {"refused", refusing->Port(), "登录行情认证失败:账户无行情权限"},
         {"no entry", 0, "登录行情认证失败:登录设置中没有行情认证服务器"},
     };
+    std::vector<unsigned> timers;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
         if (c.MarketPort != 0) {
@@ -325,8 +371,15 @@ TEST_F(TradeKitLoginE2E, AMarketLogInThatFailsEndsTheLogIn) {
         EXPECT_EQ(listener.notes[listener.notes.size() - 2], (SLoginNote{0, 0, c.Text}));
         EXPECT_EQ(listener.notes.back(), (SLoginNote{1, 0, c.Text}));
         EXPECT_EQ(base_->GetLoginState(), LOGIN_IDLE);
+        timers.push_back(tradeKit::TheNetworkMgr().HeartbeatTimer());
     }
     EXPECT_EQ(FirstRequests(*broker_, "trade_gateway").count(2042), 0u);
+    // Each gateway authentication started the heartbeat; the second start stopped the first timer.
+    ASSERT_EQ(timers.size(), 2u);
+    EXPECT_NE(timers[1], timers[0]);
+    EXPECT_EQ(qvEngine::MessageMgr::Instance()->Processs(qvEngine::MessageMgr::kTimerMessage,
+                                                         timers[0], 0),
+              0);
 }
 
 // A cancel while the market data load (from inside the listener's notice): the cancelled
@@ -358,6 +411,11 @@ TEST_F(TradeKitLoginE2E, ACancelDuringLoadingThenANewLogIn) {
     EXPECT_FALSE(second.Ended());
     EXPECT_EQ(first.notes.size(), 3u);
     EXPECT_EQ(base_->GetLoginState(), LOGIN_BUSY);
+    // The new attempt counted its steps from the start: the profile came before the trade data.
+    const auto texts = second.notes;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), SLoginNote{0, 33, "获取用户详细信息"}),
+              texts.end())
+        << testing::PrintToString(texts);
     // One heartbeat timer: the cancelled attempt's ticks nobody, the new one sends a heartbeat.
     const unsigned secondTimer = tradeKit::TheNetworkMgr().HeartbeatTimer();
     ASSERT_NE(secondTimer, 0u);

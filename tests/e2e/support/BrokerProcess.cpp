@@ -21,8 +21,7 @@ std::unique_ptr<CBrokerProcess> CBrokerProcess::Start(const std::string& clientR
     broker->folder_ = pattern;
     broker->stderrPath_ = broker->folder_ + "/broker.stderr";
     const std::vector<std::string> words = {SimFolder() + "/broker.py", "--dir",
-                                            broker->folder_ + "/run", "--client-root",
-                                            clientRoot};
+                                            broker->folder_ + "/run", "--client-root", clientRoot};
     if (!SpawnPython(words, broker->stderrPath_, &broker->child_, error)) {
         return nullptr;
     }

@@ -48,7 +48,8 @@ public:
     // A file of the broker's run folder (the servers share "sessions.jsonl" there).
     std::string RunFile(const std::string& name) const;
     // The record entries of a server, all of them or those whose "event" is event.
-    std::vector<Json::Value> Records(const std::string& server, const std::string& event = "") const;
+    std::vector<Json::Value> Records(const std::string& server,
+                                     const std::string& event = "") const;
     // What the broker wrote to stderr so far (each server's log stays in its folder).
     std::string Stderr() const;
 
