@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -104,6 +105,13 @@ TEST_F(TradeKitLoginE2E, LogInThroughEveryStep) {
     EXPECT_NE(log.find("[Initiate ] [当前客服端名字： 岫澜] [当前客服端类型： 32]"),
               std::string::npos);
     EXPECT_EQ(tradeKit::GetAppPath().back(), '/');
+    // A module whose file is not there is reported and left out; the others have their nodes.
+    size_t absent = 0;
+    for (const char* name : {"qvTime", "qvNetwork", "qvClientBase", "qvMarket", "qvTrader",
+                             "qvStrategy", "qvClientMisc", "qvScript", "qvHttpService"}) {
+        absent += std::filesystem::exists(tradeKit::GetAppPath() + "lib" + name + ".so") ? 0 : 1;
+    }
+    EXPECT_EQ(prompts_.size(), absent) << testing::PrintToString(prompts_);
     EXPECT_EQ(base_->GetLoginState(), LOGIN_IDLE);
 
     LoginRecorder listener;
