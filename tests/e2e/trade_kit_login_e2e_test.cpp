@@ -317,7 +317,12 @@ TEST_F(TradeKitLoginE2E, TheTradeDataOfAnEarlierSessionLoadAtLogIn) {
     EXPECT_EQ(trader->GetSubmitInfos(user).GetCount(), 0u);
     std::set<int> currencies;
     trader->GetCurrencies(user, currencies);
-    EXPECT_FALSE(currencies.empty());
+    ASSERT_EQ(currencies.size(), 1u);
+    // The gateway's capital of the account: the two lots' commission at 5.00 each.
+    const SCapitalParam* capital = trader->FindCapital(user, *currencies.begin());
+    ASSERT_NE(capital, nullptr);
+    EXPECT_EQ(capital->Commission, 1000);
+    EXPECT_GT(capital->Margin, 0);
 }
 
 // A refusal with a question ends the attempt; the same log-in forced then runs every step, and
