@@ -126,7 +126,8 @@ bool SendLocalMessage(const std::string& path, const std::string& message) {
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
         PeerIsOwnUser(fd)) {
         const std::string line = message + "\n";
-        sent = send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+        sent =
+            send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
     }
     close(fd);
     return sent;
@@ -156,8 +157,9 @@ bool CLocalListener::Listen(const std::string& path, Handler handler) {
     }
     path_ = path;
     handler_ = std::move(handler);
-    watch_ = qvEngine::MainLoop().AddWatch(fd_, qvEngine::EventLoop::kWatchRead,
-                                           qvEngine::SFdWatchHandlers{[this] { Accept(); }, {}, {}});
+    watch_ =
+        qvEngine::MainLoop().AddWatch(fd_, qvEngine::EventLoop::kWatchRead,
+                                      qvEngine::SFdWatchHandlers{[this] { Accept(); }, {}, {}});
     return watch_ != 0;
 }
 

@@ -124,6 +124,7 @@ int CTraderApp::ExitInstance() {
     }
     listener_.Stop();
     instance_lock_.Release();
+    qvEngine::CLog::instance()->Report("[Client ] [实例锁已释放]");
     const int code = exit_code_;
     if (restart != 0) {
         Restart();

@@ -117,8 +117,8 @@ void CUIModuleMgr::UnloadUI() {
     help_mode_ = 0;
     tradeKit::PrepareQuit();
     auto entry = entries_.find(current_key_);
-    IUIModule* module = (current_key_.empty() || entry == entries_.end()) ? nullptr
-                                                                          : entry->second.Module;
+    IUIModule* module =
+        (current_key_.empty() || entry == entries_.end()) ? nullptr : entry->second.Module;
     if (module != nullptr) {
         module->Close();
         module->Destroy();

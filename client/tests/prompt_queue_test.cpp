@@ -67,6 +67,11 @@ TEST_F(PromptQueueTest, EmptyTextsAndOtherMessagesShowNothing) {
     client::PromptCallback("");
     Drain();
     EXPECT_EQ(shown, std::vector<std::string>{"等待"});
+    // One 1654 shows every text that waits.
+    client::CPromptWrap::Instance().Append("甲");
+    client::CPromptWrap::Instance().Append("乙");
+    client::CPromptWrap::Instance().OnMessage(MSG_ERROR_PROMPT, 0, 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"等待", "甲", "乙"}));
 }
 
 }  // namespace

@@ -39,15 +39,14 @@ TEST(QtLayerTest, QuestionHookAnswers) {
     EXPECT_EQ(clientQt::AskQuestion("别的", "提示"), clientQt::EAnswer::kCancel);
     EXPECT_EQ(asked, (std::vector<std::string>{"提示:继续?", "提示:别的"}));
     clientQt::SetQuestionHook(nullptr);
-    EXPECT_EQ(clientQt::AskQuestion("继续?", "提示"), clientQt::EAnswer::kCancel);  // no box: never blocks
+    EXPECT_EQ(clientQt::AskQuestion("继续?", "提示"),
+              clientQt::EAnswer::kCancel);  // no box: never blocks
 }
 
 TEST(QtLayerTest, WindowsFontsMapToNotoCjk) {
     const std::vector<std::pair<std::string, QString>> cases = {
-        {"宋体", "Noto Serif CJK SC"},
-        {"微软雅黑", "Noto Sans CJK SC"},
-        {"MS Shell Dlg", "Noto Sans CJK SC"},
-        {"Fixedsys", "Noto Sans Mono CJK SC"},
+        {"宋体", "Noto Serif CJK SC"},        {"微软雅黑", "Noto Sans CJK SC"},
+        {"MS Shell Dlg", "Noto Sans CJK SC"}, {"Fixedsys", "Noto Sans Mono CJK SC"},
         {"DejaVu Sans", "DejaVu Sans"},
     };
     for (const auto& [windows, noto] : cases) {

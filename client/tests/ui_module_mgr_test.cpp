@@ -108,23 +108,55 @@ TEST_F(UIModuleMgrTest, ShowUIAgainstEachKindOfModule) {
     };
     const std::string folder = qvEngine::ProgramFolder();
     const std::vector<SCase> cases = {
-        {"key not listed", {{"OtherUI", "libFixtureUIShown.so"}}, "libFixtureUIShown.so", false,
-         {}, {}, {}},
-        {"shown (relative path)", {{"NormalUI", "libFixtureUIShown.so"}}, "libFixtureUIShown.so",
-         true, {}, {"LoadUIModule", "CreateMainWindow", "Show", "GetMainWnd"}, {}},
-        {"shown (absolute path)", {{"NormalUI", folder + "/libFixtureUIKind1.so"}},
-         "libFixtureUIKind1.so", true, {},
-         {"LoadUIModule", "CreateMainWindow", "GetMainWnd", "GetMainWnd", "Show", "GetMainWnd"}, {}},
+        {"key not listed",
+         {{"OtherUI", "libFixtureUIShown.so"}},
+         "libFixtureUIShown.so",
+         false,
+         {},
+         {},
+         {}},
+        {"shown (relative path)",
+         {{"NormalUI", "libFixtureUIShown.so"}},
+         "libFixtureUIShown.so",
+         true,
+         {},
+         {"LoadUIModule", "CreateMainWindow", "Show", "GetMainWnd"},
+         {}},
+        {"shown (absolute path)",
+         {{"NormalUI", folder + "/libFixtureUIKind1.so"}},
+         "libFixtureUIKind1.so",
+         true,
+         {},
+         {"LoadUIModule", "CreateMainWindow", "GetMainWnd", "GetMainWnd", "Show", "GetMainWnd"},
+         {}},
         {"first of two rows with one key",
          {{"NormalUI", "libFixtureUIShown.so"}, {"NormalUI", "libFixtureUINullWindow.so"}},
-         "libFixtureUIShown.so", true, {}, {"LoadUIModule", "CreateMainWindow", "Show", "GetMainWnd"},
+         "libFixtureUIShown.so",
+         true,
+         {},
+         {"LoadUIModule", "CreateMainWindow", "Show", "GetMainWnd"},
          {}},
-        {"no load entry", {{"NormalUI", "libFixtureUINoLoad.so"}}, "libFixtureUINoLoad.so", false,
-         {"Error: 找不到初始化函数"}, {}, {}},
-        {"null main window", {{"NormalUI", "libFixtureUINullWindow.so"}},
-         "libFixtureUINullWindow.so", false, {}, {"LoadUIModule", "CreateMainWindow"}, {}},
-        {"kind 2", {{"NormalUI", "libFixtureUIKind2.so"}}, "libFixtureUIKind2.so", false, {},
-         {"LoadUIModule", "CreateMainWindow", "Close", "Destroy", "UnLoadUIModule"}, {}},
+        {"no load entry",
+         {{"NormalUI", "libFixtureUINoLoad.so"}},
+         "libFixtureUINoLoad.so",
+         false,
+         {"Error: 找不到初始化函数"},
+         {},
+         {}},
+        {"null main window",
+         {{"NormalUI", "libFixtureUINullWindow.so"}},
+         "libFixtureUINullWindow.so",
+         false,
+         {},
+         {"LoadUIModule", "CreateMainWindow"},
+         {}},
+        {"kind 2",
+         {{"NormalUI", "libFixtureUIKind2.so"}},
+         "libFixtureUIKind2.so",
+         false,
+         {},
+         {"LoadUIModule", "CreateMainWindow", "Close", "Destroy", "UnLoadUIModule"},
+         {}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,9 +186,9 @@ TEST_F(UIModuleMgrTest, LibraryThatDoesNotLoadIsReportedWithTheSystemText) {
     WriteRows({{"NormalUI", "libNoSuchModule.so"}});
     EXPECT_EQ(manager_.ShowUI(), nullptr);
     ASSERT_EQ(prompts_.size(), 1u);
-    EXPECT_EQ(prompts_[0].rfind("Error: Could not load UI lib libNoSuchModule.so.  System Error: ",
-                                0),
-              0u)
+    EXPECT_EQ(
+        prompts_[0].rfind("Error: Could not load UI lib libNoSuchModule.so.  System Error: ", 0),
+        0u)
         << prompts_[0];
     // dlerror's own text follows, naming the file it looked for.
     EXPECT_NE(prompts_[0].find(qvEngine::ProgramFolder() + "/libNoSuchModule.so"),

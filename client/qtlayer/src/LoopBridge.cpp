@@ -12,9 +12,8 @@ LoopBridge::LoopBridge() {
         return;
     }
     notifier_ = std::make_unique<QSocketNotifier>(loop.Fd(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
-        qvEngine::MainLoop().RunReady();
-    });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                     [] { qvEngine::MainLoop().RunReady(); });
     // Work queued before the notifier existed is delivered by the first readiness anyway: the
     // loop's descriptor stays readable while anything waits.
 }
