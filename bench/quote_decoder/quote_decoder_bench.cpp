@@ -15,6 +15,7 @@
 
 #include "MarketNode.h"
 #include "QuoteBytes.h"
+#include "quotes/InstrumentIndex.h"
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/Log.h"
 
@@ -149,5 +150,36 @@ void BM_ScanForInstrumentNumber(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScanForInstrumentNumber);
+
+// The instrument-number index alone: 5,000 instruments numbered 1, 2, 3 ... against numbers 4,096
+// apart (a server that numbers by exchange or block). Goal: strided within 2x of consecutive.
+void RunIndexLookup(benchmark::State& state, uint32_t stride) {
+    InstrumentMap all;
+    InstrumentMap none;
+    std::vector<int> ids;
+    for (int k = 0; k < kInstruments; ++k) {
+        qvEngine::RefPtr<SInstrument> in = new SInstrument;
+        in->id = static_cast<int>(1 + static_cast<uint32_t>(k) * stride);
+        ids.push_back(in->id);
+        all["rb" + std::to_string(100000 + k)] = in;
+    }
+    market::CInstrumentIndex index(none, all);
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(index.Find(ids[next]));
+        next = (next + 7919) % ids.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_IndexLookupConsecutive(benchmark::State& state) {
+    RunIndexLookup(state, 1);
+}
+BENCHMARK(BM_IndexLookupConsecutive);
+
+void BM_IndexLookupStrided4096(benchmark::State& state) {
+    RunIndexLookup(state, 4096);
+}
+BENCHMARK(BM_IndexLookupStrided4096);
 
 }  // namespace

@@ -138,6 +138,7 @@ void qvMarketImpl::Update(FeedbackParam* param) {
             if (auto* result = param->As<market::TradingSigParam>();
                 result != nullptr && param->Error == 0) {
                 signals_ = result->Signals;
+                ReReadSessions();
             } else {
                 log->Report("[Command] [获取交易信号信息出错, 原因:%s]", param->Text.c_str());
             }

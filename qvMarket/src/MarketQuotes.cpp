@@ -2,6 +2,7 @@
 // pending list, with its volume and turnover since the code's previous tick on that link, its
 // session minute, a market log line and the quotes-updated message.
 #include "MarketNode.h"
+#include "kline/BarMath.h"
 #include "quotes/QuoteLogLine.h"
 #include "quotes/QuoteRecord.h"
 #include "quotes/TickBase.h"
@@ -9,7 +10,6 @@
 #include "qvEngine/Check.h"
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/Log.h"
-#include "qvEngine/MessageMgr.h"
 
 void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& bases) {
     if (!qvEngine::MainLoop().IsLoopThread()) {
@@ -56,11 +56,48 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         tick->BarTime =
             market::AssignBarTime(*known->Cursor, tick->Time, tick->Volume, tick->VolumeDelta);
     }
-    ticks_->Batch.push_back(std::move(tick));
-    AddMarketInfos(ticks_->Batch);
-    ticks_->Batch.clear();
-    if (!ticks_->TickMessagePending) {
-        ticks_->TickMessagePending = true;
-        qvEngine::MessageMgr::Instance()->Post(MSG_MARKET_TICK, 0, 0);
+    AddQuoteTick(std::move(tick));
+    ticks_->Message.OnTicksAdded();
+}
+
+void qvMarketImpl::AddQuoteTick(qvEngine::RefPtr<SMarketInfo> tick) {
+    market::CTickStore& store = *ticks_;
+    if (pending_.size() < store.MaxPendingTicks) {
+        pending_.push_back(std::move(tick));
+        return;
     }
+    if (!store.PendingIndexed) {
+        store.PendingIndexed = true;
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            if (pending_[i] && pending_[i]->Type == MARKET_INFO_REALTIME) {
+                store.PendingAt[pending_[i]->Code] = i;
+            }
+        }
+    }
+    auto [at, added] = store.PendingAt.try_emplace(tick->Code, pending_.size());
+    if (added) {
+        pending_.push_back(std::move(tick));
+        return;
+    }
+    // The newer tick carries the cumulative figures; it takes over what the older one traded.
+    const SMarketInfo& older = *pending_[at->second];
+    const uint64_t volume = uint64_t{older.VolumeDelta} + tick->VolumeDelta;
+    tick->VolumeDelta = volume > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(volume);
+    tick->TurnoverDelta = market::SaturatingAdd(older.TurnoverDelta, tick->TurnoverDelta);
+    pending_[at->second] = std::move(tick);
+    ++store.Replaced;
+}
+
+void qvMarketImpl::ReReadSessions() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (auto& [code, cursor] : ticks_->Cursors) {
+        GetTradeSessions(code, cursor.Sessions);
+        cursor.Index = 0;
+        cursor.LastMinute = 0;
+    }
+}
+
+void qvMarketImpl::SetMaxPendingTicks(size_t cap) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    ticks_->MaxPendingTicks = cap;
 }
