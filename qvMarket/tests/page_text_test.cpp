@@ -116,7 +116,11 @@ TEST(PageText, EdgeTextsAreReadAlikeOrDeclined) {
         EXPECT_EQ(diff.difference, "") << c.name;
         if (c.taken) {
             BarList bars;
-            EXPECT_EQ(ReadPageText(c.text, c.code, bars, 100)->added, c.added) << c.name;
+            const std::optional<SPageRead> read =
+                Continuous(c.code) ? ReadContinuousText(c.text, c.code, kContinuousCode, bars, 100)
+                                   : ReadPageText(c.text, c.code, bars, 100);
+            ASSERT_TRUE(read.has_value()) << c.name;
+            EXPECT_EQ(read->added, c.added) << c.name;
         }
     }
 }
@@ -169,10 +173,11 @@ std::string RandomPage(std::mt19937& rng, int code) {
     const int count = pick(12);
     for (int i = 0; i < count; ++i) {
         std::vector<std::string> members;
-        if (pick(6) != 0) {
+        // Continuous-contract days take no sequence, continuous minutes no "seq": now and then.
+        if (code == 50011 ? pick(20) == 0 : pick(6) != 0) {
             members.push_back("\"sequence\":" + ws() + number());
         }
-        if (pick(8) == 0) {
+        if (Continuous(code) ? pick(40) == 0 : pick(8) == 0) {
             members.push_back("\"seq\":" + number());
         }
         if (pick(8) != 0) {
