@@ -91,6 +91,12 @@ TEST(PageText, EdgeTextsAreReadAlikeOrDeclined) {
          Answer(R"({"trading_day":"2024-03-04","dkline":["x",1,2,3,4,5,-6]},)"
                 R"({"date":"2024-03-05","dkline":["rb",1,2,3,0,5,6]},)"
                 R"({"dkline":["rb",1,2,3,4,5,6]})", 50011), true, 1, 50011},
+        {"trading day wins over date",
+         Answer(R"({"date":"2024-03-05","trading_day":"2024-03-04","kline":["rb",1,2,3,4,5,6]})",
+                505), true, 1, 505},
+        {"continuous: trading day wins over date",
+         Answer(R"({"trading_day":"2024-03-04","date":"2024-03-05","dkline":["rb",1,2,3,4,5,6]})",
+                50011), true, 1, 50011},
         {"continuous days take no kline",
          Answer(R"({"trading_day":"2024-03-04","kline":["rb",1,2,3,4,5,6]})", 50011), false, 0,
          50011},
