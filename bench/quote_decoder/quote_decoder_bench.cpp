@@ -3,7 +3,9 @@
 // every tick is stored with its deltas), the pending list taken every 1,024 ticks. Measured with
 // the market log line and without it (the market log disabled), against the baseline of a memcpy of
 // the same record and one hash look-up of its instrument number, in the same run.
-// items_per_second is ticks per second.
+// items_per_second is ticks per second. Goals: at least 1,000,000 ticks/s with the log line (its
+// lines are written a burst at a time), the entry without it within 5x of the baseline, and the
+// instrument-number index as fast for numbers 4,096 apart as for consecutive ones (within 2x).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -41,6 +41,7 @@ qvMarketImpl::qvMarketImpl()
 // The command manager outlives this module (the client-base node owns it): a processor left in it
 // would run, and be released, after the module's code is gone.
 qvMarketImpl::~qvMarketImpl() {
+    FlushQuoteLog();
     hostLib::CommandMgr* mgr = hostLib::CommandMgr::Instance();
     if (mgr != nullptr && notices_) {
         mgr->UnReg4Processor(notices_.get());

@@ -185,6 +185,8 @@ private:
     void ReReadSessions();
     // A decoded real-time tick joins the pending list, within its bound (CTickStore).
     void AddQuoteTick(qvEngine::RefPtr<SMarketInfo> tick);
+    // Writes the market log lines of the quotes decoded since the last write.
+    void FlushQuoteLog();
 
     std::recursive_mutex lock_;
     InstrumentMap subscribed_;

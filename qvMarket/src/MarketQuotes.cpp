@@ -35,11 +35,24 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         tick->Code = *code;
         store = market::ApplyTickBase(bases, *code, *tick) == market::ETickBase::kStore;
     }
-    qvEngine::CMarketLog* log = qvEngine::CMarketLog::instance();
-    if (log->IsEnabled()) {
+    if (qvEngine::CMarketLog::instance()->IsEnabled()) {
+        market::CTickStore& store = *ticks_;
+        if (store.LogLines.size() <= store.LogLineCount) {
+            store.LogLines.emplace_back();
+        }
         market::FormatQuoteLogLine(*tick, extra.TimeText, extra.TimeLength, code,
-                                   extra.InstrumentNo, ticks_->LogLine);
-        log->Report(ticks_->LogLine);
+                                   extra.InstrumentNo, store.LogLines[store.LogLineCount++]);
+        if (store.LogLineCount >= market::CTickStore::kLogBatch) {
+            FlushQuoteLog();
+        } else if (!store.LogFlushPosted) {
+            // The burst ends with the loop's round; a node gone by then has written its lines.
+            store.LogFlushPosted = true;
+            qvEngine::MainLoop().PostTask([weak = qvEngine::RefPtr<qvEngine::RefBridge>(bridge())] {
+                if (auto* node = dynamic_cast<qvMarketImpl*>(weak->target())) {
+                    node->FlushQuoteLog();
+                }
+            });
+        }
     }
     if (!store) {
         return;
@@ -100,4 +113,14 @@ void qvMarketImpl::ReReadSessions() {
 void qvMarketImpl::SetMaxPendingTicks(size_t cap) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     ticks_->MaxPendingTicks = cap;
+}
+
+void qvMarketImpl::FlushQuoteLog() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    market::CTickStore& store = *ticks_;
+    store.LogFlushPosted = false;
+    if (store.LogLineCount != 0) {
+        qvEngine::CMarketLog::instance()->ReportLines(store.LogLines.data(), store.LogLineCount);
+        store.LogLineCount = 0;
+    }
 }

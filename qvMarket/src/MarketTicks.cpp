@@ -70,6 +70,7 @@ void qvMarketImpl::NotifyRealTimeMarkets() {
     // The list is handed over first: an observer that adds ticks adds them for the next round.
     std::vector<qvEngine::RefPtr<SMarketInfo>> ticks;
     ticks.swap(pending_);
+    FlushQuoteLog();
     ticks_->Message.OnTaken();
     ticks_->PendingAt.clear();
     ticks_->PendingIndexed = false;

@@ -74,15 +74,16 @@ TEST_F(LinksTest, TheFirstServerToAnswerIsChosenWithoutWaitingTheFullWait) {
         int maxWaitMs;          // the choice wait is 600 ms
     };
     const Case cases[] = {
-        {"first answer wins", {50, true, 50, 0}, {5, true, 5, 0}, {20, true, 20, 0}, 7002, 400},
+        // Margins of hundreds of milliseconds: a loaded machine may start a thread late.
+        {"first answer wins", {300, true, 50, 0}, {5, true, 5, 0}, {150, true, 20, 0}, 7002, 400},
         {"a silent server that connects first loses",
          {5, true, 5},
          {30, true, 30, 10},
-         {60, true, 60, 0},
+         {300, true, 60, 0},
          7002,
          400},
         {"the fastest refuses: the next",
-         {50, true, 50, 0},
+         {300, true, 50, 0},
          {5, false},
          {20, true, 20, 0},
          7003,

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "QuoteNodeFixture.h"
+#include "quotes/TickStore.h"
 
 namespace market::test {
 namespace {
@@ -177,6 +178,8 @@ TEST_F(QuoteNodeTest, MarketLogLines) {
     Feed(flat);
     Feed(dirty);
     Feed(Quote(1, 3, 30, "09:30:02.000"));  // backwards: still logged
+    EXPECT_TRUE(MarketLines().empty());     // a burst is written at the end of the loop's round
+    Deliver();
     const std::vector<std::string> lines = MarketLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "\t深度行情\t09:30:01.500\trb2410\t3500\t总手数:5 买1:3499 卖1:3501");
@@ -192,8 +195,20 @@ TEST_F(QuoteNodeTest, MarketLogLines) {
     odd["x\ty"] = in;
     node_.ReplaceInstruments(false, std::move(odd));
     Feed(Quote(8, 1, 1, "10:00:00"));
+    Deliver();
     EXPECT_EQ(MarketLines().back(),
               "\t深度行情\t10:00:00\tx\\x09y\t3500\t总手数:1 买1:3499 卖1:3501");
+}
+
+TEST_F(QuoteNodeTest, ABurstOfQuotesIsLoggedInBlocksByTheEndOfTheLoopRound) {
+    for (uint32_t k = 1; k <= CTickStore::kLogBatch + 1; ++k) {
+        Feed(Quote(1, k, k * 10));
+    }
+    EXPECT_EQ(MarketLines().size(), CTickStore::kLogBatch);  // a full block is written at once
+    Deliver();
+    const std::vector<std::string> lines = MarketLines();
+    ASSERT_EQ(lines.size(), CTickStore::kLogBatch + 1);
+    EXPECT_EQ(lines.back(), "\t深度行情\t10:00:00.000\trb2410\t3500\t总手数:65 买1:3499 卖1:3501");
 }
 
 TEST_F(QuoteNodeTest, ShortRecordsAreDroppedBeforeAnythingReadsThem) {

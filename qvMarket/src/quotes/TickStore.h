@@ -1,6 +1,6 @@
 // What the market node keeps for its quote decoder: the instrument-number index, the session
 // cursors per instrument code, the quotes-updated message, the bound of the pending list and the
-// buffer reused for every log line. Guarded by the node's data lock.
+// market log lines of the current burst. Guarded by the node's data lock.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,14 @@ struct CTickStore {
     std::unordered_map<std::string, size_t> PendingAt;
     bool PendingIndexed = false;  // PendingAt was built for the list now pending
     uint64_t Replaced = 0;  // pending ticks replaced by a newer tick of their code since taken
-    std::string LogLine;
+    // Market log lines of a burst of quotes, written together (one write instead of one a line)
+    // once kLogBatch have gathered, at the end of the main loop's round (a task posted with the
+    // first line), when the pending ticks are taken and when the node goes. The strings are
+    // reused.
+    static constexpr size_t kLogBatch = 64;
+    std::vector<std::string> LogLines;
+    size_t LogLineCount = 0;
+    bool LogFlushPosted = false;
 };
 
 }  // namespace market
