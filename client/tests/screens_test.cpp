@@ -17,8 +17,8 @@
 #include "TradeKit/ModuleHost.h"
 #include "client/UIModule.h"
 #include "clientQt/Prompts.h"
-#include "qvEngine/Prompt.h"
 #include "qvEngine/ProgramFolder.h"
+#include "qvEngine/Prompt.h"
 
 #ifndef CLIENT_REFERENCES
 #error "CLIENT_REFERENCES names the folder of the reference images"
@@ -48,8 +48,7 @@ double DifferentShare(const QImage& a, const QImage& b) {
 
 void CompareWithReference(const QImage& shot, const std::string& name) {
     ASSERT_FALSE(shot.isNull());
-    const QString folder =
-        QStringLiteral(CLIENT_REFERENCES "/") + QGuiApplication::platformName();
+    const QString folder = QStringLiteral(CLIENT_REFERENCES "/") + QGuiApplication::platformName();
     const QString path = folder + "/" + QString::fromStdString(name) + ".png";
     const char* update = std::getenv("QV_UPDATE_REFERENCES");
     if (update != nullptr && std::string(update) == "1") {

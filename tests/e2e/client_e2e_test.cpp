@@ -139,6 +139,9 @@ TEST(ClientE2E, LogInShowsTheStandInWindowAndClosingItQuitsRestartsAndTellsTheUp
     // The user asks for a restart, then "close" comes on the client's socket: it reaches the
     // window, whose closing posts the quit.
     qvGetNode<qvClientBase>(NODE_CLIENT_BASE)->SetRestartFlag(1);
+    // An updated script is only logged, an unknown text is logged and dropped.
+    ASSERT_TRUE(client::SendLocalMessage(client::ClientSocketPath(getpid()), "script-updated"));
+    ASSERT_TRUE(client::SendLocalMessage(client::ClientSocketPath(getpid()), "bogus"));
     ASSERT_TRUE(client::SendLocalMessage(client::ClientSocketPath(getpid()), "close"));
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(app.QuitRequested());
@@ -159,6 +162,11 @@ TEST(ClientE2E, LogInShowsTheStandInWindowAndClosingItQuitsRestartsAndTellsTheUp
     ASSERT_NE(released, std::string::npos);
     ASSERT_NE(restarted, std::string::npos);
     EXPECT_LT(shown, closeRequest);
+    const size_t scriptUpdated = log.find("[Client ] [交易脚本已更新]");
+    const size_t unknown = log.find("[Client ] [未知的本地消息: 5 字节]");
+    EXPECT_LT(shown, scriptUpdated);
+    EXPECT_LT(scriptUpdated, unknown);
+    EXPECT_LT(unknown, closeRequest);
     EXPECT_LT(closeRequest, exited);
     EXPECT_LT(exited, released);
     EXPECT_LT(released, restarted);
