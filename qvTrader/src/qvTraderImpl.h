@@ -15,8 +15,9 @@
 
 class qvTraderImpl : public qvTrader, public qvEngine::IFeedbackObserver {
 public:
-    // Capital-change store: per user, the movements already applied, by change id.
-    using CapitalChangeStore = std::map<int, std::map<unsigned, qvEngine::RefPtr<SCapChanges>>>;
+    // Capital-change store: per user, the movements already applied, by the whole text of their
+    // change id (a 64-bit number or a text).
+    using CapitalChangeStore = std::map<int, std::map<std::string, qvEngine::RefPtr<SCapChanges>>>;
 
     qvTraderImpl();
     ~qvTraderImpl() override;

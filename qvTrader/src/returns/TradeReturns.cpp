@@ -83,7 +83,9 @@ bool CloseLots(qvTraderImpl& node,
     return true;
 }
 
-// The order's remaining volume goes down; an order with nothing left leaves the store.
+// The order's remaining volume goes down; an order with nothing left leaves the store. A fill
+// that comes before the order's accepted return leaves it submitted: that return then takes the
+// fill's lots into account (and a close order freezes only what is left).
 void CountFill(qvTraderImpl& node, const RtnSubmit& rtn, SSubmitInfo* order) {
     if (order == nullptr) {
         return;
@@ -91,7 +93,7 @@ void CountFill(qvTraderImpl& node, const RtnSubmit& rtn, SSubmitInfo* order) {
     order->VolRemain -= rtn.VolTraded;
     if (order->VolRemain <= 0) {
         node.GetSubmitInfos(rtn.Initiator).Remove(rtn.RequestId);
-    } else {
+    } else if (order->OrderStatus != qvEngine::OS_SUBMITTED) {
         order->OrderStatus = qvEngine::OS_PART_TRADED;
     }
 }
@@ -121,6 +123,8 @@ void AddFill(qvTraderImpl& node,
     fill->WinByExit = winByExit;
     fill->TradeTime = rtn.Timestamp;
     fill->TradeTimeMs = static_cast<int64_t>(rtn.Timestamp) * 1000000;
+    // The lots it closed: an order whose own return comes later freezes only what is left.
+    fill->EntryContracts = rtn.EntryContracts;
     node.GetTradedInfos(rtn.Initiator).Add(fill.get());
 }
 
