@@ -66,6 +66,7 @@ protected:
         node_->GetSubmitInfosMap().clear();
         node_->GetPositionInfosMap().clear();
         node_->GetTradedInfosMap().clear();
+        node_->GetEarlyFills().clear();
     }
 
     // An order of this client, stored as the submit gate stores it before sending.

@@ -27,25 +27,19 @@ bool MayAdvance(const SSubmitInfo& order, int status) {
            (order.OrderStatus == qvEngine::OS_REPORTED && status == qvEngine::OS_PENDING);
 }
 
-// Fills of an order that arrived before the order's own return: their lots, and what they
-// closed of each contract.
-struct SEarlierFills {
-    int Lots = 0;
-    std::map<std::string, int64_t> Closed;
-};
+using SEarlierFills = qvTraderImpl::SEarlyFills;
 
+// The fills of an order that came before its accepted return, taken out of the node's record.
 SEarlierFills EarlierFills(qvTraderImpl& node, int user, const std::string& requestId) {
     SEarlierFills earlier;
-    qvEngine::TradedInfos& fills = node.GetTradedInfos(user);
-    for (int i = 0; i < fills.GetCount(); ++i) {
-        const qvEngine::STradedInfo* fill = fills.GetAt(i);
-        if (fill == nullptr || fill->OrderLocalId != requestId) {
-            continue;
-        }
-        earlier.Lots += fill->Volume;
-        for (const qvEngine::CContract& contract : fill->EntryContracts) {
-            earlier.Closed[contract.ContractNo] += contract.Volume;
-        }
+    const auto list = node.GetEarlyFills().find(user);
+    if (list == node.GetEarlyFills().end()) {
+        return earlier;
+    }
+    const auto entry = list->second.find(requestId);
+    if (entry != list->second.end()) {
+        earlier = std::move(entry->second);
+        list->second.erase(entry);
     }
     return earlier;
 }

@@ -87,6 +87,13 @@ bool CloseLots(qvTraderImpl& node,
 // that comes before the order's accepted return leaves it submitted: that return then takes the
 // fill's lots into account (and a close order freezes only what is left).
 void CountFill(qvTraderImpl& node, const RtnSubmit& rtn, SSubmitInfo* order) {
+    if (order == nullptr || order->OrderStatus == qvEngine::OS_SUBMITTED) {
+        qvTraderImpl::SEarlyFills& early = node.GetEarlyFills()[rtn.Initiator][rtn.RequestId];
+        early.Lots += rtn.VolTraded;
+        for (const qvEngine::CContract& contract : rtn.EntryContracts) {
+            early.Closed[contract.ContractNo] += contract.Volume;
+        }
+    }
     if (order == nullptr) {
         return;
     }
@@ -123,8 +130,6 @@ void AddFill(qvTraderImpl& node,
     fill->WinByExit = winByExit;
     fill->TradeTime = rtn.Timestamp;
     fill->TradeTimeMs = static_cast<int64_t>(rtn.Timestamp) * 1000000;
-    // The lots it closed: an order whose own return comes later freezes only what is left.
-    fill->EntryContracts = rtn.EntryContracts;
     node.GetTradedInfos(rtn.Initiator).Add(fill.get());
 }
 
