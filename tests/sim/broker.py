@@ -7,14 +7,16 @@ Each server listens on 127.0.0.1 at ports the kernel chooses. The broker prints 
 server, "<name> 127.0.0.1:<port>" (one address per port: the real-time server has a TCP and a UDP
 port), then "READY <json file>", and writes that JSON file:
 {"servers": {name: {"host", "port", "ports", "script", "pid", "record", "log"}}, "secrets": {name:
-path}}. Secrets are dummy values the broker writes into files of mode 0600 in its folder, unless
-files are given (--rc4-key-file, --client-token-file, --proxy-password-file); they reach the
-servers as file names, never on a command line. The authentication server's passed answer names
-the broker's own trade gateway, query and market servers, and so does the market log-in's.
+path}, "push_file": path}: a line appended to the push file is a push of the trade gateway to every
+client signed in there (gateway_notices.py). Secrets are dummy values the broker writes into files
+of mode 0600 in its folder, unless files are given (--rc4-key-file, --client-token-file,
+--proxy-password-file); they reach the servers as file names, never on a command line. The
+authentication server's passed answer names the broker's own trade gateway, query and market
+servers, and so does the market log-in's.
 
 With --client-root DIR the broker also writes what a client needs to use these servers into that
-program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client token and the
-public-IP service) and the stored log-in settings in DIR/config/local.db (the servers by kind:
+program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client token, the
+public-IP service, and the administration hub with its access key) and the stored log-in settings in DIR/config/local.db (the servers by kind:
 "Trade", the authentication server, and "Market", the market log-in server). A client started with
 that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the broker's servers.
 
@@ -42,6 +44,7 @@ SECRETS = {
     "client_token": "BrokerDummyClientToken000000000000000000",
     "proxy_password": "broker-proxy-password",
     "login_password": "broker-login-password",  # the tick download's check (any log-in passes)
+    "admin_access_key": "BrokerDummyAdminAccessKey000000000000000",  # the admin hub's vendor_key
 }
 
 # One line per server, started in this order: its name, its script and its arguments, in which
@@ -50,7 +53,8 @@ SECRETS = {
 # of a server above.
 SERVERS = [
     ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
-     "--account-server-file {file:account_server} --book-file {file:order_book.json}"),
+     "--account-server-file {file:account_server} --book-file {file:order_book.json} "
+     "--push-file {file:pushes.jsonl}"),
     ("query", "query_server.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
      "--book-file {file:order_book.json}"),
     ("market", "market_server.py", "--rc4-key-file {secret:rc4_key}"),  # TCP and UDP
@@ -63,6 +67,7 @@ SERVERS = [
     ("realtime", "realtime_server.py", "--rc4-key-file {secret:rc4_key}"),  # TCP and UDP
     ("public_ip", "public_ip.py", ""),
     ("socks5_proxy", "socks5_proxy.py", "--user trader --password-file {secret:proxy_password}"),
+    ("admin_hub", "admin_hub.py", "--access-key-file {secret:admin_access_key}"),
 ]
 
 
@@ -72,6 +77,9 @@ def write_private(path, text):
     with os.fdopen(fd, "w", encoding="utf-8") as handle:
         handle.write(text)
 
+
+# The trade gateway's push file (gateway_notices.py), listed in the JSON file as "push_file".
+PUSH_FILE = "pushes.jsonl"
 
 # After a server started, the broker writes its address into these files of its folder: the gateway
 # reads the authentication server's address there when it relays an account command.
@@ -120,7 +128,9 @@ def write_client_settings(root, servers, secrets):
     os.makedirs(config, mode=0o700, exist_ok=True)
     deploy = {"rc4_key": read_secret(secrets["rc4_key"]),
               "client_token": read_secret(secrets["client_token"]),
-              "public_ip_server": {"host": servers["public_ip"]["host"], "port": servers["public_ip"]["port"]}}
+              "public_ip_server": {"host": servers["public_ip"]["host"], "port": servers["public_ip"]["port"]},
+              "admin_access_key": read_secret(secrets["admin_access_key"]),
+              "admin_server": {"host": servers["admin_hub"]["host"], "port": servers["admin_hub"]["port"]}}
     replace_private(os.path.join(config, "deploy.json"), json.dumps(deploy, indent=2) + "\n")
     database = os.path.join(config, "local.db")
     if not os.path.lexists(database):
@@ -166,6 +176,11 @@ class Broker:
                 write_private(self.secrets[name], value)
 
     def start(self):
+        # Lines appended to this file reach the clients signed in at the gateway as pushes.
+        self.push_file = os.path.join(self.folder, PUSH_FILE)
+        if os.path.lexists(self.push_file):
+            os.unlink(self.push_file)
+        write_private(self.push_file, "")
         for name, script, template in SERVERS:
             record = os.path.join(self.folder, name + ".jsonl")
             log_path = os.path.join(self.folder, name + ".log")
@@ -192,7 +207,8 @@ class Broker:
                     os.unlink(address_file)
                 write_private(address_file, "%s:%d\n" % (HOST, ports[0]))
         json_path = self.args.json or os.path.join(self.folder, "servers.json")
-        text = json.dumps({"servers": self.servers, "secrets": self.secrets}, indent=2)
+        text = json.dumps({"servers": self.servers, "secrets": self.secrets, "push_file": self.push_file},
+                          indent=2)
         temporary = json_path + ".tmp"
         if os.path.lexists(temporary):
             os.unlink(temporary)
