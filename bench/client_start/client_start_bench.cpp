@@ -89,13 +89,13 @@ SMoments RunChild(const char* mode) {
     const std::string dataEnv = "XDG_DATA_HOME=" + scratch + "/data";
     const std::string runEnv = "XDG_RUNTIME_DIR=" + scratch + "/run";
     char* const arguments[] = {const_cast<char*>(self.c_str()), nullptr};
-    char* const environment[] = {const_cast<char*>(modeEnv.c_str()),
-                                 const_cast<char*>(dataEnv.c_str()),
-                                 const_cast<char*>(runEnv.c_str()),
-                                 const_cast<char*>("QT_QPA_PLATFORM=offscreen"), nullptr};
+    char* const environment[] = {
+        const_cast<char*>(modeEnv.c_str()), const_cast<char*>(dataEnv.c_str()),
+        const_cast<char*>(runEnv.c_str()), const_cast<char*>("QT_QPA_PLATFORM=offscreen"), nullptr};
     const Clock::time_point start = Clock::now();
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environment);
+    const int spawned =
+        posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environment);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     if (spawned == 0) {
