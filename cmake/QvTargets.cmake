@@ -19,15 +19,18 @@ function(qv_test_headers)
         <vector> <gmock/gmock.h> <gtest/gtest.h> <json/json.h>)
 endfunction()
 
-# qv_test(name SOURCES ... LIBS ... [LABELS ...]): a GoogleTest executable registered with ctest.
+# qv_test(name SOURCES ... LIBS ... [LABELS ...] [NO_PCH]): a GoogleTest executable registered with
+# ctest. NO_PCH: the shared precompiled header does not fit (Qt users compile with -fPIC).
 function(qv_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT QV_TESTS)
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-    target_precompile_headers(${name} REUSE_FROM qv_test_pch)
+    if(NOT ARG_NO_PCH)
+        target_precompile_headers(${name} REUSE_FROM qv_test_pch)
+    endif()
     # GCC 12 loses the system-header mark of libstdc++'s string code that comes from a precompiled
     # header and reports its known false array-bounds, string-overflow and restrict warnings on plain
     # string concatenation.
