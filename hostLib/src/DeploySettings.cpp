@@ -71,6 +71,7 @@ struct qvEngine::JsonFields::Table<SDeploySettings> {
         JsonFields::Field("mail",              &SDeploySettings::Mail),
         JsonFields::Field("update_server",     &SDeploySettings::UpdateServer),
         JsonFields::Field("public_ip_server",  &SDeploySettings::PublicIpServer),
+        JsonFields::Field("admin_server",      &SDeploySettings::AdminServer),
         JsonFields::Field("update_public_key", &SDeploySettings::UpdatePublicKey),
         JsonFields::Field("wire_encoding",     &SDeploySettings::WireEncoding, IsWireEncoding,
                           "names no coding this system can convert"));

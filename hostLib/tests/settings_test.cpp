@@ -43,6 +43,7 @@ TEST_F(DeploySettingsTest, ReadsA0600File) {
     EXPECT_EQ(settings.Mail.Port, 465);
     EXPECT_EQ(settings.PublicIpServer.Host, "127.0.0.1");
     EXPECT_EQ(settings.PublicIpServer.Port, 6700);  // default kept
+    EXPECT_EQ(settings.AdminServer.Port, 8888);     // default kept
     EXPECT_EQ(settings.WireEncoding, "GB18030");
     EXPECT_TRUE(settings.Document.isMember("future_key"));
 
@@ -124,6 +125,7 @@ TEST_F(DeploySettingsTest, WrittenSettingsReadBackWhole) {
     written.Mail = {"smtp.test", 465, "dummy-user", "dummy-mail", "from@test", "to@test"};
     written.UpdateServer = {"update.test", 8080};
     written.PublicIpServer = {"127.0.0.1", 65535};
+    written.AdminServer = {"admin.test", 18888};
     written.UpdatePublicKey = "dummy-public-key";
     written.WireEncoding = "GB18030";
     SDeploySettings read;
@@ -144,6 +146,8 @@ TEST_F(DeploySettingsTest, WrittenSettingsReadBackWhole) {
               std::tie(written.UpdateServer.Host, written.UpdateServer.Port));
     EXPECT_EQ(std::tie(read.PublicIpServer.Host, read.PublicIpServer.Port),
               std::tie(written.PublicIpServer.Host, written.PublicIpServer.Port));
+    EXPECT_EQ(std::tie(read.AdminServer.Host, read.AdminServer.Port),
+              std::tie(written.AdminServer.Host, written.AdminServer.Port));
     EXPECT_EQ(read.UpdatePublicKey, written.UpdatePublicKey);
     EXPECT_EQ(read.WireEncoding, written.WireEncoding);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -28,6 +29,17 @@ struct SPendingLookups {
 SPendingLookups& Pending() {
     static SPendingLookups* const pending = new SPendingLookups;  // lives until the process ends
     return *pending;
+}
+
+// The test hook; read by the worker threads, so it sits behind a lock.
+struct SResolverHook {
+    std::mutex Mutex;
+    HostResolver Resolver;
+};
+
+SResolverHook& Hook() {
+    static SResolverHook* const hook = new SResolverHook;  // lives until the process ends
+    return *hook;
 }
 
 SHostLookupResult Resolve(const std::string& host) {
@@ -82,8 +94,13 @@ HostLookupId StartHostLookup(const std::string& host, HostLookupDone done) {
     try {
         // One short-lived thread per look-up: look-ups are rare (a connect by name), and a slow
         // name server then delays only its own caller.
-        std::thread([id, host, &loop] {
-            SHostLookupResult result = Resolve(host);
+        HostResolver resolver;
+        {
+            std::lock_guard<std::mutex> lock(Hook().Mutex);
+            resolver = Hook().Resolver;
+        }
+        std::thread([id, host, &loop, resolver = std::move(resolver)] {
+            SHostLookupResult result = resolver ? resolver(host) : Resolve(host);
             loop.PostTask([id, result = std::move(result)] { Deliver(id, result); });
         }).detach();
     } catch (const std::system_error&) {
@@ -93,6 +110,13 @@ HostLookupId StartHostLookup(const std::string& host, HostLookupDone done) {
         loop.PostTask([id, failed] { Deliver(id, failed); });
     }
     return id;
+}
+
+HostResolver SetHostResolverForTesting(HostResolver resolver) {
+    std::lock_guard<std::mutex> lock(Hook().Mutex);
+    HostResolver previous = std::move(Hook().Resolver);
+    Hook().Resolver = std::move(resolver);
+    return previous;
 }
 
 bool CancelHostLookup(HostLookupId id) {

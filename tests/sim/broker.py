@@ -13,8 +13,8 @@ servers as file names, never on a command line. The authentication server's pass
 the broker's own trade gateway, query and market servers, and so does the market log-in's.
 
 With --client-root DIR the broker also writes what a client needs to use these servers into that
-program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client token and the
-public-IP service) and the stored log-in settings in DIR/config/local.db (the servers by kind:
+program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client token, the
+public-IP service, and the administration hub with its access key) and the stored log-in settings in DIR/config/local.db (the servers by kind:
 "Trade", the authentication server, and "Market", the market log-in server). A client started with
 that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the broker's servers.
 
@@ -42,6 +42,7 @@ SECRETS = {
     "client_token": "BrokerDummyClientToken000000000000000000",
     "proxy_password": "broker-proxy-password",
     "login_password": "broker-login-password",  # the tick download's check (any log-in passes)
+    "admin_access_key": "BrokerDummyAdminAccessKey000000000000000",  # the admin hub's vendor_key
 }
 
 # One line per server, started in this order: its name, its script and its arguments, in which
@@ -63,6 +64,7 @@ SERVERS = [
     ("realtime", "realtime_server.py", "--rc4-key-file {secret:rc4_key}"),  # TCP and UDP
     ("public_ip", "public_ip.py", ""),
     ("socks5_proxy", "socks5_proxy.py", "--user trader --password-file {secret:proxy_password}"),
+    ("admin_hub", "admin_hub.py", "--access-key-file {secret:admin_access_key}"),
 ]
 
 
@@ -120,7 +122,9 @@ def write_client_settings(root, servers, secrets):
     os.makedirs(config, mode=0o700, exist_ok=True)
     deploy = {"rc4_key": read_secret(secrets["rc4_key"]),
               "client_token": read_secret(secrets["client_token"]),
-              "public_ip_server": {"host": servers["public_ip"]["host"], "port": servers["public_ip"]["port"]}}
+              "public_ip_server": {"host": servers["public_ip"]["host"], "port": servers["public_ip"]["port"]},
+              "admin_access_key": read_secret(secrets["admin_access_key"]),
+              "admin_server": {"host": servers["admin_hub"]["host"], "port": servers["admin_hub"]["port"]}}
     replace_private(os.path.join(config, "deploy.json"), json.dumps(deploy, indent=2) + "\n")
     database = os.path.join(config, "local.db")
     if not os.path.lexists(database):

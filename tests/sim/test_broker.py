@@ -11,8 +11,10 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 import account_relay
+import admin_hub
 import broker
 import frames
 from launch import HERE
@@ -145,6 +147,30 @@ def probe_proxy(server, info):
         return socks_reply(sock)[0] == 0 and heartbeat(sock, frames.Codec(secret(info, "rc4_key")))
 
 
+def probe_admin_hub(server, info):
+    # The user permission with the deployment's access key issues a token that a later request passes
+    # with; a wrong key is refused.
+    def answer(pairs):
+        text = "&".join("%s=%s" % (k, urllib.parse.quote(str(v), safe="")) for k, v in sorted(pairs.items()))
+        with connect(server["port"]) as sock:
+            sock.sendall(("GET /websocial/hub?%s HTTP/1.1\r\nHost: h\r\nConnection: Close\r\n\r\n"
+                          % text).encode("ascii"))
+            raw = b""
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                raw += chunk
+        return admin_hub.decode_body(raw.partition(b"\r\n\r\n")[2].split(b"\r\n")[1])
+
+    permission = {"requestCode": 1002, "username": "u", "password": "p", "vendor": "TRVK",
+                  "vendor_key": secret(info, "admin_access_key")}
+    issued = answer(permission)
+    refused = answer(dict(permission, vendor_key="wrong"))
+    hot = answer({"requestCode": 3004, "token": issued[2]})
+    return issued[1] == 10000 and refused[1:] == [10001, "接入密钥无效"] and hot[1] == 10000
+
+
 # A deeper check per script; a server whose script has none is only checked to accept connections.
 PROBES = {
     "trade_gateway.py": probe_gateway,
@@ -156,6 +182,7 @@ PROBES = {
     "market_server.py": probe_market,
     "market_down_server.py": probe_market_down,
     "socks5_proxy.py": probe_proxy,
+    "admin_hub.py": probe_admin_hub,
 }
 
 
@@ -218,6 +245,8 @@ class BrokerTest(unittest.TestCase):
         self.assertEqual(deploy["rc4_key"], secret(info, "rc4_key"))
         self.assertEqual(deploy["client_token"], secret(info, "client_token"))
         self.assertEqual(deploy["public_ip_server"]["port"], info["servers"]["public_ip"]["port"])
+        self.assertEqual(deploy["admin_server"]["port"], info["servers"]["admin_hub"]["port"])
+        self.assertEqual(deploy["admin_access_key"], secret(info, "admin_access_key"))
         database = os.path.join(config, "local.db")
         self.assertEqual(os.stat(database).st_mode & 0o777, 0o600)
         with sqlite3.connect(database) as db:

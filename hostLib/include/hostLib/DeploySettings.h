@@ -9,6 +9,7 @@
 //   "mail": {"host": "...", "port": 465, "user": "...", "password": "...", "from": "...", "to": "..."},
 //   "update_server": {"host": "...", "port": 0},
 //   "public_ip_server": {"host": "...", "port": 6700},
+//   "admin_server": {"host": "...", "port": 8888},
 //   "update_public_key": "...",
 //   "wire_encoding": "GBK"
 // }
@@ -45,7 +46,8 @@ struct SDeploySettings {
     SMailSetting Mail;           // the problem-report mail account
     SServerSetting UpdateServer;
     SServerSetting PublicIpServer{"", 6700};
-    std::string UpdatePublicKey;  // public key that signs updates
+    SServerSetting AdminServer{"", 8888};  // the administration server's HTTP hub
+    std::string UpdatePublicKey;           // public key that signs updates
     std::string WireEncoding = "GBK";
     Json::Value Document;  // the whole file, for settings read elsewhere
 };

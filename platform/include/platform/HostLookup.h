@@ -25,6 +25,12 @@ HostLookupId StartHostLookup(const std::string& host, HostLookupDone done);
 // Forgets a look-up: its done callback never runs. False when id is not pending.
 bool CancelHostLookup(HostLookupId id);
 
+// Test hook: resolver replaces the system's resolver for the asynchronous look-ups started from
+// now on. It runs on the look-up's worker thread and may block there (a test holds a look-up that
+// way). An empty resolver restores the system's. Returns the previous hook (empty: none was set).
+using HostResolver = std::function<SHostLookupResult(const std::string& host)>;
+HostResolver SetHostResolverForTesting(HostResolver resolver);
+
 // Resolves host on the calling thread (it blocks while a name server answers). Returns 0 and the
 // first IPv4 address in network order, or the error code.
 int ResolveHostNow(const std::string& host, uint32_t* address);

@@ -1,0 +1,181 @@
+#include "HttpServiceImpl.h"
+
+#include <utility>
+
+#include "hostLib/DeploySettings.h"
+#include "qvEngine/Log.h"
+
+CHttpServiceImpl::CHttpServiceImpl() = default;
+
+CHttpServiceImpl::~CHttpServiceImpl() = default;
+
+void CHttpServiceImpl::Init() {}
+
+void CHttpServiceImpl::Release() {
+    // Moved out first: a socket's destructor must not find itself in a pool being cleared.
+    std::vector<std::unique_ptr<CWebAsynSock>> sockets;
+    sockets.swap(pool_);
+}
+
+void CHttpServiceImpl::SetAdminServer(const std::string& host, int port) {
+    host_ = host;
+    port_ = port;
+    addressKnown_ = true;
+}
+
+void CHttpServiceImpl::LoadAdminServer() {
+    addressKnown_ = true;
+    hostLib::SDeploySettings settings;
+    std::string error;
+    if (hostLib::LoadDeploySettings(settings, &error) != hostLib::DEPLOY_OK) {
+        qvEngine::CLog::instance()->Report("[HTTP] [后台服务器地址未设置: %s]", error.c_str());
+    }
+    host_ = settings.AdminServer.Host;
+    port_ = settings.AdminServer.Port;
+}
+
+CWebAsynSock* CHttpServiceImpl::GetIdleSocket() {
+    for (const std::unique_ptr<CWebAsynSock>& socket : pool_) {
+        SLinkStatus status;
+        if (socket->GetStatus(&status)->State == LINKSTATE_CLOSED) {
+            return socket.get();
+        }
+    }
+    pool_.push_back(std::make_unique<CWebAsynSock>());
+    return pool_.back().get();
+}
+
+int CHttpServiceImpl::SendCommand(IHttpCommand* command) {
+    if (command == nullptr) {
+        return 0;
+    }
+    const qvEngine::RefPtr<IHttpCommand> hold(command);
+    if (!addressKnown_) {
+        LoadAdminServer();
+    }
+    std::string text;
+    const HubRequest::EBuild built = command->BuildRequest(host_, &text);
+    if (built != HubRequest::EBuild::kOk) {
+        // The text carries passwords, codes and the token: only its code and the fault are logged.
+        qvEngine::CLog::instance()->Report("[HTTP] [请求 %d 未发送: %s]", command->RequestCode(),
+                                           built == HubRequest::EBuild::kTooLong ? "请求过长"
+                                           : built == HubRequest::EBuild::kBadHost
+                                               ? "后台服务器地址无效"
+                                               : "请求含有无法发送的值");
+        return 0;
+    }
+    CWebAsynSock* socket = GetIdleSocket();
+    if (socket->ConnectTo(host_, port_, limits_) == 0) {
+        return 0;
+    }
+    socket->SendRequest(command, std::move(text));
+    return 1;
+}
+
+// The requests below are declared by the interface; they are built with their request classes and
+// send nothing until then.
+void CHttpServiceImpl::QueryUserPermission() {}
+void CHttpServiceImpl::ConfirmExit() {}
+void CHttpServiceImpl::QueryTradeRuleOfBehaviorControl() {}
+void CHttpServiceImpl::QueryAllRiskControlGroup(IFeedbackObserver*) {}
+void CHttpServiceImpl::QueryAllMemInforInCertainGroup(int, IFeedbackObserver*) {}
+void CHttpServiceImpl::QueryCapitalOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::QueryPositionOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::QuerySubmitOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::QueryBasisInfoOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::QueryDealOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::AuthenticateInformation(std::string, std::string, int, IFeedbackObserver*) {}
+void CHttpServiceImpl::VerifyMessage(std::string,
+                                     std::string,
+                                     std::string,
+                                     std::string,
+                                     std::string,
+                                     int,
+                                     IFeedbackObserver*) {}
+void CHttpServiceImpl::QueryAllEncryptedProblem(IFeedbackObserver*) {}
+void CHttpServiceImpl::SetEncrypted(int,
+                                    std::string,
+                                    int,
+                                    std::string,
+                                    int,
+                                    std::string,
+                                    IFeedbackObserver*) {}
+void CHttpServiceImpl::SendAuthCodeOfEncrypted(std::string, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::ModifyMobileWithFormerMobile(IFeedbackObserver*) {}
+void CHttpServiceImpl::SendFormerAuthCodeOfModifyMobile(std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::ValidateNewMobileOfModifyMobile(std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::SetNewMobileOfModifyMobile(std::string, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::ModifyUserBasicInfo(std::string, int, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::QuerySystemNotice() {}
+void CHttpServiceImpl::QueryHotInstrument() {}
+void CHttpServiceImpl::QueryGatewayList(IFeedbackObserver*) {}
+void CHttpServiceImpl::QueryAvailableBankCardList(std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::RefundStep1(std::string,
+                                   std::string,
+                                   std::string,
+                                   std::string,
+                                   std::string,
+                                   IFeedbackObserver*) {}
+void CHttpServiceImpl::RefundStep2(std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::QuickPayStep1(std::string,
+                                     std::string,
+                                     std::string,
+                                     std::string,
+                                     std::string,
+                                     SBankCard,
+                                     IFeedbackObserver*) {}
+void CHttpServiceImpl::QuickPayStep2(std::string, std::string, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::PayByQRCode(std::string,
+                                   std::string,
+                                   std::string,
+                                   std::string,
+                                   IFeedbackObserver*) {}
+void CHttpServiceImpl::UnbindBankCard(std::string, std::string, IFeedbackObserver*) {}
+void CHttpServiceImpl::BindBankCardStep1(std::string, SBankCard, IFeedbackObserver*) {}
+void CHttpServiceImpl::BindBankCardStep2(std::string,
+                                         std::string,
+                                         std::string,
+                                         IFeedbackObserver*) {}
+void CHttpServiceImpl::QueryAllAvailableBankOfLocal(IFeedbackObserver*) {}
+int CHttpServiceImpl::StoreNotices() {
+    return 0;
+}
+
+void CHttpServiceImpl::SetNotices(const std::vector<qvEngine::RefPtr<SysNotice>>& notices) {
+    notices_ = notices;
+}
+
+std::vector<qvEngine::RefPtr<SysNotice>>& CHttpServiceImpl::GetNotices() {
+    return notices_;
+}
+
+void CHttpServiceImpl::SetProfile(int avatar) {
+    avatar_ = avatar;
+}
+
+int CHttpServiceImpl::GetProfile() {
+    return avatar_;
+}
+
+qvEngine::TradeRule& CHttpServiceImpl::GetTradeRule() {
+    return tradeRule_;
+}
+
+void CHttpServiceImpl::SetRegisteredAccount(std::string userName, std::string password) {
+    registeredUser_ = std::move(userName);
+    registeredPassword_ = std::move(password);
+    registered_ = true;
+}
+
+int CHttpServiceImpl::GetRegisteredAccount(std::string* userName, std::string* password) {
+    if (!registered_) {
+        return 0;
+    }
+    if (userName != nullptr) {
+        *userName = registeredUser_;
+    }
+    if (password != nullptr) {
+        *password = registeredPassword_;
+    }
+    return 1;
+}

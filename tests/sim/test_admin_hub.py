@@ -1,0 +1,195 @@
+"""Self-test of the simulated administration hub: the query decoded and checked per code, tokens,
+and the response shape of every fault switch."""
+
+import socket
+import unittest
+import urllib.parse
+
+from admin_hub import decode_body, encode_body
+from launch import SimProcess
+
+TOKEN = "dummy-hub-token"
+
+
+def query(pairs):
+    return "&".join("%s=%s" % (k, urllib.parse.quote(str(v), safe="")) for k, v in sorted(pairs.items()))
+
+
+def request_bytes(pairs, host="hub.test"):
+    return ("GET /websocial/hub?%s HTTP/1.1\r\nHost: %s\r\nConnection: Close\r\n\r\n"
+            % (query(pairs), host)).encode("ascii")
+
+
+def exchange(port, data, limit=None):
+    """Sends data and reads until the hub closes (or limit bytes arrived)."""
+    with socket.create_connection(("127.0.0.1", port), timeout=5) as sock:
+        sock.sendall(data)
+        got = b""
+        while limit is None or len(got) < limit:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            got += chunk
+        return got
+
+
+def dechunk(body):
+    """The data of a chunked body and whether its last chunk arrived."""
+    data = b""
+    while body:
+        size_line, _, rest = body.partition(b"\r\n")
+        size = int(size_line, 16)
+        if size == 0:
+            return data, True
+        data += rest[:size]
+        body = rest[size + 2:]
+    return data, False
+
+
+def split_response(raw):
+    head, _, body = raw.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    headers = {k.lower(): v.strip() for k, _, v in (line.partition(":") for line in lines[1:])}
+    return lines[0], headers, body
+
+
+SMS = {"requestCode": 3001, "cell": "13800000000", "platform": "PC", "simu": 1, "vendor": "TRVK"}
+HOT = {"requestCode": 3004, "token": TOKEN}
+
+
+class AnswersTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.hub = SimProcess("admin_hub.py", "--token", TOKEN, "--refuse", "3015=号码已注册",
+                             "--answer", '3014=[3014,10000,"改了"]')
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.hub.stop()
+
+    def answer(self, pairs):
+        status, headers, body = split_response(exchange(self.hub.port, request_bytes(pairs)))
+        self.assertEqual(status, "HTTP/1.1 200 OK")
+        self.assertEqual(headers["transfer-encoding"], "chunked")
+        data, ended = dechunk(body)
+        self.assertTrue(ended)
+        return decode_body(data)
+
+    def test_keys_tokens_and_values_per_code(self):
+        odd = "中文 & = + # % \r\n\x00 end"
+        cases = [
+            (SMS, [3001, 10000, "验证码已发送"]),
+            (dict(SMS, cell=odd), [3001, 10000, "验证码已发送"]),
+            (dict(SMS, vendor="OTHER"), [3001, 10001, "未知厂商"]),
+            ({k: v for k, v in SMS.items() if k != "platform"}, [3001, 10001, "参数错误"]),
+            (dict(SMS, extra="x"), [3001, 10001, "参数错误"]),
+            (dict(SMS, simu="one"), [3001, 10001, "参数错误"]),
+            (HOT, [3004, 10000, ["rb2501", "IF2412"]]),
+            (dict(HOT, token="stolen"), [3004, 10001, "令牌无效"]),
+            ({"requestCode": 3015, "token": TOKEN, "cell": "1"}, [3015, 10001, "号码已注册"]),
+            ({"requestCode": 3014, "token": TOKEN, "code": "1"}, [3014, 10000, "改了"]),
+            ({"requestCode": 9999}, [9999, 10001, "未知请求"]),
+        ]
+        for pairs, expected in cases:
+            with self.subTest(pairs=pairs):
+                self.assertEqual(self.answer(pairs), expected)
+        recorded = [r for r in self.hub.wait_records("request", len(cases)) if r["values"].get("cell") == odd]
+        self.assertEqual(len(recorded), 1)  # the odd value arrived whole, as one pair
+        self.assertEqual(recorded[0]["keys"], sorted(SMS))
+
+    def test_user_permission_issues_a_token_the_next_request_passes_with(self):
+        answer = self.answer({"requestCode": 1002, "username": "u", "password": "p", "vendor": "TRVK",
+                              "vendor_key": "k"})
+        self.assertEqual(answer[1], 10000)
+        self.assertEqual(self.answer(dict(HOT, token=answer[2]))[1], 10000)
+        for record in self.hub.wait_records("request", 2):
+            for secret in set(record["values"]) & {"password", "vendor_key", "token"}:
+                self.assertEqual(record["values"][secret], "<redacted>")
+
+    def test_malformed_requests_are_refused_with_400(self):
+        bad = [
+            b"POST /websocial/hub?requestCode=3004 HTTP/1.1\r\nHost: h\r\nConnection: Close\r\n\r\n",
+            b"GET /other?requestCode=3004 HTTP/1.1\r\nHost: h\r\nConnection: Close\r\n\r\n",
+            b"GET /websocial/hub?requestCode=3004&token=a&token=b HTTP/1.1\r\nHost: h\r\nConnection: Close\r\n\r\n",
+            b"GET /websocial/hub?token=a&requestCode=3004 HTTP/1.1\r\nHost: h\r\nConnection: Close\r\n\r\n",
+            b"GET /websocial/hub?requestCode=3004&token=%FF HTTP/1.1\r\nHost: h\r\nConnection: Close\r\n\r\n",
+            b"GET /websocial/hub?requestCode=3004 HTTP/1.1\r\nConnection: Close\r\n\r\n",
+        ]
+        for data in bad:
+            with self.subTest(data=data):
+                status, _, _ = split_response(exchange(self.hub.port, data))
+                self.assertEqual(status, "HTTP/1.1 400 Bad Request")
+
+
+class SwitchTest(unittest.TestCase):
+    def run_switch(self, *switches, limit=None):
+        hub = SimProcess("admin_hub.py", "--token", TOKEN, *switches)
+        self.addCleanup(hub.stop)
+        return hub, exchange(hub.port, request_bytes(HOT), limit)
+
+    def test_whole_answers_in_every_framing(self):
+        expected = [3004, 10000, ["rb2501", "IF2412"]]
+        for switches in ([], ["--split"], ["--chunks", "5"], ["--framing", "length"], ["--framing", "close"],
+                         ["--delay", "50"]):
+            with self.subTest(switches=switches):
+                _, raw = self.run_switch(*switches)
+                _, headers, body = split_response(raw)
+                if "content-length" in headers:
+                    self.assertEqual(int(headers["content-length"]), len(body))
+                    data, chunks = body, 0
+                elif "transfer-encoding" in headers:
+                    data, ended = dechunk(body)
+                    self.assertTrue(ended)
+                    chunks = body.count(b"\r\n") // 2
+                else:
+                    data, chunks = body, 0
+                self.assertEqual(decode_body(data), expected)
+                if "--chunks" in switches:
+                    self.assertEqual(chunks, 5 + 1)
+
+    def test_broken_answers(self):
+        _, raw = self.run_switch("--error-page")
+        self.assertTrue(raw.startswith(b"HTTP/1.1 500 "))
+        _, raw = self.run_switch("--truncated-json")
+        data, ended = dechunk(split_response(raw)[2])
+        self.assertTrue(ended)
+        with self.assertRaises(ValueError):
+            decode_body(data)
+        _, whole = self.run_switch()
+        _, raw = self.run_switch("--early-close")
+        self.assertEqual(raw, whole[:len(whole) // 2])
+        hub, raw = self.run_switch("--endless", limit=200000)
+        self.assertGreaterEqual(len(raw), 200000)
+        self.assertNotIn(b"\r\n0\r\n\r\n", raw)
+        self.assertEqual(len(hub.wait_records("endless")), 1)
+
+    def test_silent_hub_holds_the_connection(self):
+        hub = SimProcess("admin_hub.py", "--token", TOKEN, "--silent")
+        self.addCleanup(hub.stop)
+        with socket.create_connection(("127.0.0.1", hub.port), timeout=5) as sock:
+            sock.sendall(request_bytes(HOT))
+            self.assertEqual(len(hub.wait_records("request")), 1)
+            sock.settimeout(0.2)
+            with self.assertRaises(socket.timeout):
+                sock.recv(10)
+
+    def test_never_accepting_port(self):
+        hub = SimProcess("admin_hub.py", "--never-accept")
+        self.addCleanup(hub.stop)
+        self.assertEqual(len(hub.ports), 2)
+        with socket.socket() as sock:
+            sock.settimeout(0.3)
+            with self.assertRaises(socket.timeout):
+                sock.connect(("127.0.0.1", hub.ports[1]))
+
+
+class BodyCodingTest(unittest.TestCase):
+    def test_body_round_trip(self):
+        answer = [1, 10001, "中文 %20 \"quoted\" [x] \\ \u0001"]
+        body = encode_body(answer)
+        self.assertTrue(body.startswith(b"[1,10001,") and body.endswith(b"]"))
+        self.assertEqual(decode_body(body), answer)
+
+
+if __name__ == "__main__":
+    unittest.main()
