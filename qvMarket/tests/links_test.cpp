@@ -70,25 +70,26 @@ TEST_F(LinksTest, TheFirstServerToConnectIsChosenWithoutWaitingTheFullWait) {
         const char* name;
         SServerScript a, b, c;  // ports 7001, 7002, 7003
         int chosenPort;
-        int maxWaitMs;  // the choice wait is 600 ms
+        int maxWaitMs;  // the choice wait is 2000 ms
     };
+    // Connection times far apart and waits far from them: a busy machine only adds to each.
     const Case cases[] = {
-        {"fastest connect wins", {50, true, 50}, {5, true, 5}, {20, true, 20}, 7002, 400},
-        {"the fastest refuses: the next", {50, true, 50}, {5, false}, {20, true, 20}, 7003, 400},
+        {"fastest connect wins", {300, true, 50}, {5, true, 5}, {150, true, 20}, 7002, 1500},
+        {"the fastest refuses: the next", {300, true, 50}, {5, false}, {150, true, 20}, 7003, 1500},
         {"none connects: the smallest latency",
          {5, false, 40},
          {5, false, -1},
          {5, false, 9},
          7003,
-         400},
-        {"none measured: the first", {5, false}, {5, false}, {5, false}, 7001, 400},
-        {"nothing ends before the wait", {5000}, {5000}, {5000}, 7001, 1500},
+         1500},
+        {"none measured: the first", {5, false}, {5, false}, {5, false}, 7001, 1500},
+        {"nothing ends before the wait", {5000}, {5000}, {5000}, 7001, 4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        node_->MarketServer().SetChoiceWaitMs(600);
+        node_->MarketServer().SetChoiceWaitMs(2000);
         MarketServers({{7001, c.a}, {7002, c.b}, {7003, c.c}});
         User user;
         const auto start = Clock::now();

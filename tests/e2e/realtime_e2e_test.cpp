@@ -323,8 +323,9 @@ TEST_F(RealtimeTcpE2E, UnansweredRequestRestartsTheLinkWhileQuotesFlow) {
     const auto sent = std::chrono::steady_clock::now();
     const size_t quotesBefore = market_->quotes.size();
     ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_RESTART, 0}, 5000)) << server->Stderr();
-    // Not before two keep-alive periods; the upper side is the wait above (a busy machine's).
-    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2 * 150));
+    // Not before two keep-alive periods (less the tick count's rounding); the upper side is the
+    // wait above, a busy machine's.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2 * 150 - 5));
     EXPECT_GT(market_->quotes.size(), quotesBefore + 3);  // quotes flowed meanwhile
     EXPECT_TRUE(messages.Has({MSG_LINK_MARKET, LINK_CLOSED, WSAETIMEDOUT}));
     EXPECT_EQ(State(*link), LINKSTATE_CLOSED);
