@@ -159,7 +159,9 @@ TEST_F(CommandsTest, DeleteMarkIsClearedByEveryUnsuccessfulEnd) {
             links_.down[hostLib::CMD_LINK_TRADE] = true;
         }
         const size_t sent = links_.sent.size();
-        ASSERT_NE(node_->DeleteStrategies({15}, &listener_), nullptr);
+        CDelStrategyNewCmd* batch = node_->DeleteStrategies({15}, &listener_);
+        // A batch whose only request the link refused has ended within the call.
+        EXPECT_EQ(batch == nullptr, end == End::kNotSent);
         if (end != End::kNotSent) {
             EXPECT_EQ(node_->DeleteStrategies({15}, &listener_), nullptr);  // one under way
         }

@@ -17,6 +17,18 @@
 using qvEngine::RefPtr;
 using qvEngine::SStrategyInfo;
 
+namespace {
+
+// The batch while the runner still holds it; null when it ended inside the call (a send the link
+// refused ends it at once, and its observers heard the final notice): the caller never gets a
+// batch that is already freed.
+template <typename Batch>
+Batch* StillRunning(const RefPtr<Batch>& batch) {
+    return batch->referenceCount() > 1 ? batch.get() : nullptr;
+}
+
+}  // namespace
+
 StrategyImpl::StrategyImpl() = default;
 
 StrategyImpl::~StrategyImpl() {
@@ -88,9 +100,9 @@ CNewStrategyNewCmd* StrategyImpl::CreateStrategies(const std::set<int>& uids,
     if (info == nullptr) {
         return nullptr;
     }
-    auto* batch = new CNewStrategyNewCmd(uids, info);
-    Run(batch, observer);
-    return batch;
+    RefPtr<CNewStrategyNewCmd> batch = new CNewStrategyNewCmd(uids, info);
+    Run(batch.get(), observer);
+    return StillRunning(batch);
 }
 
 int StrategyImpl::CreateStrategy(SStrategyInfo* info, Observer* observer) {
@@ -122,9 +134,9 @@ CDelStrategyNewCmd* StrategyImpl::DeleteStrategies(const std::set<int>& sids, Ob
     if (remaining.empty()) {
         return nullptr;
     }
-    auto* batch = new CDelStrategyNewCmd(remaining);
-    Run(batch, observer);
-    return batch;
+    RefPtr<CDelStrategyNewCmd> batch = new CDelStrategyNewCmd(remaining);
+    Run(batch.get(), observer);
+    return StillRunning(batch);
 }
 
 std::map<int, SStrategyInfo*> StrategyImpl::GetStrategies(int uid) {
@@ -193,9 +205,9 @@ void StrategyImpl::RemoveStrategy(int sid) {
 
 CQryStrategyNewCmd* StrategyImpl::QueryUsersStrategies(const std::set<int>& uids,
                                                        Observer* observer) {
-    auto* batch = new CQryStrategyNewCmd(uids);
-    Run(batch, observer);
-    return batch;
+    RefPtr<CQryStrategyNewCmd> batch = new CQryStrategyNewCmd(uids);
+    Run(batch.get(), observer);
+    return StillRunning(batch);
 }
 
 int StrategyImpl::QueryStrategies(int uid, Observer* observer) {
