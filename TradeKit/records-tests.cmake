@@ -3,11 +3,12 @@
 if(QV_TESTS)
     file(GLOB TRADEKIT_RECORDS_TEST_SOURCES CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_LIST_DIR}/tests/records/*_test.cpp)
-    # The trader node's code: the listener tests watch its observer lists.
+    # The trader and strategy nodes' code: the listener tests watch their observer lists.
     qv_test(TradeKit_records_tests SOURCES ${TRADEKIT_RECORDS_TEST_SOURCES}
-            LIBS TradeKit qvTraderCore)
+            LIBS TradeKit qvTraderCore qvStrategy)
     target_include_directories(TradeKit_records_tests PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/src/records
         ${CMAKE_CURRENT_LIST_DIR}/tests/records
-        ${CMAKE_SOURCE_DIR}/qvEngine/tests)
+        ${CMAKE_SOURCE_DIR}/qvEngine/tests
+        ${CMAKE_SOURCE_DIR}/qvStrategy/src/node)
 endif()

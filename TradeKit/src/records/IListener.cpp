@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "qvEngine/ObserverInterfaces.h"
+#include "qvEngine/nodes/qvStrategy.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
 
@@ -49,7 +50,10 @@ void IListener::ReleaseObservers(std::vector<qvEngine::RefPtr<qvEngine::RefBridg
             if (qvTrader* trader = qvGetNode<qvTrader>(NODE_TRADER)) {
                 trader->RemoveTradeSyncObserver(sync, kAllSyncKinds);
             }
-            // The strategy node's interface has no removal yet; it joins here with that node.
+            // The strategy node may be absent: a library without it still detaches the rest.
+            if (qvStrategy* strategy = qvGetNode<qvStrategy>(NODE_STRATEGY)) {
+                strategy->RemoveTradeSyncObserver(sync, kAllSyncKinds);
+            }
         }
         delete target;
     }

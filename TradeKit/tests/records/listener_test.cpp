@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "StrategyImpl.h"
 #include "TradeKit/records/IListener.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/qvCore.h"
@@ -38,25 +39,29 @@ private:
     DeletionLog& log_;
 };
 
-// An observer of order returns and trade-sync notices, registered at the trader node.
+// An observer of order returns and trade-sync notices, registered at the trader node and, for
+// strategy changes, at the strategy node.
 class SyncProbe : public Probe, public qvEngine::ITradeRtnObserver {
 public:
-    SyncProbe(std::string name, DeletionLog& log, qvTraderImpl& trader)
-        : Probe(std::move(name), log), trader_(trader) {
+    SyncProbe(std::string name, DeletionLog& log, qvTraderImpl& trader, StrategyImpl& strategy)
+        : Probe(std::move(name), log), trader_(trader), strategy_(strategy) {
         trader_.AddTradeSyncObserver(this,
                                      TRADE_SYNC_POSITION | TRADE_SYNC_SUBMIT | TRADE_SYNC_RTN);
+        strategy_.AddTradeSyncObserver(this, TRADE_SYNC_STRATEGY | TRADE_SYNC_STRATEGY_ALERT);
     }
     ~SyncProbe() override { registered_at_end_ = IsRegistered(); }
 
     bool IsRegistered() const {
         auto* self = const_cast<SyncProbe*>(this);
-        return trader_.Observers().SyncBits(self) != 0 || trader_.Observers().HasRtn(self);
+        return trader_.Observers().SyncBits(self) != 0 || trader_.Observers().HasRtn(self) ||
+               strategy_.SyncKinds(self) != 0;
     }
     void Update(RtnSubmit*) override {}
     using qvEngine::ITradeRtnObserver::Update;
 
 private:
     qvTraderImpl& trader_;
+    StrategyImpl& strategy_;
 };
 
 // An observer the trader node never sees.
@@ -70,15 +75,22 @@ public:
 struct World {
     qvCore core;
     qvTraderImpl trader;
+    StrategyImpl strategy;
     DeletionLog log;
     std::unique_ptr<IListener> first = std::make_unique<IListener>();
     std::unique_ptr<IListener> second;
 
-    World() { core.AddNode(NODE_TRADER, &trader); }
-    ~World() { core.RemoveNode(&trader); }
+    World() {
+        core.AddNode(NODE_TRADER, &trader);
+        core.AddNode(NODE_STRATEGY, &strategy);
+    }
+    ~World() {
+        core.RemoveNode(&strategy);
+        core.RemoveNode(&trader);
+    }
 
     SyncProbe* Sync(const char* name) {
-        auto* probe = new SyncProbe(name, log, trader);
+        auto* probe = new SyncProbe(name, log, trader, strategy);
         EXPECT_TRUE(probe->IsRegistered());
         return probe;
     }
@@ -108,6 +120,7 @@ TEST(ListenerLifeTest, TheListenerDeletesTheObserversStillAliveOnce) {
              w.first->addObserver(a);
              w.first->addObserver(w.Sync("b"));
              w.trader.RemoveTradeSyncObserver(a, static_cast<unsigned>(-1));
+             w.strategy.RemoveTradeSyncObserver(a, static_cast<unsigned>(-1));
              delete a;
              w.first.reset();
          },
@@ -180,15 +193,16 @@ TEST(ListenerLifeTest, TheListenerDeletesTheObserversStillAliveOnce) {
     }
 }
 
-TEST(ListenerLifeTest, WithoutATraderNodeTheObserversAreStillDeleted) {
+TEST(ListenerLifeTest, WithoutTraderAndStrategyNodesTheObserversAreStillDeleted) {
     DeletionLog log;
     qvTraderImpl unregistered;
+    StrategyImpl unregistered_strategy;
     {
         IListener listener;
         listener.addObserver(new PlainProbe("a", log));
-        listener.addObserver(new SyncProbe("b", log, unregistered));
+        listener.addObserver(new SyncProbe("b", log, unregistered, unregistered_strategy));
     }
-    // b was never detached: no trader node to detach it from.
+    // b was never detached: no node to detach it from.
     EXPECT_EQ(log, (DeletionLog{"a", "b!"}));
 }
 
