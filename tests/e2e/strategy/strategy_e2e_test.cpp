@@ -111,8 +111,8 @@ qvsim::CPluginSuite* StrategyE2E::suite_ = nullptr;
 int StrategyE2E::runs_ = 0;
 
 TEST_F(StrategyE2E, BatchCreateWithRefusalAndTimeOutEndsInOneFinalNotice) {
-    ASSERT_NO_FATAL_FAILURE(LogIn({"--strategy-script", "4002=pass,refuse,hold",
-                                   "--strategy-refuse-text", "额度不足"}));
+    ASSERT_NO_FATAL_FAILURE(LogIn(
+        {"--strategy-script", "4002=pass,refuse,hold", "--strategy-refuse-text", "额度不足"}));
     hostLib::CommandMgr::Instance()->SetTimeout(1500);
     Keeper keeper;
     RefPtr<SStrategyInfo> info = TimeStrategy(0);
