@@ -83,11 +83,11 @@ const SSectionTable kTables[] = {
 }  // namespace
 
 const SDefaultText kHeaderDefaults[] = {
-    {"var_Company", "--"},        {"var_ClientID", "--"},         {"var_ClientName", "--"},
-    {"var_SettlementDate", "--"}, {"var_CurrencyName", "--"},     {"var_CurrencyCode", "--"},
-    {"var_Balanceb/f", "0.00"},   {"var_Balancec/f", "0.00"},     {"var_MTMP/L", "0.00"},
-    {"var_Total", "0.00"},        {"var_FundAvail", "0.00"},      {"var_Deposit/Withdrawal", "0.00"},
-    {"var_RealizedP/L", "0.00"},  {"var_Commission", "0.00"},     {"var_MarginOccupied", "0.00"},
+    {"var_Company", "--"},        {"var_ClientID", "--"},     {"var_ClientName", "--"},
+    {"var_SettlementDate", "--"}, {"var_CurrencyName", "--"}, {"var_CurrencyCode", "--"},
+    {"var_Balanceb/f", "0.00"},   {"var_Balancec/f", "0.00"}, {"var_MTMP/L", "0.00"},
+    {"var_Total", "0.00"},        {"var_FundAvail", "0.00"},  {"var_Deposit/Withdrawal", "0.00"},
+    {"var_RealizedP/L", "0.00"},  {"var_Commission", "0.00"}, {"var_MarginOccupied", "0.00"},
     {"var_RiskDegree", "0.00"},
 };
 const size_t kHeaderDefaultCount = std::size(kHeaderDefaults);

@@ -31,8 +31,8 @@ struct SToken {
 
 struct SSectionState {
     bool Present = false;
-    size_t InsertAt = 0;          // template offset ahead of which the copies stand
-    std::vector<SToken> Tokens;   // the prototype
+    size_t InsertAt = 0;         // template offset ahead of which the copies stand
+    std::vector<SToken> Tokens;  // the prototype
     int Count = 0;
     std::vector<std::string> Values;  // escaped, Count x the table's name count
 };
@@ -103,8 +103,8 @@ struct CSettlementDoc::Impl {
         if (!singles_.emplace(word, EscapeHtml(value)).second) {
             return;
         }
-        const auto at = std::lower_bound(lengths_.begin(), lengths_.end(), word.size(),
-                                         std::greater<size_t>());
+        const auto at =
+            std::lower_bound(lengths_.begin(), lengths_.end(), word.size(), std::greater<size_t>());
         if (at == lengths_.end() || *at != word.size()) {
             lengths_.insert(at, word.size());
         }

@@ -114,7 +114,8 @@ void FillDeposits(const SettlementList& list, const std::string& pair, CSettleme
         }
     }
     const std::string amount = oneCurrency ? FormatMoney(sum) : "--";
-    doc.SetValue("var_D/W_TotalCount", FormatCount(static_cast<int64_t>(list.CapitalChanges.size())));
+    doc.SetValue("var_D/W_TotalCount",
+                 FormatCount(static_cast<int64_t>(list.CapitalChanges.size())));
     doc.SetValue("var_D/W_TotalAmount", amount);
     doc.SetValue("var_Deposit/Withdrawal", amount);
     doc.SetValue("var_D/W_TotalCurrency", oneCurrency ? pair : "--");
@@ -151,7 +152,9 @@ Values TradeValues(const SettlementTrade& t, const ProductFacts& facts) {
             FormatMoney(RoundedProduct(t.Commission, t.ExchangeRate)),
             FormatMoney(ClampToInt64(t.Commission)),
             winColour,
-            noWin ? "--" : FormatMoney(TruncatedProduct(static_cast<double>(t.CloseProfit), t.ExchangeRate)),
+            noWin
+                ? "--"
+                : FormatMoney(TruncatedProduct(static_cast<double>(t.CloseProfit), t.ExchangeRate)),
             winColour,
             noWin ? "--" : FormatMoney(t.CloseProfit),
             FormatRate(t.ExchangeRate)};
@@ -165,7 +168,8 @@ void FillTrades(const SettlementList& list, CSettlementDoc& doc, const ProductFa
         doc.AddTradeRow(TradeValues(*t, facts));
         volume = SaturatingAdd(volume, t->Volume);
         commission += static_cast<double>(RoundedProduct(t->Commission, t->ExchangeRate));
-        win = SaturatingAdd(win, RoundedProduct(static_cast<double>(t->CloseProfit), t->ExchangeRate));
+        win = SaturatingAdd(win,
+                            RoundedProduct(static_cast<double>(t->CloseProfit), t->ExchangeRate));
     }
     doc.SetValue("var_TA_TotalCount", FormatCount(static_cast<int64_t>(list.Trades.size())));
     doc.SetValue("var_TA_TotalVolume", std::to_string(volume));
@@ -180,22 +184,15 @@ Values PositionValues(const SettlementPosition& p, const ProductFacts& facts) {
     return {FormatBeijingTime(p.OpeningTradingDay, kDateOfLine),
             // Positions of the settlement list carry no time.
             p.CreatedAt == 0 ? "--" : FormatBeijingTime(p.CreatedAt, kTimeOfLine),
-            ExchangeCell(facts, p.ProductCode),
-            p.InstrumentId,
-            p.IsBuy == 1 ? "left" : "right",
-            p.IsBuy == 1 ? "red" : "green",
-            p.IsBuy == 1 ? "买" : "卖",
-            FormatPrice(p.OriginCost, decimals),
-            FormatPrice(p.Cost, decimals),
-            FormatPrice(p.SettlementPrice, decimals),
-            std::to_string(p.Volume),
+            ExchangeCell(facts, p.ProductCode), p.InstrumentId, p.IsBuy == 1 ? "left" : "right",
+            p.IsBuy == 1 ? "red" : "green", p.IsBuy == 1 ? "买" : "卖",
+            FormatPrice(p.OriginCost, decimals), FormatPrice(p.Cost, decimals),
+            FormatPrice(p.SettlementPrice, decimals), std::to_string(p.Volume),
             FormatMoney(p.Margin),
             FormatMoney(TruncatedProduct(static_cast<double>(p.Margin), rate)),
-            FormatMoney(p.WinByPosition),
-            Colour(p.WinByPosition),
+            FormatMoney(p.WinByPosition), Colour(p.WinByPosition),
             FormatMoney(TruncatedProduct(static_cast<double>(p.WinByPosition), rate)),
-            Colour(p.WinByPosition),
-            FormatRate(rate)};
+            Colour(p.WinByPosition), FormatRate(rate)};
 }
 
 void FillPositions(const SettlementList& list, CSettlementDoc& doc, const ProductFacts& facts) {
@@ -205,8 +202,10 @@ void FillPositions(const SettlementList& list, CSettlementDoc& doc, const Produc
     for (const auto& p : list.Positions) {
         doc.AddPositionBlock(PositionValues(*p, facts));
         volume = SaturatingAdd(volume, p->Volume);
-        margin = SaturatingAdd(margin, RoundedProduct(static_cast<double>(p->Margin), p->ExchangeRate));
-        win = SaturatingAdd(win, RoundedProduct(static_cast<double>(p->WinByPosition), p->ExchangeRate));
+        margin =
+            SaturatingAdd(margin, RoundedProduct(static_cast<double>(p->Margin), p->ExchangeRate));
+        win = SaturatingAdd(win,
+                            RoundedProduct(static_cast<double>(p->WinByPosition), p->ExchangeRate));
     }
     doc.SetValue("var_PD_TotalCount", FormatCount(static_cast<int64_t>(list.Positions.size())));
     doc.SetValue("var_PD_TotalVolume", std::to_string(volume));

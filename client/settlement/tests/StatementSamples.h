@@ -22,8 +22,9 @@ public:
     }
 
 private:
-    inline static const std::map<std::string, std::pair<int, bool>> kFacts = {
-        {"rb", {1, true}}, {"CL", {6, false}}, {"zz", {0, false}}};
+    inline static const std::map<std::string, std::pair<int, bool>> kFacts = {{"rb", {1, true}},
+                                                                              {"CL", {6, false}},
+                                                                              {"zz", {0, false}}};
 };
 
 // 2024-06-14 00:00 on the UTC+8 clock.

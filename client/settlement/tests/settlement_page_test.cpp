@@ -17,7 +17,8 @@ using namespace settlement_test;
 namespace {
 
 const std::string kSourceTemplate = std::string(SETTLEMENT_SOURCE_DIR) + "/SettlementTemplate.html";
-const std::string kGoldenPage = std::string(SETTLEMENT_SOURCE_DIR) + "/tests/golden/small_statement.html";
+const std::string kGoldenPage =
+    std::string(SETTLEMENT_SOURCE_DIR) + "/tests/golden/small_statement.html";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,16 +38,44 @@ TEST(SettlementTemplate, HoldsEverySectionAndPlaceholder) {
             EXPECT_NE(text.find(name), std::string::npos) << name;
         }
     }
-    const char* singles[] = {
-        "var_Company", "var_ClientID", "var_ClientName", "var_SettlementDate", "var_CurrencyName",
-        "var_CurrencyCode", "var_Balanceb/f", "var_Balancec/f", "var_MTMP/L", "var_color_MTMP/L",
-        "var_Total", "var_color_Total", "var_FundAvail", "var_CreditLimit", "var_AvailableCredit",
-        "var_InOutCredit", "var_RealizedP/L", "var_color_RealizedP/L", "var_Commission",
-        "var_MarginOccupied", "var_RiskDegree", "var_Deposit/Withdrawal", "var_D/W_TotalCount",
-        "var_D/W_TotalAmount", "var_D/W_TotalCurrency", "var_CD_TotalCount", "var_CD_TotalAmount",
-        "var_CD_TotalCurrency", "var_TA_TotalCount", "var_TA_TotalVolume", "var_TA_TotalComission",
-        "var_TA_TotalWin", "var_color_TA_TotalWin", "var_PD_TotalCount", "var_PD_TotalVolume",
-        "var_PD_TotalMargin", "var_PD_TotalWin", "var_color_PD_TotalWin"};
+    const char* singles[] = {"var_Company",
+                             "var_ClientID",
+                             "var_ClientName",
+                             "var_SettlementDate",
+                             "var_CurrencyName",
+                             "var_CurrencyCode",
+                             "var_Balanceb/f",
+                             "var_Balancec/f",
+                             "var_MTMP/L",
+                             "var_color_MTMP/L",
+                             "var_Total",
+                             "var_color_Total",
+                             "var_FundAvail",
+                             "var_CreditLimit",
+                             "var_AvailableCredit",
+                             "var_InOutCredit",
+                             "var_RealizedP/L",
+                             "var_color_RealizedP/L",
+                             "var_Commission",
+                             "var_MarginOccupied",
+                             "var_RiskDegree",
+                             "var_Deposit/Withdrawal",
+                             "var_D/W_TotalCount",
+                             "var_D/W_TotalAmount",
+                             "var_D/W_TotalCurrency",
+                             "var_CD_TotalCount",
+                             "var_CD_TotalAmount",
+                             "var_CD_TotalCurrency",
+                             "var_TA_TotalCount",
+                             "var_TA_TotalVolume",
+                             "var_TA_TotalComission",
+                             "var_TA_TotalWin",
+                             "var_color_TA_TotalWin",
+                             "var_PD_TotalCount",
+                             "var_PD_TotalVolume",
+                             "var_PD_TotalMargin",
+                             "var_PD_TotalWin",
+                             "var_color_PD_TotalWin"};
     for (const char* name : singles) {
         EXPECT_NE(text.find(name), std::string::npos) << name;
     }
@@ -75,7 +104,8 @@ TEST(SettlementTemplate, ConfigFolderFirstThenBesideTheProgram) {
 
 TEST(SettlementTemplate, SmallStatementPageAsCheckedByHand) {
     CSettlementDoc doc;
-    ASSERT_TRUE(BuildSettlementHtml(SmallStatement(), "岫澜期货", doc, kSourceTemplate, TableFacts()));
+    ASSERT_TRUE(
+        BuildSettlementHtml(SmallStatement(), "岫澜期货", doc, kSourceTemplate, TableFacts()));
     const std::string page = doc.Document();
     if (const char* out = std::getenv("SETTLEMENT_PAGE_OUT")) {
         std::ofstream(out, std::ios::binary) << page;
