@@ -110,8 +110,15 @@ int64_t SaturatingSub(int64_t a, int64_t b) {
 }
 
 void AppendEscapedHtml(std::string& out, const std::string& text) {
-    for (char c : text) {
-        switch (c) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t special = text.find_first_of("&<>\"'", pos);
+        if (special == std::string::npos) {
+            out.append(text, pos, std::string::npos);
+            return;
+        }
+        out.append(text, pos, special - pos);
+        switch (text[special]) {
             case '&':
                 out += "&amp;";
                 break;
@@ -124,12 +131,11 @@ void AppendEscapedHtml(std::string& out, const std::string& text) {
             case '"':
                 out += "&quot;";
                 break;
-            case '\'':
+            default:
                 out += "&#39;";
                 break;
-            default:
-                out += c;
         }
+        pos = special + 1;
     }
 }
 

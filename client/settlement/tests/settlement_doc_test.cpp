@@ -258,6 +258,18 @@ TEST(SettlementPage, EdgeCasesOfTheStatement) {
          "var_ClientName", "var_Total"},
         {"values are escaped", [](S& s) { s.UserName = "<b>&\"'"; }, "var_ClientID",
          "&lt;b&gt;&amp;&quot;&#39;"},
+        {"copies escape their values",
+         [](S& s) {
+             s.Trades = {Trade("rb", 1, 1)};
+             s.Trades[0]->TradeNo = "<i>";
+         },
+         "var_TA_ID", "&lt;i&gt;"},
+        {"a copy's value holding a placeholder word shows as itself",
+         [](S& s) {
+             s.Positions = {Position("rb")};
+             s.Positions[0]->InstrumentId = "var_PD_TotalCount";
+         },
+         "var_PD_Instument", "var_PD_TotalCount"},
         {"numbered default of a block", [](S& s) { s.Positions = {Position("rb")}; },
          "var_PD_1_Instument", "rb2410"},
         {"no default beyond the blocks", [](S&) {}, "var_PD_1_Volume", "var_PD_1_Volume"},
