@@ -348,6 +348,34 @@ TEST(StatementReadTest, PriceDecimalsRoundAndStayInRange) {
     }
 }
 
+TEST(StatementReadTest, ListLinesTakeTheirDecimalsAndRatesAsQueriedLinesDo) {
+    // Each line: given decimals and rate, or the market's decimals and the user's rate.
+    const Json::Value data = Parse(R"([{"uid": 880001, "trading_day": 1718294400},
+        [{"instrument_id": "rb2410"}, {"instrument_id": "cu2409", "dec_in_price": 2,
+          "exchange_rate": 0.9}, {"instrument_id": "cu2409", "dec_in_price": "2",
+          "exchange_rate": "0.9"}],
+        [{"instrument_id": "rb2410"}, {"instrument_id": "cu2409", "dec_in_price": 2,
+          "exchange_rate": 0.9}, {"instrument_id": "cu2409"}]])");
+    struct Expected {
+        int decimals;
+        double rate;
+    };
+    const Expected expected[] = {{0, 7.1}, {2, 0.9}, {-1, 1.0}};
+    FixedFacts facts;
+    SettlementList list;
+    ASSERT_TRUE(ApplySettlementList(list, data, 880001, facts));
+    ASSERT_EQ(list.Trades.size(), 3u);
+    ASSERT_EQ(list.Positions.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(list.Trades[i]->DecInPrice, expected[i].decimals) << "trade " << i;
+        EXPECT_DOUBLE_EQ(list.Trades[i]->ExchangeRate, expected[i].rate) << "trade " << i;
+        EXPECT_EQ(list.Positions[i]->DecInPrice, expected[i].decimals) << "position " << i;
+        EXPECT_DOUBLE_EQ(list.Positions[i]->ExchangeRate, expected[i].rate) << "position " << i;
+        EXPECT_EQ(list.Positions[i]->OpeningTradingDay, 1718294400u);
+        EXPECT_EQ(list.Positions[i]->CreatedAt, 0u);  // the list carries no position time
+    }
+}
+
 TEST(StatementReadTest, ProfileNamesGoOnlyOnTheLoggedInInvestorsStatement) {
     FixedFacts facts;
     const qvEngine::RefPtr<SettlementList> other =

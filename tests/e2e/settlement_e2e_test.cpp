@@ -5,11 +5,13 @@
 // commission and margin templates from create to apply, with users the gateway refuses.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BrokerSession.h"
+#include "FakeMarketNode.h"
 #include "GatewayLogIn.h"
 #include "LoopWait.h"
 #include "TraderSuite.h"
@@ -20,6 +22,7 @@
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
 #include "qvEngine/trade/TemplateResults.h"
+#include "settlement/SettlementHtml.h"
 
 using qvsim::CSimProcess;
 using qvsim::kDummyRc4Key;
@@ -78,17 +81,26 @@ protected:
             qvsim::LogInTrader({sessions,
                                 kInvestorId,
                                 kSessionKey,
-                                {"--apply-refuse", "7=额度不足"},
+                                {"--apply-refuse", "7=额度不足", "--fee-answers", FeeAnswers()},
                                 {"--query-server", "127.0.0.1:" + std::to_string(query_->Port())}},
                                messages_, &gateway_, &auth_));
         ASSERT_NO_FATAL_FAILURE(qvsim::AuthenticateGateway(*gateway_));
     }
     void TearDown() override {
+        qvCore::Instance()->RemoveNode(&market_);
         network_->CloseTradeServer();
         network_->CloseAuthServer();
         gateway_.reset();
         query_.reset();
         auth_.reset();
+    }
+
+    // The gateway's currency rates of user 5: one US dollar is 7.25 yuan.
+    std::string FeeAnswers() {
+        const std::string path = suite_->Folder() + "/settle-fee-answers.json";
+        std::ofstream(path) << R"({"2201": {"5": [10000, [{"base_currency": "CNY",)"
+                               R"( "details": [["USD", 7.25]]}]]}})";
+        return path;
     }
 
     // Every frame the gateway read was answered without a complaint about its shape.
@@ -98,6 +110,7 @@ protected:
         }
     }
 
+    FakeMarketNode market_;
     std::unique_ptr<CSimProcess> gateway_;
     std::unique_ptr<CSimProcess> query_;
     std::unique_ptr<CSimProcess> auth_;
@@ -114,8 +127,8 @@ TEST_F(SettlementE2E, AStatementIsFetchedConfirmedAndQueriedInParts) {
     EXPECT_EQ(list.HasStatement, 1);
     EXPECT_EQ(list.UserId, 5u);
     EXPECT_EQ(list.WinByPosition, -2500000001);  // beyond 32 bits, negative
-    EXPECT_EQ(list.Trades.size(), 2u);
-    EXPECT_EQ(list.Positions.size(), 1u);
+    EXPECT_EQ(list.Trades.size(), 3u);
+    EXPECT_EQ(list.Positions.size(), 2u);
     EXPECT_EQ(network_->GetMandatoryInfo()->InvestorId, kInvestorId);
 
     ASSERT_EQ(trader_->ConfirmSettlement(-1, &observer), CMD_RET_SENT);
@@ -137,7 +150,7 @@ TEST_F(SettlementE2E, AStatementIsFetchedConfirmedAndQueriedInParts) {
     ASSERT_NE(result, nullptr) << query_->Stderr();
     EXPECT_EQ(result->Error, 0) << result->Text;
     ASSERT_EQ(result->Settlements.size(), 3u);
-    EXPECT_EQ(result->Settlements.front()->TradingDay, 20240603u);
+    EXPECT_EQ(result->Settlements.front()->TradingDay, 1717344000u);  // 2024-06-03 at UTC+8
     EXPECT_EQ(result->Settlements.front()->Type, 1);
     EXPECT_EQ(result->Settlements.front()->Positions[0]->OriginCost, 3651);
     const std::vector<Json::Value> frames = query_->Records("frame");
@@ -145,6 +158,53 @@ TEST_F(SettlementE2E, AStatementIsFetchedConfirmedAndQueriedInParts) {
     EXPECT_EQ(frames[0]["type"].asInt(), 105);
     EXPECT_EQ(frames[0]["investor_id"].asInt(), kInvestorId);
     ExpectCleanRequests(*query_);
+}
+
+// The waiting statement as the trader node reads it with the user's rates and the instruments'
+// decimals, rendered with the template the build places beside the program.
+TEST_F(SettlementE2E, TheWaitingStatementIsReadAndRendered) {
+    market_.AddInstrument(
+        "rb2410", {.ExchangeId = "SHFE", .ProductCode = "rb", .Currency = 0, .Decimals = 0});
+    // The market node finds decimals by the lower-case code, the currency by the code as given.
+    for (const char* code : {"CL2409", "cl2409"}) {
+        market_.AddInstrument(
+            code, {.ExchangeId = "NYMEX", .ProductCode = "CL", .Currency = 1, .Decimals = 2});
+    }
+    market_.AddVariety("rb", {.ExchangeId = "SHFE"});
+    market_.AddVariety("CL", {.ExchangeId = "NYMEX"});
+    qvCore::Instance()->AddNode(NODE_MARKET, &market_);
+    SUserSyncParam rates;
+    rates.UserId = 5;
+    rates.Flags = USER_DATA_EXCHANGE_RATE;
+    ASSERT_EQ(trader_->LoadUserData(&rates, nullptr), CMD_RET_SENT);
+    ASSERT_TRUE(RunLoopUntil([&] { return trader_->GetExchangeRate(5, 1) == 7.25; }))
+        << gateway_->Stderr();
+    BasicRecorder observer;
+    ASSERT_EQ(trader_->QuerySettlementList(5, &observer), CMD_RET_SENT);
+    ASSERT_EQ(observer.Next().result, 0);
+    const SettlementList& list = trader_->GetSettlementList();
+    ASSERT_EQ(list.Trades.size(), 3u);
+    ASSERT_EQ(list.Positions.size(), 2u);
+
+    settlement::CSettlementDoc doc;
+    ASSERT_TRUE(settlement::BuildSettlementHtml(list, "岫澜期货", doc));
+    const std::string page = doc.Document();
+    const char* shown[] = {
+        "<td>2024-06-14</td>",                   // the trading day as its date
+        "<td>SHFE</td><td>rb2410</td>",          // a trade of a domestic exchange
+        "<td align=\"right\">3650</td>",         // whole prices
+        "<td>JINWAI</td><td>CL2409</td>",        // a trade of an outside exchange
+        "<td align=\"right\">75.12</td>",        // prices in hundredths
+        "<td align=\"right\">32625.00</td>",     // the USD position's yuan margin
+        "<td align=\"right\">7.2500</td></tr>",  // its rate
+        "<td align=\"right\">1.0000</td></tr>",  // the yuan lines' rate
+        "<td align=\"right\">32661.50</td>",     // the margin total in yuan
+        "<td>20240614</td><td>--</td>",          // positions of the list carry no time
+        "<font color=\"green\">-108.75</font>",  // -1500 x 7.25: the converted win
+    };
+    for (const char* text : shown) {
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    }
 }
 
 TEST_F(SettlementE2E, TemplatesAreCreatedChangedAppliedAndDeleted) {

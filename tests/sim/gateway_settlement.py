@@ -2,7 +2,10 @@
 
 Requests are [code, identifier, header, body]; the answer's result element R is listed per code.
 
-Statements (every investor has one waiting for confirmation until it confirms it):
+Statements (every investor has one waiting for confirmation until it confirms it). Trading days
+are time values: the second at which the day begins on the exchange's UTC+8 clock. The waiting
+statement trades and holds rb2410 (SHFE, whole prices, CNY) and CL2409 (prices in hundredths,
+USD); 2069 lines carry no price decimals or rates, which the client takes from its reference data:
   2069  [user id]                   R = [10000, [item, [trades], [positions]]] for the user's waiting
                                     statement, [10000, []] once the user confirmed it
   2070  [user id, type, day]        R = [10000]; the user's statement of that day is confirmed
@@ -27,6 +30,7 @@ apply with [10001, "模板不存在"].  A body of the wrong shape gets [10001, "
 record's "errors".
 """
 
+import datetime
 import threading
 
 import simserver
@@ -37,7 +41,9 @@ NO_STATEMENT = "没有符合条件的结算单"
 KINDS = ("entry_bull", "entry_bear", "exit_bull", "exit_bear", "exit_pre_bull", "exit_pre_bear")
 MONTHS = 12
 STATEMENT_DAYS = (20240603, 20240604, 20240605)
+LIST_DAY = 20240614
 CURRENCIES = ("CNY", "USD", "HKD")
+UTC8 = datetime.timezone(datetime.timedelta(hours=8))
 
 
 def add_arguments(parser):
@@ -83,7 +89,7 @@ def int_list(value):
 
 def list_statement(uid):
     """[item, trades, positions] of the user's waiting statement (2069)."""
-    item = {"uid": uid, "name": "投资者%d" % uid, "username": "user%d" % uid, "trading_day": 20240614,
+    item = {"uid": uid, "name": "投资者%d" % uid, "username": "user%d" % uid, "trading_day": day_time(LIST_DAY),
             "type": 0, "content": "<h1>结算单 %d</h1>" % uid, "pre_settle_total_cap": 5000000000,
             "opening_capital": 5000000000, "settled_total_cap": 4999900000, "settled_margin": 180000,
             "settled_commission": 650, "win_by_exit": -9350, "win_by_position": -2500000001,
@@ -98,14 +104,21 @@ def list_statement(uid):
                "cost": 3650, "vorh": 1, "direction": 0, "entry_or_exit": 2, "local_id": "T%d-2" % uid,
                "win_by_exit": -40, "trade_time": 1718343600, "open_time": 1718340000,
                "delivered_at": "20240614"}]
+    trades.append({"instrument_id": "CL2409", "product_code": "CL", "exchange": "NYMEX", "volume": 1,
+                   "trade_price": 7512, "trade_amount": 751200, "margin": 450000, "commission": 2.5,
+                   "cost": 0, "vorh": 1, "direction": 1, "entry_or_exit": 1, "local_id": "T%d-3" % uid,
+                   "win_by_exit": -1500, "trade_time": 1718346000, "open_time": 1718346000,
+                   "delivered_at": "20240614"})
     positions = [{"instrument_id": "rb2410", "product_code": "rb", "volume": 1, "cost": 3650, "pos_type": 1,
-                  "vorh": 1, "direction": 1, "margin": 3650, "win_by_position": -40, "commission": 1.6}]
+                  "vorh": 1, "direction": 1, "margin": 3650, "win_by_position": -40, "commission": 1.6},
+                 {"instrument_id": "CL2409", "product_code": "CL", "volume": 1, "cost": 7512, "pos_type": 1,
+                  "vorh": 1, "direction": 1, "margin": 450000, "win_by_position": -1200, "commission": 2.5}]
     return [item, trades, positions]
 
 
 def queried_statement(uid, day, currency):
     """One part of a statement query (9506)."""
-    return {"uid": uid, "currency": currency, "trading_day": day,
+    return {"uid": uid, "currency": currency, "trading_day": day_time(day),
             "settlement_capital": {"base_currency": "CNY", "settled_total_cap": 3000000000 + day % 100,
                                    "margin": 180000, "commission": 650, "win_by_exit": -9350,
                                    "win_by_position": -2500, "in_out_cap": 0, "opening_capital": 3000000000,
@@ -114,7 +127,7 @@ def queried_statement(uid, day, currency):
             "currency_settlements": [{"uid": uid, "currency": currency, "commission": 650, "margin": 180000,
                                       "win_by_exit": -9350, "win_by_position": -2500}],
             "settlement_positions": [{"instrument_id": "rb2410", "product_code": "rb",
-                                      "opening_trading_day": day, "created_at": 1718340000, "pos_type": 1,
+                                      "opening_trading_day": day_time(day), "created_at": 1718340000, "pos_type": 1,
                                       "direction": 1, "volume": 1, "vorh": 1, "origin_cost": 3650.5,
                                       "cost": 3650, "settlement_price": 3640, "win_by_position": -10,
                                       "margin": 3650, "dec_in_price": 0, "exchange_rate": 1.0}],
@@ -125,6 +138,12 @@ def queried_statement(uid, day, currency):
             "settlement_capital_changes": [{"id": day % 100, "uid": uid, "amount": -100000, "currency": "CNY",
                                             "occured_at": 1718300000, "comment": "出金"}],
             "settlement_credit_changes": []}
+
+
+def day_time(number):
+    """The time value of a yyyymmdd day: its first second on the UTC+8 clock."""
+    start = datetime.datetime(number // 10000, number // 100 % 100, number % 100, tzinfo=UTC8)
+    return int(start.timestamp())
 
 
 def day_number(text):

@@ -44,7 +44,9 @@ class GatewaySettlementTest(unittest.TestCase):
 
     def test_a_statement_waits_until_it_is_confirmed(self):
         status, (item, trades, positions) = self.ask(2069, [5])
-        self.assertEqual((status, item["uid"], len(trades), len(positions)), (10000, 5, 2, 1))
+        self.assertEqual((status, item["uid"], len(trades), len(positions)), (10000, 5, 3, 2))
+        self.assertEqual(item["trading_day"], 1718294400)  # 2024-06-14 00:00 at UTC+8
+        self.assertEqual([t["instrument_id"] for t in trades], ["rb2410", "rb2410", "CL2409"])
         self.assertLess(item["win_by_position"], -2 ** 31)  # beyond 32 bits
         self.assertEqual(self.ask(2070, [5, item["type"], item["trading_day"]]), [10000])
         self.assertEqual(self.ask(2069, [5]), [10000, []])
@@ -99,7 +101,7 @@ class QueryServerTest(unittest.TestCase):
                 body = {"trading_day": ["2024-06-01", "2024-06-04"], "currency": "USD"}
                 parts = client.answers(2, 9506, HEADER, body)
                 self.assertEqual([p[0] for p in parts], [10003, 10000])
-                self.assertEqual([p[1]["trading_day"] for p in parts], [20240603, 20240604])
+                self.assertEqual([p[1]["trading_day"] for p in parts], [1717344000, 1717430400])
                 self.assertEqual(parts[0][1]["uid"], HEADER[0])
                 body["trading_day"] = ["2024-07-01", "2024-07-31"]
                 self.assertEqual(client.answers(1, 9506, HEADER, body)[0][0], 10001)

@@ -193,7 +193,10 @@ RefPtr<SettlementTrade> QueriedTrade(const Json::Value& line,
     return t;
 }
 
-RefPtr<SettlementPosition> ListPosition(const Json::Value& line, unsigned tradingDay) {
+RefPtr<SettlementPosition> ListPosition(const Json::Value& line,
+                                        unsigned tradingDay,
+                                        int user,
+                                        const StatementFacts& facts) {
     RefPtr<SettlementPosition> p = new SettlementPosition;
     p->InstrumentId = Text(line, "instrument_id");
     p->ProductCode = Text(line, "product_code");
@@ -204,6 +207,8 @@ RefPtr<SettlementPosition> ListPosition(const Json::Value& line, unsigned tradin
     p->IsSpeculation = Int(line, "vorh") != 3 ? 1 : 0;
     ReadMoney(*p, line, kListPositionMoney);
     p->Commission = JsonRead::Double(line, "commission", 0.0);
+    p->DecInPrice = DecimalsOf(line, p->InstrumentId, facts);
+    p->ExchangeRate = RateOf(line, p->InstrumentId, user, facts);
     return p;
 }
 
@@ -222,7 +227,8 @@ RefPtr<SettlementTrade> ListTrade(const Json::Value& line, int user, const State
     t->Commission = JsonRead::Double(line, "commission", 0.0);
     t->TradeTime = UInt(line, "trade_time");
     t->OpenTime = UInt(line, "open_time");
-    t->ExchangeRate = facts.ExchangeRate(user, facts.Currency(t->InstrumentId));
+    t->DecInPrice = DecimalsOf(line, t->InstrumentId, facts);
+    t->ExchangeRate = RateOf(line, t->InstrumentId, user, facts);
     return t;
 }
 
@@ -317,7 +323,7 @@ bool ApplySettlementList(SettlementList& list,
     const Json::Value& positions = JsonRead::At(data, 2);
     if (positions.isArray()) {
         for (const Json::Value& line : positions) {
-            list.Positions.push_back(ListPosition(line, list.TradingDay));
+            list.Positions.push_back(ListPosition(line, list.TradingDay, user, facts));
         }
     }
     return true;
