@@ -91,16 +91,15 @@ Record& Is(FeedbackParam* param) {
 std::vector<SRow> Rows(CHttpServiceImpl& node) {
     const std::string r = "<redacted>";  // the hub's record hides tokens
     auto investor = [&](int code, void (CHttpServiceImpl::*query)(int, std::string,
-                                                                   qvEngine::IFeedbackObserver*)) {
-        return SRow{code,
-                    [query](CHttpServiceImpl& n, auto* o) { (n.*query)(1001, kToken, o); },
-                    {{"investorId", "1001"}, {"requestCode", std::to_string(code)}, {"token", r}},
-                    "",
-                    false,
-                    false,
-                    [](FeedbackParam* p) {
-                        EXPECT_TRUE(Is<SJsonForMaintainBefore>(p).Data.isArray());
-                    }};
+                                                                  qvEngine::IFeedbackObserver*)) {
+        return SRow{
+            code,
+            [query](CHttpServiceImpl& n, auto* o) { (n.*query)(1001, kToken, o); },
+            {{"investorId", "1001"}, {"requestCode", std::to_string(code)}, {"token", r}},
+            "",
+            false,
+            false,
+            [](FeedbackParam* p) { EXPECT_TRUE(Is<SJsonForMaintainBefore>(p).Data.isArray()); }};
     };
     auto registered = [&node](const std::string& user, const std::string& password) {
         // The account is stored before the observer hears of the success.
@@ -214,7 +213,9 @@ std::vector<SRow> Rows(CHttpServiceImpl& node) {
          true,
          nullptr},
         {3011,
-         [](CHttpServiceImpl& n, auto* o) { n.SendAuthCodeOfEncrypted("13800000000", "654321", o); },
+         [](CHttpServiceImpl& n, auto* o) {
+             n.SendAuthCodeOfEncrypted("13800000000", "654321", o);
+         },
          {{"cell", "13800000000"},
           {"code", "654321"},
           {"requestCode", "3011"},
@@ -307,7 +308,9 @@ std::vector<SRow> Rows(CHttpServiceImpl& node) {
          false,
          nullptr},
         {4005,
-         [](CHttpServiceImpl& n, auto* o) { n.BindBankCardStep2("R0001", "UNIONPAY", "333333", o); },
+         [](CHttpServiceImpl& n, auto* o) {
+             n.BindBankCardStep2("R0001", "UNIONPAY", "333333", o);
+         },
          {{"code", "333333"},
           {"gateway", "UNIONPAY"},
           {"investor_id", "1001"},
@@ -413,7 +416,9 @@ std::vector<SRow> Rows(CHttpServiceImpl& node) {
              EXPECT_EQ(Is<SQRCodePaymentValidate>(p).Second, "二维码");
          }},
         {4016,
-         [](CHttpServiceImpl& n, auto* o) { n.RefundStep1("66", "A0001", kOdd, "CNY", "UNIONPAY", o); },
+         [](CHttpServiceImpl& n, auto* o) {
+             n.RefundStep1("66", "A0001", kOdd, "CNY", "UNIONPAY", o);
+         },
          {{"agreement_no", "A0001"},
           {"amount", "66"},
           {"comment", kOdd},
@@ -430,10 +435,23 @@ std::vector<SRow> Rows(CHttpServiceImpl& node) {
 }
 
 // The secrets the rows carry: none may reach the log.
-const char* const kSecrets[] = {"6222020000000000", "110101199001011234", "13800000000",
-                                "13900000000", "123456", "654321", "111111", "222222", "333333",
-                                "444444", "555555", "答案一", "dummy-new-password",
-                                "dummy-private-key", kToken, "S0001", "websocial"};
+const char* const kSecrets[] = {"6222020000000000",
+                                "110101199001011234",
+                                "13800000000",
+                                "13900000000",
+                                "123456",
+                                "654321",
+                                "111111",
+                                "222222",
+                                "333333",
+                                "444444",
+                                "555555",
+                                "答案一",
+                                "dummy-new-password",
+                                "dummy-private-key",
+                                kToken,
+                                "S0001",
+                                "websocial"};
 
 class HubRequestsE2eTest : public ::testing::Test {
 protected:
@@ -480,8 +498,10 @@ protected:
 
 TEST_F(HubRequestsE2eTest, EveryRequestSendsItsKeysAndHearsEveryKindOfAnswer) {
     enum EHub { kPassed, kRefused, kBare, kWrongType };
-    const std::vector<std::string> switches[] = {
-        {}, {"--refuse", std::string("all=") + kRefusal}, {"--bare", "all"}, {"--wrong-type", "all"}};
+    const std::vector<std::string> switches[] = {{},
+                                                 {"--refuse", std::string("all=") + kRefusal},
+                                                 {"--bare", "all"},
+                                                 {"--wrong-type", "all"}};
     for (EHub kind : {kPassed, kRefused, kBare, kWrongType}) {
         SCOPED_TRACE(kind);
         auto hub = Serve(switches[kind]);

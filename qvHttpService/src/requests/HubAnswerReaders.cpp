@@ -13,19 +13,18 @@ namespace JsonRead = qvEngine::JsonRead;
 
 template <>
 struct qvEngine::JsonFields::Table<SBankCard> {
-    static constexpr auto kFields = std::make_tuple(
-        Field("agreementNo", &SBankCard::AgreementNo),
-        Field("bankCardType", &SBankCard::BankCardType),
-        Field("bankCode", &SBankCard::BankCode),
-        Field("bankNo", &SBankCard::BankNo),
-        Field("bankName", &SBankCard::BankName),
-        Field("mobileNo", &SBankCard::MobileNo),
-        Field("realName", &SBankCard::RealName),
-        Field("idCard", &SBankCard::IdCard),
-        Field("cvv2", &SBankCard::Cvv2),
-        Field("validThru", &SBankCard::ValidThru),
-        Field("province", &SBankCard::Province),
-        Field("city", &SBankCard::City));
+    static constexpr auto kFields = std::make_tuple(Field("agreementNo", &SBankCard::AgreementNo),
+                                                    Field("bankCardType", &SBankCard::BankCardType),
+                                                    Field("bankCode", &SBankCard::BankCode),
+                                                    Field("bankNo", &SBankCard::BankNo),
+                                                    Field("bankName", &SBankCard::BankName),
+                                                    Field("mobileNo", &SBankCard::MobileNo),
+                                                    Field("realName", &SBankCard::RealName),
+                                                    Field("idCard", &SBankCard::IdCard),
+                                                    Field("cvv2", &SBankCard::Cvv2),
+                                                    Field("validThru", &SBankCard::ValidThru),
+                                                    Field("province", &SBankCard::Province),
+                                                    Field("city", &SBankCard::City));
 };
 
 template <>
@@ -48,26 +47,26 @@ struct qvEngine::JsonFields::Table<SGatewayBarcode> {
 // one). The type and mode, the agreement flag and the barcodes are read by hand (ReadGateway).
 template <>
 struct qvEngine::JsonFields::Table<SGateway> {
-    static constexpr auto kFields = std::make_tuple(
-        Field("name", &SGateway::Name),
-        Field("code", &SGateway::Code),
-        Field("desciption", &SGateway::Description),
-        Field("privateKey", &SGateway::PrivateKey),
-        Field("resultOkUrl", &SGateway::ResultOkUrl),
-        Field("resultFailUrl", &SGateway::ResultFailUrl),
-        Field("targetAddr", &SGateway::TargetAddr),
-        Field("notifyUrl", &SGateway::NotifyUrl),
-        Field("merchantId", &SGateway::MerchantId),
-        Field("gatewayTargetAddr", &SGateway::GatewayTargetAddr),
-        Field("payMinCommission", &SGateway::PayMinCommission),
-        Field("refundMinValue", &SGateway::RefundMinValue),
-        Field("refundCommissionRate", &SGateway::RefundCommissionRate),
-        Field("payMinValue", &SGateway::PayMinValue),
-        Field("payCommissionRate", &SGateway::PayCommissionRate),
-        Field("refundMaxValue", &SGateway::RefundMaxValue),
-        Field("refundMinCommission", &SGateway::RefundMinCommission),
-        Field("iconUrl", &SGateway::IconUrl),
-        Field("gateway_desc", &SGateway::GatewayDesc));
+    static constexpr auto kFields =
+        std::make_tuple(Field("name", &SGateway::Name),
+                        Field("code", &SGateway::Code),
+                        Field("desciption", &SGateway::Description),
+                        Field("privateKey", &SGateway::PrivateKey),
+                        Field("resultOkUrl", &SGateway::ResultOkUrl),
+                        Field("resultFailUrl", &SGateway::ResultFailUrl),
+                        Field("targetAddr", &SGateway::TargetAddr),
+                        Field("notifyUrl", &SGateway::NotifyUrl),
+                        Field("merchantId", &SGateway::MerchantId),
+                        Field("gatewayTargetAddr", &SGateway::GatewayTargetAddr),
+                        Field("payMinCommission", &SGateway::PayMinCommission),
+                        Field("refundMinValue", &SGateway::RefundMinValue),
+                        Field("refundCommissionRate", &SGateway::RefundCommissionRate),
+                        Field("payMinValue", &SGateway::PayMinValue),
+                        Field("payCommissionRate", &SGateway::PayCommissionRate),
+                        Field("refundMaxValue", &SGateway::RefundMaxValue),
+                        Field("refundMinCommission", &SGateway::RefundMinCommission),
+                        Field("iconUrl", &SGateway::IconUrl),
+                        Field("gateway_desc", &SGateway::GatewayDesc));
 };
 
 namespace {
@@ -82,7 +81,6 @@ void TakeText(const Json::Value& value, std::string* out) {
         *out = JsonRead::String(value);
     }
 }
-
 
 // One record per object element of the array in element 2; other elements are skipped.
 template <typename Element, typename List>
@@ -261,7 +259,8 @@ bool ReadHubAnswer(const SHubRequestSpec& spec,
             return read([&](auto& r) { return ReadInvestorCapital(answer, r); },
                         result.As<SJsonForMaintainBefore>());
         case EAnswerShape::kQuestions:
-            return read([&](auto& r) { return ReadQuestions(answer, r); }, result.As<AllEncProblem>());
+            return read([&](auto& r) { return ReadQuestions(answer, r); },
+                        result.As<AllEncProblem>());
         case EAnswerShape::kSecurityAnswers:
             return ReadSecurityAnswers(answer, result);
         case EAnswerShape::kNeededMember:
@@ -280,7 +279,8 @@ bool ReadHubAnswer(const SHubRequestSpec& spec,
             return read([&](auto& r) { return ReadObjects<SBankCard>(answer, &r.Cards); },
                         result.As<SBankCardList>());
         case EAnswerShape::kGateways:
-            return read([&](auto& r) { return ReadGateways(answer, r); }, result.As<SGatewayList>());
+            return read([&](auto& r) { return ReadGateways(answer, r); },
+                        result.As<SGatewayList>());
     }
     return false;
 }

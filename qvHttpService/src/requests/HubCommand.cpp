@@ -15,7 +15,9 @@ bool IsCallerKey(EKeySource source) {
 
 }  // namespace
 
-CHubCommand::CHubCommand(const SHubRequestSpec& spec, const SHubFacts& facts, HubRegistrar registrar)
+CHubCommand::CHubCommand(const SHubRequestSpec& spec,
+                         const SHubFacts& facts,
+                         HubRegistrar registrar)
     : CStandardHttpCommand(static_cast<int>(spec.Code), NewHubResult(spec.Shape)),
       spec_(spec),
       registrar_(std::move(registrar)) {
@@ -80,7 +82,8 @@ CHubCommand::ECaller CHubCommand::SetCallerValues(const std::vector<Json::Value>
             continue;
         }
         const Json::Value& value = values[next++];
-        if (key.Source == EKeySource::kCallerTextOrNone && qvEngine::JsonRead::String(value).empty()) {
+        if (key.Source == EKeySource::kCallerTextOrNone &&
+            qvEngine::JsonRead::String(value).empty()) {
             continue;
         }
         Request()[key.Key] = value;

@@ -34,7 +34,8 @@ void CHttpServiceImpl::SendHubRequest(EHubRequest code,
     }
     RefPtr<CHubCommand> command(new CHubCommand(*spec, facts_->Current(), std::move(registrar)));
     if (command->SetCallerValues(values) != CHubCommand::ECaller::kOk) {
-        qvEngine::CLog::instance()->Report("[HTTP] [请求 %d 参数不符, 未发送]", command->RequestCode());
+        qvEngine::CLog::instance()->Report("[HTTP] [请求 %d 参数不符, 未发送]",
+                                           command->RequestCode());
         return;
     }
     if (observer != nullptr) {
@@ -227,11 +228,11 @@ void CHttpServiceImpl::BindBankCardStep1(std::string gateway,
                                          SBankCard card,
                                          IFeedbackObserver* observer) {
     // The agreement number, verification value, validity, province and city are never sent.
-    SendHubRequest(E::kBindBankCardStep1,
-                   {Text(std::move(gateway)), Text(card.BankCode), Text(card.BankCardType),
-                    Text(card.BankNo), Text(card.BankName), Text(card.RealName), Text(card.IdCard),
-                    Text(card.MobileNo)},
-                   observer);
+    SendHubRequest(
+        E::kBindBankCardStep1,
+        {Text(std::move(gateway)), Text(card.BankCode), Text(card.BankCardType), Text(card.BankNo),
+         Text(card.BankName), Text(card.RealName), Text(card.IdCard), Text(card.MobileNo)},
+        observer);
 }
 
 void CHttpServiceImpl::BindBankCardStep2(std::string requestNo,

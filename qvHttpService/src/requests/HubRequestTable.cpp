@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 using E = EHubRequest;
@@ -98,9 +97,18 @@ std::vector<SHubRequestSpec> MakeSpecs() {
          A::kGateways},
         {E::kBindBankCardStep1,
          "CBindBankCardStep1",
-         {Token, InvestorId, UserIp, {"id_type", S::kFixedText, 0, "IC"}, Text("gateway"),
-          Text("bank_code"), Text("bank_card_type"), Text("bank_card_no"), Text("bank_name"),
-          Text("real_name"), Text("id_no"), Text("mobile_no")},
+         {Token,
+          InvestorId,
+          UserIp,
+          {"id_type", S::kFixedText, 0, "IC"},
+          Text("gateway"),
+          Text("bank_code"),
+          Text("bank_card_type"),
+          Text("bank_card_no"),
+          Text("bank_name"),
+          Text("real_name"),
+          Text("id_no"),
+          Text("mobile_no")},
          A::kNeededMember,
          "requestNo"},
         {E::kBindBankCardStep2,
@@ -163,6 +171,7 @@ const SHubRequestSpec* FindHubRequest(EHubRequest code) {
 }
 
 int CallerKeyCount(const SHubRequestSpec& spec) {
-    return static_cast<int>(std::count_if(spec.Keys.begin(), spec.Keys.end(),
-                                          [](const SHubKey& key) { return FromCaller(key.Source); }));
+    return static_cast<int>(
+        std::count_if(spec.Keys.begin(), spec.Keys.end(),
+                      [](const SHubKey& key) { return FromCaller(key.Source); }));
 }

@@ -9,16 +9,16 @@
 #include "requests/HubCodes.h"
 
 enum class EKeySource {
-    kVendor,          // the company code, a text
-    kWebToken,        // the web session's token, a text
-    kInvestorId,      // the logged-in investor's id, an integer
-    kPublicIp,        // the public IP address, a text
-    kUserName,        // the log-in user name, a text
-    kLiveFlag,        // 1 when the log-in account's mode is live (0), else 0
-    kFixedInteger,    // SHubKey::Number
-    kFixedText,       // SHubKey::Text
-    kCallerText,      // the caller's text
-    kCallerInteger,   // the caller's integer
+    kVendor,            // the company code, a text
+    kWebToken,          // the web session's token, a text
+    kInvestorId,        // the logged-in investor's id, an integer
+    kPublicIp,          // the public IP address, a text
+    kUserName,          // the log-in user name, a text
+    kLiveFlag,          // 1 when the log-in account's mode is live (0), else 0
+    kFixedInteger,      // SHubKey::Number
+    kFixedText,         // SHubKey::Text
+    kCallerText,        // the caller's text
+    kCallerInteger,     // the caller's integer
     kCallerTextOrNone,  // the caller's text; no key at all when it is empty
 };
 
@@ -48,7 +48,7 @@ enum class EAnswerShape {
 
 struct SHubRequestSpec {
     EHubRequest Code;
-    const char* Name;  // the request's class name, for the log
+    const char* Name;           // the request's class name, for the log
     std::vector<SHubKey> Keys;  // constructor keys first, then the caller's in argument order
     EAnswerShape Shape;
     const char* Key = nullptr;  // the member kNeededMember and kOptionalMember read

@@ -1,7 +1,8 @@
 // Result records of the administration hub's account, investor, bank-card and payment requests.
-// Each request owns its record and hands it to its observers by pointer (IFeedbackObserver::Update);
-// observers copy what they keep and ask for the type with FeedbackParam::As<T>(). The record's
-// Code is the request code from the start; Error and Text stay 0 and empty until an answer comes.
+// Each request owns its record and hands it to its observers by pointer
+// (IFeedbackObserver::Update); observers copy what they keep and ask for the type with
+// FeedbackParam::As<T>(). The record's Code is the request code from the start; Error and Text stay
+// 0 and empty until an answer comes.
 #pragma once
 
 #include <json/value.h>
@@ -61,30 +62,30 @@ struct SGatewayBarcode {
 
 // One payment gateway with its limits and rates.
 struct SGateway {
-    std::string Name;                  // "name"
-    std::string Code;                  // "code"
-    std::string Description;           // "desciption" (the server's spelling)
-    std::string Reserved;              // no key fills it
-    std::string PrivateKey;            // "privateKey": never logged
-    std::string ResultOkUrl;           // "resultOkUrl"
-    std::string ResultFailUrl;         // "resultFailUrl"
-    std::string TargetAddr;            // "targetAddr"
-    std::string NotifyUrl;             // "notifyUrl"
-    std::string MerchantId;            // "merchantId"
-    std::string GatewayTargetAddr;     // "gatewayTargetAddr"
+    std::string Name;                       // "name"
+    std::string Code;                       // "code"
+    std::string Description;                // "desciption" (the server's spelling)
+    std::string Reserved;                   // no key fills it
+    std::string PrivateKey;                 // "privateKey": never logged
+    std::string ResultOkUrl;                // "resultOkUrl"
+    std::string ResultFailUrl;              // "resultFailUrl"
+    std::string TargetAddr;                 // "targetAddr"
+    std::string NotifyUrl;                  // "notifyUrl"
+    std::string MerchantId;                 // "merchantId"
+    std::string GatewayTargetAddr;          // "gatewayTargetAddr"
     std::vector<SGatewayBarcode> Barcodes;  // "barcodes"
-    unsigned GatewayType = 0;          // "gatewayType"
-    unsigned GatewayMode = 0;          // "gatewayMode"
-    double PayMinCommission = 0.0;     // "payMinCommission"
-    double RefundMinValue = 0.0;       // "refundMinValue"
-    double RefundCommissionRate = 0.0; // "refundCommissionRate"
-    double PayMinValue = 0.0;          // "payMinValue"
-    double PayCommissionRate = 0.0;    // "payCommissionRate"
-    double RefundMaxValue = 0.0;       // "refundMaxValue"
-    double RefundMinCommission = 0.0;  // "refundMinCommission"
-    int AgreementRequired = 0;         // "agreementRequired": 1 for "Y"
-    std::string IconUrl;               // "iconUrl"
-    std::string GatewayDesc;           // "gateway_desc"
+    unsigned GatewayType = 0;               // "gatewayType"
+    unsigned GatewayMode = 0;               // "gatewayMode"
+    double PayMinCommission = 0.0;          // "payMinCommission"
+    double RefundMinValue = 0.0;            // "refundMinValue"
+    double RefundCommissionRate = 0.0;      // "refundCommissionRate"
+    double PayMinValue = 0.0;               // "payMinValue"
+    double PayCommissionRate = 0.0;         // "payCommissionRate"
+    double RefundMaxValue = 0.0;            // "refundMaxValue"
+    double RefundMinCommission = 0.0;       // "refundMinCommission"
+    int AgreementRequired = 0;              // "agreementRequired": 1 for "Y"
+    std::string IconUrl;                    // "iconUrl"
+    std::string GatewayDesc;                // "gateway_desc"
 };
 
 // The payment gateways (4001).
