@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SHubRequestSpec& spec = specs[data[0] % specs.size()];
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
     int stored = 0;
-    qvEngine::RefPtr<CHubCommand> command(new CHubCommand(
-        spec, SHubFacts{"token", 1, "127.0.0.1", "user", 0},
-        [&stored](const std::string&, const std::string&) { ++stored; }));
+    qvEngine::RefPtr<CHubCommand> command(
+        new CHubCommand(spec, SHubFacts{"token", 1, "127.0.0.1", "user", 0},
+                        [&stored](const std::string&, const std::string&) { ++stored; }));
     const int code = static_cast<int>(spec.Code);
     Counter counter(code, stored);
     command->addObserver(&counter);

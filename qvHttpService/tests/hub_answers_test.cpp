@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "TestCommands.h"
+#include "hostLib/UserConfig.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/session/HubResults.h"
 #include "requests/HubCommand.h"
@@ -64,7 +65,10 @@ TEST(HubRequestTableTest, CallerValuesMustFitTheRowOrNoneIsWritten) {
          {"1", "2"},
          CHubCommand::ECaller::kWrongValues,
          R"({"requestCode":3014,"token":"tok"})"},
-        {4009, {"9"}, CHubCommand::ECaller::kOk, R"({"code":"9","requestCode":4009,"token":"tok"})"},
+        {4009,
+         {"9"},
+         CHubCommand::ECaller::kOk,
+         R"({"code":"9","requestCode":4009,"token":"tok"})"},
         {3013, {}, CHubCommand::ECaller::kOk, R"({"requestCode":3013,"token":"tok","type":1})"},
     };
     for (const Case& c : cases) {
@@ -82,6 +86,19 @@ TEST(HubRequestTableTest, TheSecurityCodeSendsTheLiveFlagOfTheAccountsMode) {
         CHubCommand command(*FindHubRequest(EHubRequest::kAuthCodeOfEncrypted), facts);
         EXPECT_EQ(command.Request()["simu"], Json::Value(simu)) << mode;
     }
+}
+
+TEST(HubRequestTableTest, TheNodesFactsTakeTheWebSessionsTokenAndNothingWithoutTheOtherNodes) {
+    hostLib::UserPermissionInfo permission;
+    permission.token = "session-token";
+    hostLib::UsrCommonConfig::Instance()->SetWebUserPermission(permission);
+    const SHubFacts facts = NodeHubFacts().Current();
+    hostLib::UsrCommonConfig::Release();
+    EXPECT_EQ(facts.WebToken, "session-token");
+    EXPECT_EQ(facts.InvestorId, 0);
+    EXPECT_EQ(facts.PublicIp, "");
+    EXPECT_EQ(facts.UserName, "");
+    EXPECT_EQ(facts.AccountMode, 0);
 }
 
 struct SAnswerCase {
