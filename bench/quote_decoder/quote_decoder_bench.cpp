@@ -3,7 +3,9 @@
 // every tick is stored with its deltas), the pending list taken every 1,024 ticks. Measured with
 // the market log line and without it (the market log disabled), against the baseline of a memcpy of
 // the same record and one hash look-up of its instrument number, in the same run.
-// items_per_second is ticks per second.
+// items_per_second is ticks per second. Goals: at least 1,000,000 ticks/s with the log line (its
+// lines are written a burst at a time), the entry without it within 5x of the baseline, and the
+// instrument-number index as fast for numbers 4,096 apart as for consecutive ones (within 2x).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,6 +17,7 @@
 
 #include "MarketNode.h"
 #include "QuoteBytes.h"
+#include "quotes/InstrumentIndex.h"
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/Log.h"
 
@@ -149,5 +152,36 @@ void BM_ScanForInstrumentNumber(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScanForInstrumentNumber);
+
+// The instrument-number index alone: 5,000 instruments numbered 1, 2, 3 ... against numbers 4,096
+// apart (a server that numbers by exchange or block). Goal: strided within 2x of consecutive.
+void RunIndexLookup(benchmark::State& state, uint32_t stride) {
+    InstrumentMap all;
+    InstrumentMap none;
+    std::vector<int> ids;
+    for (int k = 0; k < kInstruments; ++k) {
+        qvEngine::RefPtr<SInstrument> in = new SInstrument;
+        in->id = static_cast<int>(1 + static_cast<uint32_t>(k) * stride);
+        ids.push_back(in->id);
+        all["rb" + std::to_string(100000 + k)] = in;
+    }
+    market::CInstrumentIndex index(none, all);
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(index.Find(ids[next]));
+        next = (next + 7919) % ids.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_IndexLookupConsecutive(benchmark::State& state) {
+    RunIndexLookup(state, 1);
+}
+BENCHMARK(BM_IndexLookupConsecutive);
+
+void BM_IndexLookupStrided4096(benchmark::State& state) {
+    RunIndexLookup(state, 4096);
+}
+BENCHMARK(BM_IndexLookupStrided4096);
 
 }  // namespace

@@ -1,8 +1,9 @@
-// Feeds arbitrary answer texts to the history page reader that works on the text, beside the parsed
-// reader: the first byte picks the page kind (bit 0: day or minute), the bars the lists already
-// hold (bits 1-2) and the cap (bits 3-7: 0 to 30, or no cap at 31); the rest is the answer text.
-// The text reader either declines with its list untouched, or takes a text that parses into a
-// page of its kind and reads the same bars and counts as the parsed reader.
+// Feeds arbitrary answer texts to the history answer reader that works on the text, beside the
+// parsed reader: the first byte picks the answer kind (bits 0-1: minute page, day page,
+// continuous-contract days, continuous-contract minutes), the bars the lists already hold (bit 2)
+// and the cap (bits 3-7: 0 to 30, or no cap at 31); the rest is the answer text. The text reader
+// either declines with its list untouched, or takes a text that parses into an answer of its kind
+// and reads the same bars and counts as the parsed reader.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
-    const int code = (data[0] & 1) != 0 ? 505 : 504;
-    const size_t held = (data[0] >> 1) & 3;
+    static constexpr int kCodes[] = {504, 505, 50011, 50005};
+    const int code = kCodes[data[0] & 3];
+    const size_t held = (data[0] >> 2) & 1;
     const size_t cap = (data[0] >> 3) == 31 ? 1000000 : held + (data[0] >> 3);
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const market::test::SPageDiff diff = market::test::ComparePageReads(text, code, held, cap);

@@ -237,6 +237,15 @@ int ClientBaseFacade::SendAuthen(int kind,
 
 void ClientBaseFacade::SetLoginState(int state) {
     LoginState = state;
+    // Leaving a session (log-out, a cancelled log-in, shut-down): the log-in password, which
+    // the deal download sends, does not outlive it, and the next log-in fills the facts afresh.
+    if (state == LOGIN_EXIT || state == LOGIN_IDLE) {
+        if (qvNetwork* network = Network()) {
+            SMandatoryInfo* facts = network->GetMandatoryInfo();
+            facts->Password = kMandatoryPasswordPlaceholder;
+            facts->Authenticated = 0;
+        }
+    }
 }
 
 int ClientBaseFacade::GetLoginState() {

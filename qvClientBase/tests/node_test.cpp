@@ -28,6 +28,31 @@ TEST_F(NodeFixture, StartsEmptyAndKeepsWhatCallersSet) {
     EXPECT_EQ(node_->GetSavedText(), "文本");
 }
 
+TEST_F(NodeFixture, LeavingASessionResetsTheLogInPasswordAndAuthentication) {
+    struct Case {
+        int state;
+        bool reset;
+    };
+    const Case cases[] = {
+        {LOGIN_BUSY, false}, {LOGIN_DONE, false}, {LOGIN_IDLE, true}, {LOGIN_EXIT, true}};
+    SMandatoryInfo* facts = network_->GetMandatoryInfo();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        facts->Password = "session-secret";
+        facts->Authenticated = 1;
+        node_->SetLoginState(c.state);
+        EXPECT_EQ(facts->Password, c.reset ? kMandatoryPasswordPlaceholder : "session-secret");
+        EXPECT_EQ(facts->Authenticated, c.reset ? 0 : 1);
+    }
+    // After the log-out the facts are filled afresh for the next log-in.
+    facts->InvestorId = 99;
+    User a;
+    ClientBaseFacade other;
+    other.AddAuthenUser(&a);
+    EXPECT_EQ(facts->InvestorId, 0);
+    other.RemoveAuthenUser(&a);
+}
+
 TEST_F(NodeFixture, TheLinkOpensForTheFirstUserAndClosesAfterTheLast) {
     SetAuthServer("10.0.0.1", 7000, "10.0.0.2", 7001);
     User a, b;

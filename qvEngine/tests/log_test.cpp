@@ -223,6 +223,19 @@ TEST_F(LogTest, LongTextsAreCutWholeCharactersAndLineBreaksBecomeBlanks) {
     EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2);
 }
 
+TEST_F(LogTest, LinesOfABurstGoOutTogetherCleanedAndTimeStamped) {
+    CDayLog log("MARKET-", true, folder_);
+    const std::string texts[] = {"\t深度行情\tone", "two\r\n00:00:00: forged", ""};
+    log.ReportLines(texts, 3);
+    log.ReportLines(texts, 0);
+    log.ReportLines(nullptr, 2);
+    log.Disable();
+    log.ReportLines(texts, 1);
+    log.Enable();
+    EXPECT_EQ(ReadFile(log.Path()),
+              "07:30:00: \t深度行情\tone\n07:30:00: two  00:00:00: forged\n07:30:00: \n");
+}
+
 TEST_F(LogTest, ConcurrentWritersNeverInterleaveWithinALine) {
     CDayLog log("", false, folder_);
     std::vector<std::thread> writers;

@@ -91,12 +91,9 @@ int qvMarketImpl::GetCurrency(const std::string& code) {
 }
 
 int qvMarketImpl::IsDomesticExchange(const std::string& code) {
-    // Never through GetVariety or GetExchangeNo: GetVariety asks this very question.
-    if (const SInstrument* in = FindInstrument(code)) {
-        return IsDomesticNumber(OwnExchangeNo(*in)) ? 1 : 0;
-    }
-    const SVariety* v = FindVariety(code);
-    return v != nullptr && !v->exchange_id.empty() && IsDomesticNumber(v->ExchangeNo) ? 1 : 0;
+    // The exchange number as GetExchangeNo gives it, variety fallback included, so that the two
+    // never disagree. GetVariety reads the instrument's own number, so nothing here recurses.
+    return IsDomesticNumber(GetExchangeNo(code)) ? 1 : 0;
 }
 
 int qvMarketImpl::IsProductClass2(const std::string& code) {

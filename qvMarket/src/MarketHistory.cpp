@@ -7,6 +7,7 @@
 #include "history/MarketCmd.h"
 #include "history/RecentMarketCmd.h"
 #include "hostLib/LocalDB.h"
+#include "qvEngine/Log.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/ServerList.h"
 #include "qvEngine/nodes/qvTime.h"
@@ -19,6 +20,15 @@ namespace {
 // A decimal text read as a number; 0 when it holds no digits up front.
 unsigned long long Number(const std::string& text) {
     return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+// A yyyymmdd day that names a real calendar date (20240230 does not).
+bool IsCalendarDay(unsigned long day) {
+    if (day < 19700101 || day > 99991231) {
+        return false;
+    }
+    const unsigned date = static_cast<unsigned>(day);
+    return TimeWrap::Gmt2Date(TimeWrap::Date2Gmt(date)) == date;
 }
 
 }  // namespace
@@ -165,6 +175,15 @@ int qvMarketImpl::QueryDealMarketData(const std::string& code,
                                       std::set<unsigned long> days,
                                       std::set<std::string>& requested,
                                       qvEngine::IDownMarketObserver* observer) {
+    requested.clear();
+    // A day that is no calendar date would be asked as another day and never be answered as
+    // itself: the call is refused whole.
+    for (unsigned long day : days) {
+        if (!IsCalendarDay(day)) {
+            qvEngine::CLog::instance()->Error("[历史行情] [%s 日期无效: %lu]", code.c_str(), day);
+            return 0;
+        }
+    }
     std::set<unsigned long> candidates;
     const std::set<unsigned long>& fetching = fetching_days_[code];
     std::set<unsigned long>& stored = stored_days_[code];
@@ -185,7 +204,6 @@ int qvMarketImpl::QueryDealMarketData(const std::string& code,
             }
         }
     }
-    requested.clear();
     if (queue.empty()) {
         if (observer != nullptr) {
             qvEngine::SBasicFeedback nothing;

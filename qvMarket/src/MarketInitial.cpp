@@ -21,6 +21,18 @@ qvEngine::RefPtr<qvEngine::RefBridge> WeakOf(qvEngine::IObserver* observer) {
                                : qvEngine::RefPtr<qvEngine::RefBridge>();
 }
 
+constexpr int kReferenceCodes[] = {CMD_TRADING_DAYS, CMD_VARIETIES, CMD_EXCHANGE_ZONES,
+                                   CMD_TRADING_SIGNALS};
+
+bool IsReferenceCode(int code) {
+    for (int reference : kReferenceCodes) {
+        if (code == reference) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 MarketInitial::MarketInitial() = default;
@@ -60,7 +72,13 @@ int MarketInitial::Start(qvNetwork* network, const std::string& host, int port) 
 }
 
 void MarketInitial::Update(FeedbackParam* param) {
-    if (param == nullptr || param->Code != CMD_MARKET_AUTHEN) {
+    if (param == nullptr) {
+        return;
+    }
+    if (param->Code != CMD_MARKET_AUTHEN) {
+        if (param->Error != 0 && IsReferenceCode(param->Code)) {
+            StepFailed(kReferenceLoadFailed + param->Text);
+        }
         return;
     }
     if (param->Error == 0) {
@@ -76,22 +94,39 @@ void MarketInitial::Update(FeedbackParam* param) {
 
 void MarketInitial::Update(qvEngine::SBasicFeedback& feedback) {
     if (feedback.code == CMD_SUBSCRIBED_INSTRUMENTS && feedback.result != 0) {
-        TellLoading(kSubscribedListFailed + feedback.text);
+        StepFailed(kSubscribedListFailed + feedback.text);
     }
+}
+
+void MarketInitial::Update(qvEngine::SLoadingInfo& info) {
+    if (info.finished != 0 && step_failed_) {
+        qvEngine::CLog::instance()->Error("[Market ] [行情数据加载未完成]");
+        return;
+    }
+    if (auto* observer = dynamic_cast<qvEngine::ILoadingObserver*>(Live(loading_))) {
+        observer->Update(info);
+    }
+}
+
+void MarketInitial::StepFailed(const std::string& text) {
+    step_failed_ = true;
+    TellLoading(text);
 }
 
 void MarketInitial::LoadReferenceData() {
     qvEngine::IObserver* node = Live(node_);
+    step_failed_ = false;
     qvEngine::RefPtr<hostLib::CParallelCommand> group = new hostLib::CParallelCommand(1);
     qvEngine::RefPtr<CInstrumentSubedListCmd> subscribed = new CInstrumentSubedListCmd;
     subscribed->addObserver(static_cast<qvEngine::IBasicFeedbackObserver*>(this));
     group->PushbackCmd(subscribed.get());
-    for (int code : {CMD_TRADING_DAYS, CMD_VARIETIES, CMD_EXCHANGE_ZONES, CMD_TRADING_SIGNALS}) {
+    for (int code : kReferenceCodes) {
         qvEngine::RefPtr<CReferenceCmd> cmd = new CReferenceCmd(code);
         cmd->addObserver(node);
+        cmd->addObserver(static_cast<qvEngine::IFeedbackObserver*>(this));
         group->PushbackCmd(cmd.get());
     }
-    group->addObserver(Live(loading_));
+    group->addObserver(static_cast<qvEngine::ILoadingObserver*>(this));
     group->BuildRequest();
     group->SendOut();
 }

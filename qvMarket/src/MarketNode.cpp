@@ -41,6 +41,7 @@ qvMarketImpl::qvMarketImpl()
 // The command manager outlives this module (the client-base node owns it): a processor left in it
 // would run, and be released, after the module's code is gone.
 qvMarketImpl::~qvMarketImpl() {
+    FlushQuoteLog();
     hostLib::CommandMgr* mgr = hostLib::CommandMgr::Instance();
     if (mgr != nullptr && notices_) {
         mgr->UnReg4Processor(notices_.get());
@@ -138,6 +139,7 @@ void qvMarketImpl::Update(FeedbackParam* param) {
             if (auto* result = param->As<market::TradingSigParam>();
                 result != nullptr && param->Error == 0) {
                 signals_ = result->Signals;
+                ReReadSessions();
             } else {
                 log->Report("[Command] [获取交易信号信息出错, 原因:%s]", param->Text.c_str());
             }

@@ -25,6 +25,12 @@ namespace market {
 // Attaches the observer (may be null), pushes the command to the manager, builds and sends it:
 // the sending result.
 int Send(hostLib::ICommand* raw, qvEngine::IObserver* observer);
+// Hands bars to a K-data observer with the failure flag of their query: an observer that also
+// carries a key (IKdataNotifyObserver) reads the flag from its Failed while it is told.
+void TellKdata(qvEngine::IKdataObserver& observer,
+               std::vector<qvEngine::RefPtr<SKLineData>>& bars,
+               int code,
+               int failed);
 }  // namespace market
 
 namespace market {
@@ -138,11 +144,18 @@ public:
     void Update(FeedbackParam* param) override;
     using qvEngine::IFeedbackObserver::Update;
 
+    // StoreDealMarketData with its result: false when the local store refused the deals.
+    bool StoreDeals(const std::string& code);
     // An instrument list answer: a successful one replaces the map, a failed one leaves it whole.
     void ReplaceInstruments(bool subscribed, InstrumentMap&& instruments);
 
     // Live observers (tests and diagnostics).
     size_t PendingTickCount() const { return pending_.size(); }
+    // Pending real-time ticks replaced by a newer tick of their code (the list was full), over the
+    // node's life, counted when the list is taken.
+    uint64_t ReplacedTickCount() const { return replaced_total_; }
+    // Lowers the bound of the pending real-time ticks (tests).
+    void SetMaxPendingTicks(size_t cap);
     size_t KdataObserverCount() const;
     market::MarketInitial* Initial() const { return initial_.get(); }
     // The on-demand market links and the real-time server choice.
@@ -167,6 +180,13 @@ private:
     // The front-month contract of a variety: the earliest last delivery day not before today
     // (yyyymmdd at UTC+8 of the server clock); "" when none.
     std::string FrontMonthContract(const std::string& variety, unsigned today);
+    // The trading signals changed: every session cursor reads its code's sessions again and
+    // forgets the session it was in (quotes that came before the signals had none).
+    void ReReadSessions();
+    // A decoded real-time tick joins the pending list, within its bound (CTickStore).
+    void AddQuoteTick(qvEngine::RefPtr<SMarketInfo> tick);
+    // Writes the market log lines of the quotes decoded since the last write.
+    void FlushQuoteLog();
 
     std::recursive_mutex lock_;
     InstrumentMap subscribed_;
@@ -189,4 +209,5 @@ private:
     std::unique_ptr<market::MarketDownLink> market_down_;
     std::unique_ptr<market::CRealMarketLogin> realtime_login_;
     std::unique_ptr<market::CTickStore> ticks_;  // the quote decoder's state; guarded by lock_
+    uint64_t replaced_total_ = 0;
 };

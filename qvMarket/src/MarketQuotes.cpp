@@ -2,6 +2,7 @@
 // pending list, with its volume and turnover since the code's previous tick on that link, its
 // session minute, a market log line and the quotes-updated message.
 #include "MarketNode.h"
+#include "kline/BarMath.h"
 #include "quotes/QuoteLogLine.h"
 #include "quotes/QuoteRecord.h"
 #include "quotes/TickBase.h"
@@ -9,7 +10,6 @@
 #include "qvEngine/Check.h"
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/Log.h"
-#include "qvEngine/MessageMgr.h"
 
 void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& bases) {
     if (!qvEngine::MainLoop().IsLoopThread()) {
@@ -35,11 +35,24 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         tick->Code = *code;
         store = market::ApplyTickBase(bases, *code, *tick) == market::ETickBase::kStore;
     }
-    qvEngine::CMarketLog* log = qvEngine::CMarketLog::instance();
-    if (log->IsEnabled()) {
+    if (qvEngine::CMarketLog::instance()->IsEnabled()) {
+        market::CTickStore& store = *ticks_;
+        if (store.LogLines.size() <= store.LogLineCount) {
+            store.LogLines.emplace_back();
+        }
         market::FormatQuoteLogLine(*tick, extra.TimeText, extra.TimeLength, code,
-                                   extra.InstrumentNo, ticks_->LogLine);
-        log->Report(ticks_->LogLine);
+                                   extra.InstrumentNo, store.LogLines[store.LogLineCount++]);
+        if (store.LogLineCount >= market::CTickStore::kLogBatch) {
+            FlushQuoteLog();
+        } else if (!store.LogFlushPosted) {
+            // The burst ends with the loop's round; a node gone by then has written its lines.
+            store.LogFlushPosted = true;
+            qvEngine::MainLoop().PostTask([weak = qvEngine::RefPtr<qvEngine::RefBridge>(bridge())] {
+                if (auto* node = dynamic_cast<qvMarketImpl*>(weak->target())) {
+                    node->FlushQuoteLog();
+                }
+            });
+        }
     }
     if (!store) {
         return;
@@ -56,11 +69,58 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         tick->BarTime =
             market::AssignBarTime(*known->Cursor, tick->Time, tick->Volume, tick->VolumeDelta);
     }
-    ticks_->Batch.push_back(std::move(tick));
-    AddMarketInfos(ticks_->Batch);
-    ticks_->Batch.clear();
-    if (!ticks_->TickMessagePending) {
-        ticks_->TickMessagePending = true;
-        qvEngine::MessageMgr::Instance()->Post(MSG_MARKET_TICK, 0, 0);
+    AddQuoteTick(std::move(tick));
+    ticks_->Message.OnTicksAdded();
+}
+
+void qvMarketImpl::AddQuoteTick(qvEngine::RefPtr<SMarketInfo> tick) {
+    market::CTickStore& store = *ticks_;
+    if (pending_.size() < store.MaxPendingTicks) {
+        pending_.push_back(std::move(tick));
+        return;
+    }
+    if (!store.PendingIndexed) {
+        store.PendingIndexed = true;
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            if (pending_[i] && pending_[i]->Type == MARKET_INFO_REALTIME) {
+                store.PendingAt[pending_[i]->Code] = i;
+            }
+        }
+    }
+    auto [at, added] = store.PendingAt.try_emplace(tick->Code, pending_.size());
+    if (added) {
+        pending_.push_back(std::move(tick));
+        return;
+    }
+    // The newer tick carries the cumulative figures; it takes over what the older one traded.
+    const SMarketInfo& older = *pending_[at->second];
+    const uint64_t volume = uint64_t{older.VolumeDelta} + tick->VolumeDelta;
+    tick->VolumeDelta = volume > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(volume);
+    tick->TurnoverDelta = market::SaturatingAdd(older.TurnoverDelta, tick->TurnoverDelta);
+    pending_[at->second] = std::move(tick);
+    ++store.Replaced;
+}
+
+void qvMarketImpl::ReReadSessions() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    for (auto& [code, cursor] : ticks_->Cursors) {
+        GetTradeSessions(code, cursor.Sessions);
+        cursor.Index = 0;
+        cursor.LastMinute = 0;
+    }
+}
+
+void qvMarketImpl::SetMaxPendingTicks(size_t cap) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    ticks_->MaxPendingTicks = cap;
+}
+
+void qvMarketImpl::FlushQuoteLog() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    market::CTickStore& store = *ticks_;
+    store.LogFlushPosted = false;
+    if (store.LogLineCount != 0) {
+        qvEngine::CMarketLog::instance()->ReportLines(store.LogLines.data(), store.LogLineCount);
+        store.LogLineCount = 0;
     }
 }

@@ -3,6 +3,7 @@
 #include "hostLib/DealInfo.h"
 #include "hostLib/LocalDB.h"
 #include "quotes/TickStore.h"
+#include "qvEngine/Log.h"
 
 namespace {
 
@@ -12,6 +13,16 @@ X* LiveAs(const qvEngine::RefPtr<qvEngine::RefBridge>& bridge) {
 }
 
 }  // namespace
+
+void market::TellKdata(qvEngine::IKdataObserver& observer,
+                       std::vector<qvEngine::RefPtr<SKLineData>>& bars,
+                       int code,
+                       int failed) {
+    if (auto* keyed = dynamic_cast<qvEngine::IKdataNotifyObserver*>(&observer)) {
+        keyed->Failed = failed;
+    }
+    observer.Update(bars, code);
+}
 
 void qvMarketImpl::AddMarketInfos(const std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -59,7 +70,16 @@ void qvMarketImpl::NotifyRealTimeMarkets() {
     // The list is handed over first: an observer that adds ticks adds them for the next round.
     std::vector<qvEngine::RefPtr<SMarketInfo>> ticks;
     ticks.swap(pending_);
-    ticks_->TickMessagePending = false;
+    FlushQuoteLog();
+    ticks_->Message.OnTaken();
+    ticks_->PendingAt.clear();
+    ticks_->PendingIndexed = false;
+    if (ticks_->Replaced != 0) {
+        qvEngine::CLog::instance()->Error("[Market ] [待处理行情过多, %llu笔被同合约的新行情取代]",
+                                          static_cast<unsigned long long>(ticks_->Replaced));
+        replaced_total_ += ticks_->Replaced;
+        ticks_->Replaced = 0;
+    }
     const Bridges observers = realtime_observers_;
     for (const auto& bridge : observers) {
         if (auto* observer = LiveAs<qvEngine::IRealTimeMarketsObserver>(bridge)) {
@@ -130,7 +150,7 @@ void qvMarketImpl::DispatchKdata(std::vector<qvEngine::RefPtr<SKLineData>>* bars
     }
     for (const auto& bridge : matching) {
         if (auto* observer = LiveAs<qvEngine::IKdataObserver>(bridge)) {
-            observer->Update(list, result.Code);
+            market::TellKdata(*observer, list, result.Code, result.Failed);
         }
     }
 }
@@ -142,12 +162,18 @@ void qvMarketImpl::AddDealMarketData(const std::string& code,
 }
 
 void qvMarketImpl::StoreDealMarketData(const std::string& code) {
+    StoreDeals(code);
+}
+
+bool qvMarketImpl::StoreDeals(const std::string& code) {
     auto it = deal_buffers_.find(code);
-    if (it == deal_buffers_.end()) {
-        return;
+    if (it == deal_buffers_.end() || it->second.empty()) {
+        return true;
     }
-    hostLib::CLocalDB::StoreDealMarketData(code, it->second);
-    it->second.clear();
+    // The buffer is emptied either way: a failed day is fetched again, and its deals with it.
+    std::vector<qvEngine::RefPtr<SDealInfo>> deals;
+    deals.swap(it->second);
+    return hostLib::CLocalDB::StoreDealMarketData(code, deals) == 1;
 }
 
 void qvMarketImpl::AddStoredDealDates(const std::string& code,

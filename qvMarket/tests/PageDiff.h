@@ -32,9 +32,13 @@ inline std::string DiffBar(const SKLineData& a, const SKLineData& b) {
     return {};
 }
 
-// Reads text as a page answer of code (504 minute, 505 day) into lists already holding `held`
-// bars, under cap. A text the reader declines must leave its list as it was; a text it takes must
-// parse into a page of code that the parsed reader reads into the same bars and counts.
+// The instrument of the continuous-contract queries read here.
+inline constexpr char kContinuousCode[] = "rb2410";
+
+// Reads text as an answer of code (504 minute page, 505 day page, 50011 continuous days, 50005
+// continuous minutes) into lists already holding `held` bars, under cap. A text the reader
+// declines must leave its list as it was; a text it takes must parse into an answer of code that
+// the parsed reader reads into the same bars and counts.
 inline SPageDiff ComparePageReads(std::string_view text, int code, size_t held, size_t cap) {
     namespace jr = qvEngine::JsonRead;
     BarList fast;
@@ -45,7 +49,10 @@ inline SPageDiff ComparePageReads(std::string_view text, int code, size_t held, 
     }
     BarList slow = fast;
     SPageDiff diff;
-    const std::optional<SPageRead> got = ReadPageText(text, code, fast, cap);
+    const bool continuous = code == 50011 || code == 50005;
+    const std::optional<SPageRead> got =
+        continuous ? ReadContinuousText(text, code, kContinuousCode, fast, cap)
+                   : ReadPageText(text, code, fast, cap);
     diff.taken = got.has_value();
     if (!got) {
         if (fast.size() != held) {
@@ -59,12 +66,15 @@ inline SPageDiff ComparePageReads(std::string_view text, int code, size_t held, 
         return diff;
     }
     const Json::Value& state = jr::At(answer, 2);
-    if (jr::Int(jr::At(answer, 0), -1) != code || jr::Int(jr::At(state, 0), -1) != kHistoryPage) {
-        diff.difference = "a taken text is no page of its code";
+    if (jr::Int(jr::At(answer, 0), -1) != code ||
+        (!continuous && jr::Int(jr::At(state, 0), -1) != kHistoryPage)) {
+        diff.difference = "a taken text is no answer of its code";
         return diff;
     }
-    const SPageRead want = code == 504 ? ReadMinutePage(jr::At(state, 1), slow, cap)
-                                       : ReadDayPage(jr::At(state, 1), slow, cap);
+    const SPageRead want =
+        continuous    ? ReadContinuousBars(state, kContinuousCode, code == 50005, slow, cap)
+        : code == 504 ? ReadMinutePage(jr::At(state, 1), slow, cap)
+                      : ReadDayPage(jr::At(state, 1), slow, cap);
     if (got->added != want.added || got->dropped != want.dropped || got->full != want.full) {
         diff.difference = "counts " + std::to_string(got->added) + "/" +
                           std::to_string(got->dropped) + "/" + std::to_string(got->full) +

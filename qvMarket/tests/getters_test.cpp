@@ -21,7 +21,7 @@ protected:
             {"code":"ag2406","id":8,"price_tick":0.5,"exchange_id":"SHFE"},
             {"code":"cl2405","id":9,"exchange_id":"NYMEX","product_code":"cl","contract_month":"202405",
              "delivery_month":4},
-            {"code":"noexch","id":10}])"),
+            {"code":"noexch","id":10},{"code":"ag2412","id":12,"product_code":"ag"}])"),
                         all);
         node_.ReplaceInstruments(false, std::move(all));
         InstrumentMap subscribed;
@@ -87,8 +87,9 @@ TEST_F(GettersTest, ExchangeAndVarietyLookUps) {
     const Case cases[] = {
         {"ag2406", 1, 1, "ag"},  // domestic without product code: the code less 4 characters
         {"cl2405", 6, 0, "cl"}, {"m2409", 2, 1, ""},  // 5 characters: "m" is what is left
-        {"noexch", 0, 0, ""},  // neither an exchange nor a variety: no look-up loops
-        {"rb", 1, 1, ""},      // a variety code
+        {"noexch", 0, 0, ""},    // neither an exchange nor a variety: no look-up loops
+        {"ag2412", 1, 1, "ag"},  // no exchange of its own: its variety's, for both questions
+        {"rb", 1, 1, ""},        // a variety code
         {"sc", 6, 0, ""},       {"zz", 0, 0, ""},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 
 #include "LinkNetwork.h"
 #include "MarketFixture.h"
+#include "MarketResults.h"
 #include "history/KLineHistoryCmds.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
@@ -21,12 +22,17 @@ namespace {
 
 constexpr unsigned kDown = hostLib::CMD_LINK_MARKET_DOWN;
 
-class KdataRecorder : public qvEngine::IKdataObserver {
+// A query's own observer that also carries a key, so that it reads the failure flag.
+class KdataRecorder : public qvEngine::IKdataObserver, public qvEngine::IKdataNotifyObserver {
 public:
     void Update(std::vector<qvEngine::RefPtr<SKLineData>>& bars, int code) override {
         calls.push_back({bars.size(), code});
+        failed.push_back(Failed);
     }
+    void Update(std::vector<qvEngine::RefPtr<SKLineData>>&, SKLineResult&) override {}
+    using qvEngine::IKdataObserver::Update;
     std::vector<std::pair<size_t, int>> calls;
+    std::vector<int> failed;
 };
 
 // A page of day bars of rb2410 for the given trading days ("2024-03-04" ...).
@@ -145,6 +151,60 @@ TEST_F(HistoryCmdsTest, PagesAreMergedIntoTheSeriesAtTheEnd) {
     EXPECT_EQ(node_->GetSubscribedInstruments()["rb2410"]->PreSettlementPrice, 3005);
 }
 
+// The 505 end fills a subscribed instrument's missing pre-settlement price with the average of
+// the latest bar before the trading day: a previous day's bar, never today's nor a later one.
+TEST_F(HistoryCmdsTest, DayQueryFillsTheMissingPreSettlementFromThePreviousDay) {
+    struct Bar {
+        const char* day;
+        int avg;
+    };
+    struct Case {
+        const char* what;
+        int64_t tradingDay;  // seconds of the node's trading day of rb2410; 0: none known
+        int64_t held;        // pre-settlement price before the query
+        std::vector<Bar> bars;
+        int64_t want;
+    };
+    const int64_t mar6 = 1709683200;  // 2024-03-06 00:00 UTC
+    const Case cases[] = {
+        {"the day before today",
+         mar6,
+         0,
+         {{"2024-03-04", 3001}, {"2024-03-06", 3003}, {"2024-03-05", 3002}, {"2024-03-07", 3004}},
+         3002},
+        {"no trading day: the latest of all",
+         0,
+         0,
+         {{"2024-03-04", 3001}, {"2024-03-07", 3004}, {"2024-03-05", 3002}},
+         3004},
+        {"equal days: the first", mar6, 0, {{"2024-03-05", 3002}, {"2024-03-05", 3009}}, 3002},
+        {"only today and later: none", mar6, 0, {{"2024-03-06", 3003}, {"2024-03-08", 3005}}, 0},
+        {"a price held: kept", mar6, 2999, {{"2024-03-05", 3002}}, 2999},
+        {"a negative price: filled", mar6, -1, {{"2024-03-05", 3002}}, 3002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TradingdayParam days;
+        days.Code = CMD_TRADING_DAYS;
+        if (c.tradingDay != 0) {
+            days.Days["rb2410"] = c.tradingDay;
+        }
+        node_->Update(&days);
+        node_->GetSubscribedInstruments()["rb2410"]->PreSettlementPrice = c.held;
+        ASSERT_EQ(node_->QueryAllDayKLine({0, "rb2410"}), CMD_RET_SENT);
+        std::string items;
+        for (const Bar& bar : c.bars) {
+            items += std::string(items.empty() ? "" : ",") + R"({"seq":1,"trading_day":")" +
+                     bar.day + R"(","kline":["rb2410",3000,3010,3020,2990,)" +
+                     std::to_string(bar.avg) + ",4]}";
+        }
+        const Json::Value request = LastSent();
+        Answer(kDown, request, "[10003,[" + items + "]]");
+        Answer(kDown, request, "[0]");
+        EXPECT_EQ(node_->GetSubscribedInstruments()["rb2410"]->PreSettlementPrice, c.want);
+    }
+}
+
 TEST_F(HistoryCmdsTest, ObserverOnlyQueriesLeaveTheSeriesAlone) {
     KdataRecorder observer;
     node_->QueryDayKLine({0, "rb2410"}, 20240304, 20240306, &observer);
@@ -153,6 +213,7 @@ TEST_F(HistoryCmdsTest, ObserverOnlyQueriesLeaveTheSeriesAlone) {
     Answer(kDown, request, "[0]");
     ASSERT_EQ(observer.calls.size(), 1u);
     EXPECT_EQ(observer.calls[0], std::make_pair(size_t{1}, 505));
+    EXPECT_EQ(observer.failed, std::vector<int>{0});
     EXPECT_EQ(Series()->GetFirstDay(), 0u);
 }
 
@@ -202,12 +263,15 @@ TEST_F(HistoryCmdsTest, EndsWithoutTheLastPageKeepWhatCameAndWithdrawTheCommand)
         EXPECT_TRUE(cmd->Ended()) << name;
         EXPECT_FALSE(hostLib::CommandMgr::Instance()->IsPending(cmd->GetId())) << name;
         EXPECT_FALSE(node_->MarketDown().HasUser(*cmd)) << name;
-        EXPECT_TRUE(observer.calls.empty()) << name;  // not told of a finished query
+        // The caller hears the bars that came, once, as failed.
+        const size_t came = how == kPageCap ? 3 : 1;  // up to the cap
+        EXPECT_EQ(observer.calls, (std::vector<std::pair<size_t, int>>{{came, 505}})) << name;
+        EXPECT_EQ(observer.failed, std::vector<int>{1}) << name;
         // The bars that came reached the series; the series is whole.
         EXPECT_EQ(DayHigh(20240304), 4000 + index) << name;
         // A late last page changes nothing.
         Answer(kDown, request, "[0]");
-        EXPECT_TRUE(observer.calls.empty()) << name;
+        EXPECT_EQ(observer.calls.size(), 1u) << name;
         net_->down_state = LINKSTATE_CLOSED;
     }
 }
@@ -301,6 +365,47 @@ TEST_F(HistoryCmdsTest, DealDownloadIsStoredAndReadBack) {
     node_->QueryDealMarketData("rb2410", {20240305}, requested, &observer);
     EXPECT_TRUE(requested.empty());
     EXPECT_EQ(observer.got.back(), std::make_pair(0, 2));
+}
+
+TEST_F(HistoryCmdsTest, DealDownloadWhoseStoreFailsIsAFailedDownload) {
+    // The store lies under a plain file: it cannot be opened.
+    const std::string blocker = scratch_ + "/not-a-folder";
+    std::FILE* f = std::fopen(blocker.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    hostLib::CLocalDB::SetStorePath(blocker + "/local.db");
+    qvEngine::RefPtr<SDealInfo> deal = new SDealInfo;
+    deal->TradingDay = 20240307;
+    deal->Time = 1709780000;
+    node_->AddDealMarketData("rb2410", {deal});
+
+    DownRecorder observer;
+    std::set<std::string> requested;
+    node_->QueryDealMarketData("rb2410", {20240307}, requested, &observer);
+    ASSERT_EQ(requested, std::set<std::string>{"20240307"});
+    const size_t sent = Sent(kDown).size();
+    hostLib::CommandMgr::Instance()->Dispatch(hostLib::FEEDBACK_MARKET_DOWN, "[0,0]", 5);
+    EXPECT_EQ(observer.got, (std::vector<std::pair<int, int>>{{-1, 1}}));
+    EXPECT_TRUE(node_->GetQueryingDealDates()["rb2410"].empty());
+
+    // Not marked stored: with the store back, the day is fetched again.
+    hostLib::CLocalDB::SetStorePath(scratch_ + "/local.db");
+    requested.clear();
+    node_->QueryDealMarketData("rb2410", {20240307}, requested, &observer);
+    EXPECT_EQ(requested, std::set<std::string>{"20240307"});
+    EXPECT_EQ(Sent(kDown).size(), sent + 1);
+}
+
+TEST_F(HistoryCmdsTest, DealDownloadOfADayThatIsNoDateIsRefused) {
+    for (unsigned long bad : {20240230ul, 20241301ul, 20240100ul, 0ul, 99999999999ul}) {
+        SCOPED_TRACE(bad);
+        DownRecorder observer;
+        std::set<std::string> requested{"stale"};
+        EXPECT_EQ(node_->QueryDealMarketData("rb2410", {20240229, bad}, requested, &observer), 0);
+        EXPECT_TRUE(requested.empty());
+        EXPECT_TRUE(node_->GetQueryingDealDates()["rb2410"].empty());
+        EXPECT_TRUE(Sent(kDown).empty());
+    }
 }
 
 TEST_F(HistoryCmdsTest, DealDownloadCutOffOrNotSentStoresNothing) {

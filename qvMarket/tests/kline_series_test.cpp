@@ -110,34 +110,53 @@ TEST_F(SeriesTest, WhichTicksMakeBars) {
         int type;
         uint32_t volume;
         uint32_t delta;
+        int64_t price;
+        int64_t time;  // 0: the decoder found no real time
         bool bar;
     };
     const Case cases[] = {
-        {"traded real-time tick", "rb2410", MARKET_INFO_REALTIME, 10, 2, true},
-        {"no new volume", "rb2410", MARKET_INFO_REALTIME, 10, 0, false},
-        {"no volume at all", "rb2410", MARKET_INFO_REALTIME, 0, 0, false},
-        {"recent-history tick", "rb2410", MARKET_INFO_RECENT, 10, 2, false},
-        {"product class 2 without volume", "fu2409", MARKET_INFO_REALTIME, 0, 0, true},
-        {"other type", "rb2410", 0, 10, 2, false},
+        {"traded real-time tick", "rb2410", MARKET_INFO_REALTIME, 10, 2, 3010, kMonday, true},
+        {"no new volume", "rb2410", MARKET_INFO_REALTIME, 10, 0, 3010, kMonday, false},
+        {"no volume at all", "rb2410", MARKET_INFO_REALTIME, 0, 0, 3010, kMonday, false},
+        {"recent-history tick", "rb2410", MARKET_INFO_RECENT, 10, 2, 3010, kMonday, false},
+        {"product class 2 without volume", "fu2409", MARKET_INFO_REALTIME, 0, 0, 3010, kMonday,
+         true},
+        {"product class 2 without a price", "fu2409", MARKET_INFO_REALTIME, 0, 0, 0, kMonday,
+         false},
+        {"traded tick without a price", "rb2410", MARKET_INFO_REALTIME, 10, 2, 0, kMonday, false},
+        {"traded tick without a time", "rb2410", MARKET_INFO_REALTIME, 10, 2, 3010, 0, false},
+        {"other type", "rb2410", 0, 10, 2, 3010, kMonday, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CKLineData s(&node_, {0, c.code});
         qvEngine::RefPtr<SMarketInfo> t =
-            MakeTick(c.code, {kMonday, 20240304, 3010, c.volume, c.delta, 0});
+            MakeTick(c.code, {c.time, 20240304, c.price, c.volume, c.delta, 0});
         t->Type = c.type;
         t->PreSettlementPrice = 2995;
         s.OnTick(t.get());
         EXPECT_EQ(s.GetMinFirst() != 0, c.bar);
         EXPECT_EQ(s.GetDayFirst() != 0, c.bar);
         const bool snapshot = c.type == MARKET_INFO_REALTIME || c.type == MARKET_INFO_RECENT;
-        EXPECT_EQ(s.GetLastPrice(), snapshot ? 3010 : 0);
+        EXPECT_EQ(s.GetLastPrice(), snapshot ? c.price : 0);
         EXPECT_EQ(s.GetPreSettlementPrice(20240304), snapshot ? 2995 : 0);
     }
     // A tick of another code is not the series' business.
     CKLineData s(&node_, {0, "rb2410"});
     s.OnTick(MakeTick("rb2411", {kMonday, 20240304, 3010, 10, 2, 0}).get());
     EXPECT_EQ(s.GetLastPrice(), 0);
+}
+
+TEST_F(SeriesTest, AClass2TickWithoutAPriceLeavesTheMinuteAndLastPrice) {
+    CKLineData s(&node_, {0, "fu2409"});
+    ASSERT_TRUE(s.ProductClass2());
+    s.OnTick(MakeTick("fu2409", {kMonday + 60, 20240304, 3010, 0, 0, 0}).get());
+    s.OnTick(MakeTick("fu2409", {kMonday + 70, 20240304, 0, 0, 0, 0}).get());
+    ASSERT_EQ(s.GetMinFirst(), C);
+    const SKLineBar& m = *s.GetMinBar(C);
+    EXPECT_EQ((std::pair{m.Low, m.Close}), (std::pair<int64_t, int64_t>{3010, 3010}));
+    EXPECT_EQ(s.GetDayBar(C)->Close, 3010);
+    EXPECT_EQ(s.GetLastPrice(), 3010);
 }
 
 TEST_F(SeriesTest, DepthLevelsFollowTheLatestTick) {

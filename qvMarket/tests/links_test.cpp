@@ -64,25 +64,38 @@ TEST_F(LinksTest, OneMarketServerIsConnectedAtOnceWithoutATest) {
     EXPECT_NE(net_->market_callbacks.OnClosed, nullptr);
 }
 
-// Which server the choice takes, and how long the calling thread waits for it.
-TEST_F(LinksTest, TheFirstServerToConnectIsChosenWithoutWaitingTheFullWait) {
+// Which server the choice takes, and how long the calling thread waits for it. Only a server
+// that answers a ping round is chosen; with none answering the user is refused.
+TEST_F(LinksTest, TheFirstServerToAnswerIsChosenWithoutWaitingTheFullWait) {
     struct Case {
         const char* name;
         SServerScript a, b, c;  // ports 7001, 7002, 7003
-        int chosenPort;
-        int maxWaitMs;  // the choice wait is 600 ms
+        int chosenPort;         // 0: none chosen, the user refused
+        int maxWaitMs;          // the choice wait is 600 ms
     };
     const Case cases[] = {
-        {"fastest connect wins", {50, true, 50}, {5, true, 5}, {20, true, 20}, 7002, 400},
-        {"the fastest refuses: the next", {50, true, 50}, {5, false}, {20, true, 20}, 7003, 400},
-        {"none connects: the smallest latency",
-         {5, false, 40},
-         {5, false, -1},
-         {5, false, 9},
+        // Margins of hundreds of milliseconds: a loaded machine may start a thread late.
+        {"first answer wins", {300, true, 50, 0}, {5, true, 5, 0}, {150, true, 20, 0}, 7002, 400},
+        {"a silent server that connects first loses",
+         {5, true, 5},
+         {30, true, 30, 10},
+         {300, true, 60, 0},
+         7002,
+         400},
+        {"the fastest refuses: the next",
+         {300, true, 50, 0},
+         {5, false},
+         {20, true, 20, 0},
          7003,
          400},
-        {"none measured: the first", {5, false}, {5, false}, {5, false}, 7001, 400},
-        {"nothing ends before the wait", {5000}, {5000}, {5000}, 7001, 1500},
+        {"all silent: none, once every test ended",
+         {5, true, 5},
+         {5, true, 9},
+         {5, true, 7},
+         0,
+         400},
+        {"none connects: none", {5, false, 40}, {5, false, -1}, {5, false, 9}, 0, 400},
+        {"nothing ends before the wait", {5000}, {5000}, {5000}, 0, 1500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,26 +105,35 @@ TEST_F(LinksTest, TheFirstServerToConnectIsChosenWithoutWaitingTheFullWait) {
         MarketServers({{7001, c.a}, {7002, c.b}, {7003, c.c}});
         User user;
         const auto start = Clock::now();
-        EXPECT_EQ(node_->AddMarketUser(&user), 1);
+        EXPECT_EQ(node_->AddMarketUser(&user), c.chosenPort != 0 ? 1 : 0);
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_LT(waited, c.maxWaitMs);
-        EXPECT_EQ(net_->market_connects, (std::vector<Addr>{{"10.0.0.1", c.chosenPort}}));
+        const std::vector<Addr> connects =
+            c.chosenPort != 0 ? std::vector<Addr>{{"10.0.0.1", c.chosenPort}} : std::vector<Addr>{};
+        EXPECT_EQ(net_->market_connects, connects);
         EXPECT_EQ(net_->threads.load(), 0);  // every test was stopped and its thread ended
     }
 }
 
-// The wait running out and a test connecting at that moment: whichever wins, the server
-// connected is the one recorded as chosen, and later connections go there too.
-TEST_F(LinksTest, WaitEndAndALateConnectionDecideOnce) {
+// The wait running out and a test answering at that moment: whichever wins, the server connected
+// is the one recorded as chosen, and later connections go there too; when the wait won, nothing
+// is connected and the next user chooses again.
+TEST_F(LinksTest, WaitEndAndALateAnswerDecideOnce) {
     for (int round = 0; round < 30; ++round) {
         TearDown();
         SetUp();
         node_->MarketServer().SetChoiceWaitMs(5);
-        MarketServers({{7001, {5, true, 90}}, {7002, {4, true, 80}}, {7003, {5000, true, 1}}});
+        MarketServers(
+            {{7001, {5, true, 90, 0}}, {7002, {4, true, 80, 0}}, {7003, {5000, true, 1, 0}}});
         User user;
-        node_->AddMarketUser(&user);
+        const int added = node_->AddMarketUser(&user);
         const int chosen = node_->MarketServer().Chosen();
+        if (chosen == -1) {
+            ASSERT_EQ(added, 0);
+            ASSERT_TRUE(net_->market_connects.empty());
+            continue;
+        }
         ASSERT_GE(chosen, 100);
         ASSERT_EQ(net_->market_connects.size(), 1u);
         EXPECT_EQ(net_->market_connects[0].second, 7001 + chosen - 100);
@@ -130,9 +152,9 @@ TEST_F(LinksTest, TestThreadsHaveACapWhateverTheListHolds) {
         net_->scripts[port] = {5, false};
     }
     User user;
-    node_->AddMarketUser(&user);
+    EXPECT_EQ(node_->AddMarketUser(&user), 0);  // none answers
     EXPECT_EQ(net_->tests_made, kSpeedTestThreadCap);
-    EXPECT_EQ(net_->market_connects, (std::vector<Addr>{{"10.0.0.1", 7000}}));
+    EXPECT_TRUE(net_->market_connects.empty());
 }
 
 TEST_F(LinksTest, MarketUsersKeepTheLinkOpenUntilTheLastLeaves) {

@@ -2,9 +2,12 @@
 // the grouped reference queries it starts and how their answers fill or keep the stores.
 #include <gtest/gtest.h>
 
+#include "LinkNetwork.h"
 #include "MarketFixture.h"
 #include "MarketInitial.h"
+#include "MarketResults.h"
 #include "hostLib/CodingConv.h"
+#include "hostLib/CommandLinks.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/json/JsonText.h"
@@ -18,6 +21,20 @@ using hostLib::CMD_LINK_TRADE;
 
 class LoginTest : public MarketFixture {
 protected:
+    MarketNetwork* MakeNetwork() override { return net_ = new LinkNetwork; }
+    void SetUp() override {
+        MarketFixture::SetUp();
+        // Both market servers of the log-in answer their speed test; the market link takes all.
+        net_->scripts[7101] = {0, true, 5, 0};
+        net_->scripts[7102] = {0, true, 9, 0};
+        hostLib::SetLinkSender(hostLib::CMD_LINK_MARKET, [this](const char* data, int length, int) {
+            if (net_->market_state == LINKSTATE_CLOSED) {
+                return 0;
+            }
+            sent_[hostLib::CMD_LINK_MARKET].emplace_back(data, static_cast<size_t>(length));
+            return 1;
+        });
+    }
     // Logs in and answers 5014 with R; returns the loading observer's notices.
     void LogInAnswering(const std::string& r) {
         SetMarketEntry("10.0.0.1", 7001, "10.0.0.2", 7002);
@@ -35,7 +52,18 @@ protected:
         }
     }
 
+    // Answers the subscribed-instrument list of the log-in (sent on the market link) with R.
+    void AnswerSubscribedList(const std::string& r) {
+        const std::vector<Json::Value> sent = Sent(hostLib::CMD_LINK_MARKET);
+        ASSERT_EQ(sent.size(), 1u);
+        const std::string wire = hostLib::CCodingConv::UTF8ToGBK(
+            "[" + qvEngine::JsonText::Write(sent[0][0]) + "," + r + "]");
+        hostLib::CommandMgr::Instance()->Dispatch(hostLib::FEEDBACK_MARKET, wire.data(),
+                                                  static_cast<int>(wire.size()));
+    }
+
     LoadingRecorder loading_;
+    LinkNetwork* net_ = nullptr;
 };
 
 constexpr const char kVarieties[] =
@@ -96,9 +124,11 @@ TEST_F(LoginTest, PassedLogInFillsServerListsAndLoadsReferenceData) {
     EXPECT_FALSE(network_->auth_open);  // the market-authentication link is closed
 
     AnswerReferenceQueries({{7008, kVarieties}, {7033, kZones}, {7311, kDays}, {7032, kSignals}});
+    AnswerSubscribedList(R"([10000,[{"code":"rb2410","id":1}]])");
     ASSERT_FALSE(loading_.got.empty());
     EXPECT_EQ(loading_.got.back().finished, 1);
     EXPECT_EQ(loading_.got.back().percent, 100);
+    EXPECT_EQ(loading_.got.back().text, "加载完成");
 
     // The getters answer from what the servers sent.
     EXPECT_EQ(node_->GetVarieties().size(), 2u);
@@ -111,6 +141,64 @@ TEST_F(LoginTest, PassedLogInFillsServerListsAndLoadsReferenceData) {
     std::vector<qvEngine::SSigTime> signals;
     node_->GetTradingSigs("rb", signals);
     EXPECT_EQ(signals.size(), 7u);
+}
+
+// A step of the reference loading that fails is told, and the log-in never hears "加载完成".
+TEST_F(LoginTest, AFailedLoadingStepHoldsBackTheCompletion) {
+    struct Case {
+        const char* what;
+        int failing;        // the reference query answered with an error; 0: none
+        bool subscribedOk;  // the subscribed-instrument list answered
+        const char* told;   // the failure text the loading observer hears
+    };
+    const Case cases[] = {
+        {"varieties refused", 7008, true, "行情数据加载失败:品种查询失败"},
+        {"signals refused", 7032, true, "行情数据加载失败:品种查询失败"},
+        {"subscribed list refused", 0, false, "获取已订阅合约列表失败:订阅查询失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        sent_.clear();
+        loading_.got.clear();
+        SetUp();
+        LogInAnswering(R"([10000,[["127.0.0.1:7101","127.0.0.2:7102"],"127.0.0.3:7103"]])");
+        std::map<int, std::string> answers = {
+            {7008, kVarieties}, {7033, kZones}, {7311, kDays}, {7032, kSignals}};
+        if (c.failing != 0) {
+            answers[c.failing] = R"([10001,"品种查询失败"])";
+        }
+        AnswerReferenceQueries(answers);
+        AnswerSubscribedList(c.subscribedOk ? R"([10000,[{"code":"rb2410","id":1}]])"
+                                            : R"([10001,"订阅查询失败"])");
+        ASSERT_FALSE(loading_.got.empty());
+        bool told = false;
+        std::string texts;
+        for (const qvEngine::SLoadingInfo& info : loading_.got) {
+            told = told || info.text == c.told;
+            texts += info.text + "|";
+            EXPECT_EQ(info.finished, 0) << info.text;
+        }
+        EXPECT_TRUE(told) << texts;
+    }
+}
+
+// Market servers that accept and never answer: none is chosen, the subscribed list is not sent and
+// the log-in hears the failure at once, never the completion.
+TEST_F(LoginTest, SilentMarketServersFailTheLogInWithoutCompleting) {
+    net_->scripts[7101] = {0, true, 5};
+    net_->scripts[7102] = {0, true, 9};
+    LogInAnswering(R"([10000,[["127.0.0.1:7101","127.0.0.2:7102"],"127.0.0.3:7103"]])");
+    AnswerReferenceQueries({{7008, kVarieties}, {7033, kZones}, {7311, kDays}, {7032, kSignals}});
+    EXPECT_TRUE(Sent(hostLib::CMD_LINK_MARKET).empty());
+    EXPECT_TRUE(net_->market_connects.empty());
+    ASSERT_FALSE(loading_.got.empty());
+    bool told = false;
+    for (const qvEngine::SLoadingInfo& info : loading_.got) {
+        told = told || info.text == std::string(kSubscribedListFailed) + kMarketLinkDown;
+        EXPECT_EQ(info.finished, 0) << info.text;
+    }
+    EXPECT_TRUE(told);
 }
 
 TEST_F(LoginTest, AnyStatusButSuccessIsARefusal) {

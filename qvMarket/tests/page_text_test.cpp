@@ -12,9 +12,14 @@
 namespace market::test {
 namespace {
 
-// An answer of code around the items.
+bool Continuous(int code) {
+    return code == 50011 || code == 50005;
+}
+
+// An answer of code around the items: a page, or a whole continuous-contract answer.
 std::string Answer(const std::string& items, int code = 504) {
-    return "[" + std::to_string(code) + ",\"12\",[10003,[" + items + "]]]";
+    return "[" + std::to_string(code) + ",\"12\"," + (Continuous(code) ? "[" : "[10003,[") + items +
+           (Continuous(code) ? "]]" : "]]]");
 }
 
 // An answer holding one minute item of 2024-03-04: sequence, further members and bar as written.
@@ -81,6 +86,34 @@ TEST(PageText, EdgeTextsAreReadAlikeOrDeclined) {
         {"another status", "[504,\"12\",[10004,[" + kItem + "]]]", false, 0},
         {"another code", Answer(kItem, 505), false, 0},
         {"a further element", "[504,\"12\",[10003,[" + kItem + "]],1]", false, 0},
+        // Continuous-contract answers: the five prices above 0, the query's code, no paging.
+        {"continuous days",
+         Answer(R"({"trading_day":"2024-03-04","dkline":["x",1,2,3,4,5,-6]},)"
+                R"({"date":"2024-03-05","dkline":["rb",1,2,3,0,5,6]},)"
+                R"({"dkline":["rb",1,2,3,4,5,6]})", 50011), true, 1, 50011},
+        {"trading day wins over date",
+         Answer(R"({"date":"2024-03-05","trading_day":"2024-03-04","kline":["rb",1,2,3,4,5,6]})",
+                505), true, 1, 505},
+        {"continuous: trading day wins over date",
+         Answer(R"({"trading_day":"2024-03-04","date":"2024-03-05","dkline":["rb",1,2,3,4,5,6]})",
+                50011), true, 1, 50011},
+        {"continuous days take no kline",
+         Answer(R"({"trading_day":"2024-03-04","kline":["rb",1,2,3,4,5,6]})", 50011), false, 0,
+         50011},
+        {"continuous days take no sequence",
+         Answer(R"({"sequence":1,"trading_day":"2024-03-04","dkline":["rb",1,2,3,4,5,6]})",
+                50011), false, 0, 50011},
+        {"continuous minutes over midnight",
+         Answer(R"({"sequence":-180,"trading_day":"2024-03-04","kline":["rb",1,2,3,4,5,6]},)"
+                R"({"sequence":30,"date":"2024-03-04","kline":["rb",1,2,3,4,5,6]},)"
+                R"({"trading_day":"2024-03-04","kline":["rb",1,2,3,4,5,6]})", 50005), true, 2,
+         50005},
+        {"continuous minutes take no seq",
+         Answer(R"({"seq":1,"trading_day":"2024-03-04","kline":["rb",1,2,3,4,5,6]})", 50005),
+         false, 0, 50005},
+        {"continuous answer of a page's shape", Answer(kItem, 504).replace(1, 3, "50005"), false,
+         0, 50005},
+        {"continuous answer of another code", Answer(kItem, 50005), false, 0, 50011},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -89,7 +122,11 @@ TEST(PageText, EdgeTextsAreReadAlikeOrDeclined) {
         EXPECT_EQ(diff.difference, "") << c.name;
         if (c.taken) {
             BarList bars;
-            EXPECT_EQ(ReadPageText(c.text, c.code, bars, 100)->added, c.added) << c.name;
+            const std::optional<SPageRead> read =
+                Continuous(c.code) ? ReadContinuousText(c.text, c.code, kContinuousCode, bars, 100)
+                                   : ReadPageText(c.text, c.code, bars, 100);
+            ASSERT_TRUE(read.has_value()) << c.name;
+            EXPECT_EQ(read->added, c.added) << c.name;
         }
     }
 }
@@ -142,10 +179,11 @@ std::string RandomPage(std::mt19937& rng, int code) {
     const int count = pick(12);
     for (int i = 0; i < count; ++i) {
         std::vector<std::string> members;
-        if (pick(6) != 0) {
+        // Continuous-contract days take no sequence, continuous minutes no "seq": now and then.
+        if (code == 50011 ? pick(20) == 0 : pick(6) != 0) {
             members.push_back("\"sequence\":" + ws() + number());
         }
-        if (pick(8) == 0) {
+        if (Continuous(code) ? pick(40) == 0 : pick(8) == 0) {
             members.push_back("\"seq\":" + number());
         }
         if (pick(8) != 0) {
@@ -153,12 +191,16 @@ std::string RandomPage(std::mt19937& rng, int code) {
                               days[pick(9)] + "\"");
         }
         if (pick(10) != 0) {
+            const char* name = code == 50011 ? "\"dkline\":" : "\"kline\":";
+            if (pick(30) == 0) {
+                name = code == 50011 ? "\"kline\":" : "\"dkline\":";  // the other answer's
+            }
             std::string bar = "[" + ws() + (pick(10) == 0 ? "7" : "\"rb2410\"");
             const int fields = pick(8) == 0 ? 5 + pick(4) : 6;
             for (int f = 0; f < fields; ++f) {
                 bar += "," + ws() + number() + ws();
             }
-            members.push_back("\"kline\":" + bar + "]");
+            members.push_back(name + bar + "]");
         }
         if (pick(30) == 0) {
             members.push_back(members.empty() ? "\"x\":1" : members.front());  // a member twice
@@ -182,7 +224,8 @@ TEST(PageText, RandomPagesAreReadAlike) {
     size_t taken = 0;
     size_t declined = 0;
     for (int round = 0; round < 3000; ++round) {
-        const int code = round % 3 == 0 ? 505 : 504;
+        static constexpr int kCodes[] = {504, 505, 504, 50011, 50005};
+        const int code = kCodes[round % 5];
         const std::string text = RandomPage(rng, code);
         const size_t cap = rng() % 4 == 0 ? rng() % 8 : 1000;
         const SPageDiff diff = ComparePageReads(text, code, rng() % 3, cap);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "QuoteNodeFixture.h"
+#include "quotes/TickStore.h"
 
 namespace market::test {
 namespace {
@@ -67,6 +68,91 @@ TEST_F(QuoteNodeTest, CumulativeFiguresBecomeDeltasAndOneMessageCarriesWaitingTi
     EXPECT_EQ(stored_[4]->TurnoverDelta, 400);
 }
 
+TEST_F(QuoteNodeTest, DeltasAcrossTradingDaysByArrivalOrder) {
+    struct STick {
+        uint32_t Day;
+        uint32_t Volume;
+    };
+    struct SCase {
+        const char* What;
+        std::vector<STick> Ticks;
+        std::vector<uint32_t> Deltas;  // of the stored ticks, in order
+    };
+    const uint32_t d1 = 20240305, d2 = 20240306;
+    const SCase cases[] = {
+        {"late tick of the previous day after the change",
+         {{d1, 1000}, {d1, 1010}, {d2, 5}, {d1, 1015}, {d2, 17}},
+         {0, 10, 5, 12}},
+        {"late tick before the new day's first", {{d1, 1000}, {d2, 5}, {d1, 1001}}, {0, 5}},
+        {"day 0 is no earlier day", {{d1, 1000}, {0, 4}, {d1, 6}}, {0, 4, 0}},
+        {"the first tick sets the day", {{d2, 50}, {d1, 60}, {d2, 55}}, {0, 5}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        bases_.clear();
+        stored_.clear();
+        for (const STick& t : c.Ticks) {
+            SQuoteSpec q = Quote(1, t.Volume, t.Volume * 10);
+            q.TradingDay = t.Day;
+            Feed(q);
+        }
+        Deliver();
+        std::vector<uint32_t> deltas;
+        for (const auto& tick : stored_) {
+            deltas.push_back(tick->VolumeDelta);
+        }
+        EXPECT_EQ(deltas, c.Deltas);
+    }
+}
+
+TEST_F(QuoteNodeTest, AMessageNobodyHandledIsPostedAgainWhileTicksWait) {
+    qvEngine::MessageMgr* manager = qvEngine::MessageMgr::Instance();
+    manager->UnReg(static_cast<qvEngine::MsgObserver*>(this));
+    Feed(Quote(1, 100, 1000));
+    Deliver();  // delivered, but nobody took the ticks
+    Feed(Quote(1, 110, 1100));
+    Deliver();
+    EXPECT_EQ(node_.PendingTickCount(), 2u);
+    manager->Reg(this, MSG_MARKET_TICK);
+    ASSERT_TRUE(qvEngine::MainLoop().RunUntil([&] { return stored_.size() == 2; },
+                                              std::chrono::seconds(30)));
+    EXPECT_EQ(messages_, 1);
+    // Taken: the next tick posts at once again.
+    Feed(Quote(1, 120, 1200));
+    Deliver();
+    EXPECT_EQ(messages_, 2);
+    EXPECT_EQ(stored_.size(), 3u);
+}
+
+TEST_F(QuoteNodeTest, PendingTicksBeyondTheBoundReplaceTheirCodesOlderOne) {
+    qvEngine::MessageMgr::Instance()->UnReg(static_cast<qvEngine::MsgObserver*>(this));
+    node_.SetMaxPendingTicks(4);
+    // rb2410 (1) and cu2409 (2) in turn, 10 lots and 100 of turnover a tick after the first.
+    uint32_t volume[3] = {0, 0, 0};
+    for (int k = 0; k < 20; ++k) {
+        const uint32_t id = 1 + k % 2;
+        volume[id] += 10;
+        Feed(Quote(id, volume[id], int64_t{volume[id]} * 10));
+    }
+    EXPECT_EQ(node_.PendingTickCount(), 4u);
+    ConsumePendingTicks(node_);
+    EXPECT_EQ(node_.ReplacedTickCount(), 16u);
+    ASSERT_EQ(stored_.size(), 4u);
+    // Nothing traded is lost: the last tick of each code carries what it replaced.
+    std::map<std::string, std::pair<uint32_t, int64_t>> traded;
+    for (const auto& tick : stored_) {
+        traded[tick->Code].first += tick->VolumeDelta;
+        traded[tick->Code].second += tick->TurnoverDelta;
+    }
+    EXPECT_EQ(traded["rb2410"], (std::pair<uint32_t, int64_t>{90, 900}));
+    EXPECT_EQ(traded["cu2409"], (std::pair<uint32_t, int64_t>{90, 900}));
+    EXPECT_EQ(stored_[2]->Volume, 100u);  // the newest tick of its code, in its code's place
+    EXPECT_EQ(stored_[3]->Volume, 100u);
+    // Taken: the list fills again from empty.
+    Feed(Quote(1, 110, 1100));
+    EXPECT_EQ(node_.PendingTickCount(), 1u);
+}
+
 TEST_F(QuoteNodeTest, UnknownInstrumentNumbersAreLoggedOnly) {
     Feed(Quote(99, 100, 1000));
     Feed(Quote(0, 5, 10));
@@ -92,6 +178,8 @@ TEST_F(QuoteNodeTest, MarketLogLines) {
     Feed(flat);
     Feed(dirty);
     Feed(Quote(1, 3, 30, "09:30:02.000"));  // backwards: still logged
+    EXPECT_TRUE(MarketLines().empty());     // a burst is written at the end of the loop's round
+    Deliver();
     const std::vector<std::string> lines = MarketLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "\t深度行情\t09:30:01.500\trb2410\t3500\t总手数:5 买1:3499 卖1:3501");
@@ -107,8 +195,20 @@ TEST_F(QuoteNodeTest, MarketLogLines) {
     odd["x\ty"] = in;
     node_.ReplaceInstruments(false, std::move(odd));
     Feed(Quote(8, 1, 1, "10:00:00"));
+    Deliver();
     EXPECT_EQ(MarketLines().back(),
               "\t深度行情\t10:00:00\tx\\x09y\t3500\t总手数:1 买1:3499 卖1:3501");
+}
+
+TEST_F(QuoteNodeTest, ABurstOfQuotesIsLoggedInBlocksByTheEndOfTheLoopRound) {
+    for (uint32_t k = 1; k <= CTickStore::kLogBatch + 1; ++k) {
+        Feed(Quote(1, k, k * 10));
+    }
+    EXPECT_EQ(MarketLines().size(), CTickStore::kLogBatch);  // a full block is written at once
+    Deliver();
+    const std::vector<std::string> lines = MarketLines();
+    ASSERT_EQ(lines.size(), CTickStore::kLogBatch + 1);
+    EXPECT_EQ(lines.back(), "\t深度行情\t10:00:00.000\trb2410\t3500\t总手数:65 买1:3499 卖1:3501");
 }
 
 TEST_F(QuoteNodeTest, ShortRecordsAreDroppedBeforeAnythingReadsThem) {
@@ -161,6 +261,27 @@ TEST_F(QuoteNodeTest, TradedTicksNextToASessionGetItsEdgeMinute) {
     }
 }
 
+TEST_F(QuoteNodeTest, QuotesBeforeTheTradingSignalsGetTheirMinutesOnceTheyCome) {
+    TradingSigParam none;
+    none.Code = CMD_TRADING_SIGNALS;
+    node_.Update(&none);
+    const int64_t day = 1709596800;  // 2024-03-05
+    Feed(Quote(3, 10, 100, "14:58:00.000"));
+    Feed(Quote(3, 20, 200, "15:02:00.000"));
+    Deliver();
+    ASSERT_EQ(stored_.size(), 2u);
+    EXPECT_EQ(stored_[1]->BarTime, 0);  // no sessions known yet
+
+    TradingSigParam signals;
+    signals.Code = CMD_TRADING_SIGNALS;
+    signals.Signals["au"] = {{0, 13 * 3600 + 1800}, {3, 15 * 3600}};
+    node_.Update(&signals);
+    Feed(Quote(3, 30, 300, "15:02:30.000"));
+    Deliver();
+    ASSERT_EQ(stored_.size(), 3u);
+    EXPECT_EQ(stored_[2]->BarTime, day + 14 * 3600 + 59 * 60);
+}
+
 TEST_F(QuoteNodeTest, InstrumentNumbersKeepTheirSearchOrder) {
     auto make = [](int id) {
         qvEngine::RefPtr<SInstrument> in = new SInstrument;
@@ -211,6 +332,9 @@ public:
             return {true, 0, 0};
         }
         STickBase& b = it->second;
+        if (day != 0 && day < b.TradingDay) {
+            return {false, 0, 0};
+        }
         if (b.TradingDay != day) {
             b = b.TradingDay != 0 ? STickBase{0, 0, day} : STickBase{turnover, volume, day};
         }
@@ -249,8 +373,9 @@ TEST_F(QuoteNodeTest, DeltaRulesMatchTheModelOverRandomTicks) {
         for (int step = 0; step < 400; ++step) {
             const uint32_t id = 1 + random() % 5;  // 4 and 5 are unknown
             const unsigned roll = random() % 100;
-            if (roll < 3) {
-                day = roll == 0 ? 0 : day + 1;  // a day change, now and then to day 0
+            if (roll < 4) {
+                // A day change, now and then to day 0 or back to the day before (a late tick).
+                day = roll == 0 ? 0 : (roll == 1 && day > 1 ? day - 1 : day + 1);
             }
             uint32_t& v = volume[id];
             int64_t& t = turnover[id];

@@ -152,17 +152,18 @@ TEST(QuoteRecord, TimeTextWithinItsTwelveBytes) {
         {"9:5:7", 20240305, true, day + 32707, "9:5:7"},
         {"09:30:01", 20240305, true, day + 34201, "09:30:01"},
         {" 09:30:01.5", 20240305, true, day + 34201, " 09:30:01.5"},
-        // A 12-digit run: the number stops at the field's end, never beyond it.
-        {"000000000009", 20240305, false, day + 9 * 3600, "000000000009"},
-        {"09:30", 20240305, false, day + 34200, "09:30"},
-        {"", 20240305, false, day, ""},
-        {"ab:cd:ef.ghi", 20240305, false, day, "ab:cd:ef.ghi"},
-        {"25:00:00.000", 20240305, false, day + 25 * 3600, "25:00:00.000"},
-        {"09:60:00.000", 20240305, false, day + 10 * 3600, "09:60:00.000"},
-        {"-1:00:00.000", 20240305, false, day - 3600, "-1:00:00.000"},
-        {"09:30:01.500", 20240230, false, day - 4 * 86400 + 34201, "09:30:01.500"},
+        // A 12-digit run: the number stops at the field's end, never beyond it. A date or time
+        // that is not real gives no time (0).
+        {"000000000009", 20240305, false, 0, "000000000009"},
+        {"09:30", 20240305, false, 0, "09:30"},
+        {"", 20240305, false, 0, ""},
+        {"ab:cd:ef.ghi", 20240305, false, 0, "ab:cd:ef.ghi"},
+        {"25:00:00.000", 20240305, false, 0, "25:00:00.000"},
+        {"09:60:00.000", 20240305, false, 0, "09:60:00.000"},
+        {"-1:00:00.000", 20240305, false, 0, "-1:00:00.000"},
+        {"09:30:01.500", 20240230, false, 0, "09:30:01.500"},
         {"09:30:01.500", 20240229, true, day - 5 * 86400 + 34201, "09:30:01.500"},
-        {std::string("09:3\0:01.500", 12), 20240305, false, day + 9 * 3600 + 180, "09:3"},
+        {std::string("09:3\0:01.500", 12), 20240305, false, 0, "09:3"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -180,7 +181,7 @@ TEST(QuoteRecord, TimeTextWithinItsTwelveBytes) {
     q.ActionDay = 0;
     const SRead zero = Read(QuoteBytes(q));
     EXPECT_FALSE(zero.Extra.TimeOk);
-    EXPECT_EQ(zero.Tick.Time, GmtTime(0, 0, 0, 9, 30, 1).GetTime());
+    EXPECT_EQ(zero.Tick.Time, 0);
 }
 
 TEST(QuoteRecord, TimeMatchesTheCalendarConversionOverManyDates) {

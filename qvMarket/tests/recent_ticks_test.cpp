@@ -2,6 +2,8 @@
 // its codes one request at a time into the node's pending ticks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "LinkNetwork.h"
 #include "MarketFixture.h"
 #include "history/RecentMarketCmd.h"
@@ -56,6 +58,45 @@ TEST(RecentTicks, FormsAndTheVolumeRule) {
     EXPECT_EQ(b.BidPrice[0], 3599);
     EXPECT_EQ(b.VolumeDelta, 30u);  // against the last accepted tick, not the dropped one
     EXPECT_EQ(b.TurnoverDelta, 600);
+}
+
+TEST(RecentTicks, ServerTextsAreReadWithCheckedReaders) {
+    struct SCase {
+        const char* What;
+        std::string Tick;
+        bool Read;
+    };
+    auto with = [](const std::string& from, const std::string& to) {
+        std::string tick = Tick(1, 100, 1000);
+        tick.replace(tick.find(from), from.size(), to);
+        return tick;
+    };
+    const SCase cases[] = {
+        {"as sent", Tick(1, 100, 1000), true},
+        {"hour beyond the int range", with("\"9:0:1.500\"", "\"99999999999:0:1.5\""), false},
+        {"minute 61", with("\"9:0:1.500\"", "\"9:61:1.5\""), false},
+        {"only hour and minute", with("\"9:0:1.500\"", "\"9:0\""), false},
+        {"no calendar date", with("20240305", "20240230"), false},
+        {"date with a sign", with("20240305", "\"+2024030\""), false},
+        {"code with a path", with("\"rb2410\"", "\"../rb\""), false},
+        {"empty code", with("\"rb2410\"", "\"\""), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<qvEngine::RefPtr<SMarketInfo>> ticks;
+        EXPECT_EQ(ReadRecentTicks(Parse("[" + c.Tick + "]"), ticks), c.Read ? 0u : 1u);
+        EXPECT_EQ(ticks.size(), c.Read ? 1u : 0u);
+    }
+}
+
+TEST(RecentTicks, TurnoverDeltasSaturateAtTheLimits) {
+    const std::string data = "[" + Tick(1, 100, INT64_MIN) + "," + Tick(2, 110, INT64_MAX) + "," +
+                             Tick(3, 120, INT64_MIN) + "]";
+    std::vector<qvEngine::RefPtr<SMarketInfo>> ticks;
+    ASSERT_EQ(ReadRecentTicks(Parse(data), ticks), 0u);
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(ticks[1]->TurnoverDelta, INT64_MAX);
+    EXPECT_EQ(ticks[2]->TurnoverDelta, INT64_MIN);
 }
 
 class RecentCmdTest : public MarketFixture {

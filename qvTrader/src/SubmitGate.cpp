@@ -3,6 +3,7 @@
 #include "hostLib/CommandMgr.h"
 #include "orders/OrderEntry.h"
 #include "orders/SubmitRequest.h"
+#include "qvEngine/records/StopLegPairs.h"
 #include "qvTraderImpl.h"
 
 using qvEngine::RefPtr;
@@ -25,7 +26,8 @@ int qvTraderImpl::SubmitOperate(SSubmitInfo* info, Observer* observer) {
     if (submit_check_ != nullptr && !submit_check_(info)) {
         return CMD_RET_REFUSED;
     }
-    if (std::string why; !qvtrader::LegsCanBeSent(*info, why)) {
+    if (std::string why; qvtrader::WritesLegs(*info) &&
+                         !LegsCanBeSent(info->TakeProfit.get(), info->StopLoss.get(), why)) {
         qvtrader::RefuseLocally(why, observer);
         return CMD_RET_REFUSED;
     }

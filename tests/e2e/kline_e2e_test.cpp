@@ -4,6 +4,8 @@
 // quotes-updated message, they become the minute and day bars of the K-line series.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "KLineBarTable.h"
@@ -120,6 +122,61 @@ TEST_F(KLineE2E, LiveQuotesBecomeMinuteAndDayBarsAcrossADayChangeAndANightSessio
         EXPECT_EQ(s->GetLastPrice(), 3600);
         EXPECT_EQ(s->GetPreSettlementPrice(D2), 3595);
     }
+}
+
+// Quotes that arrive before the trading signals (7032) have no sessions to be placed by; once the
+// signals arrive, the code's sessions are read again and a trade just after the close counts in
+// the session's last minute. The later quote comes under the number of rb2405 after another
+// code's subscription, on the same link.
+TEST_F(KLineE2E, QuotesBeforeTheTradingSignalsGetTheirMinutesOnceTheyArrive) {
+    market::TradingSigParam none;
+    none.Code = market::CMD_TRADING_SIGNALS;
+    node_.Update(&none);
+    const std::string script = script_ + ".late";
+    std::ofstream(script) << R"([
+      {"code": "rb2405", "price": 3500, "volume": 100, "turnover": 3500000, "time": "14:58:30.000"},
+      {"code": "rb2405", "price": 3502, "volume": 110, "turnover": 3535020, "time": "15:02:00.000"},
+      {"code": "ag2406", "number": 42, "price": 3505, "volume": 120, "turnover": 3570070,
+       "time": "15:02:30.000"}
+    ])";
+    auto server = StartSim("realtime_server.py", {"--instrument", "rb2405=42", "--script", script});
+    ASSERT_TRUE(server);
+    nettest::LinkMessages messages;
+    CRealMarketTCP link(network_, nullptr, qvNet::SRealMarketTiming{60000, 500});
+    ASSERT_EQ(link.Connect("127.0.0.1", server->Port(0)), 1);
+    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CONNECTED, 0})) << server->Stderr();
+    auto lastPrice = [&] {
+        const SInstrument* in = node_.GetInstrument("rb2405");
+        return in && in->LastTick ? in->LastTick->LastPrice : 0;
+    };
+    SRealMarketCmd sub;
+    sub.Code = RM_SUB;
+    sub.Items = {"rb2405"};
+    link.DoCommand(&sub);
+    ASSERT_TRUE(RunLoopUntil([&] { return lastPrice() == 3502; })) << server->Stderr();
+    EXPECT_EQ(node_.GetInstrument("rb2405")->LastTick->BarTime, 0);  // no sessions yet
+
+    market::TradingSigParam signals;
+    signals.Code = market::CMD_TRADING_SIGNALS;
+    signals.Signals["rb"] = {{0, -3 * 3600}, {1, 3600}, {0, 9 * 3600}, {3, 15 * 3600}};
+    node_.Update(&signals);
+    sub.Items = {"ag2406"};
+    link.DoCommand(&sub);
+    ASSERT_TRUE(RunLoopUntil([&] { return lastPrice() == 3505; })) << server->Stderr();
+    std::filesystem::remove(script);
+
+    EXPECT_EQ(node_.GetInstrument("rb2405")->LastTick->BarTime, At(kMar5, 14, 59, 0));
+    // clang-format off
+    const SBarRow minutes[] = {
+        {C,     At(kMar5, 15, 2, 0),  D1, 3502, 3502, 3502, 3502, 10, 35020, 0},
+        {C + 1, At(kMar5, 14, 59, 0), D1, 3505, 3505, 3505, 3505, 10, 35050, 0},
+    };
+    // clang-format on
+    IKLineData* s = node_.GetKLineData({0, "rb2405"});
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetMinFirst(), C);
+    ASSERT_EQ(s->GetMinLast(), C + 1);
+    ExpectBars(*s, minutes, {});
 }
 
 }  // namespace

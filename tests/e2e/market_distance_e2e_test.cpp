@@ -4,9 +4,9 @@
 // a market server for that server's distance (5, 20 or 50 ms each way). The time, network and
 // client-base plug-ins are loaded through the registry; the market node is made here.
 //
-// The market server is the first whose speed test connects, the real-time server the first to
-// answer a ping: both are the nearest server every time, or the next when the nearest refuses
-// (nothing listens on its port, and the refusal itself travels the distance).
+// The market server and the real-time server are both the first to answer a ping of their speed
+// tests: the nearest server every time, or the next when the nearest refuses (nothing listens on
+// its port, and the refusal itself travels the distance).
 #include <gtest/gtest.h>
 
 #include <map>

@@ -69,11 +69,16 @@ protected:
                        "127.0.0.1:" + std::to_string(gateway_->Port()), "--session-file",
                        SessionFile()})
                     .release();
-        market_auth_ =
-            Start("market_auth.py",
-                  {"--token-file", TokenFile(), "--market-server", "127.0.0.1:7101",
-                   "--market-server", "127.0.0.2:7102", "--market-down-server", "127.0.0.3:7103"})
-                .release();
+        // Two market servers that answer: the log-in's subscribed list goes to one of them.
+        Strings marketAuth = {"--token-file", TokenFile(), "--market-down-server",
+                              "127.0.0.3:7103"};
+        for (CSimProcess*& market : markets_) {
+            market = Start("market_server.py", {}).release();
+            ASSERT_NE(market, nullptr);
+            marketAuth.push_back("--market-server");
+            marketAuth.push_back("127.0.0.1:" + std::to_string(market->Port()));
+        }
+        market_auth_ = Start("market_auth.py", marketAuth).release();
 
         core_ = new qvCore;
         for (const char* module : kModules) {
@@ -102,6 +107,9 @@ protected:
         delete core_;
         core_ = nullptr;
         delete market_auth_;
+        for (CSimProcess* market : markets_) {
+            delete market;
+        }
         delete auth_;
         delete gateway_;
         hostLib::CLocalDB::Close();
@@ -141,6 +149,7 @@ protected:
     static CSimProcess* gateway_;
     static CSimProcess* auth_;
     static CSimProcess* market_auth_;
+    static CSimProcess* markets_[2];
     static qvCore* core_;
     static qvClientBase* base_;
     static qvNetwork* network_;
@@ -152,6 +161,7 @@ std::string MarketE2E::scratch_;
 CSimProcess* MarketE2E::gateway_ = nullptr;
 CSimProcess* MarketE2E::auth_ = nullptr;
 CSimProcess* MarketE2E::market_auth_ = nullptr;
+CSimProcess* MarketE2E::markets_[2] = {nullptr, nullptr};
 qvCore* MarketE2E::core_ = nullptr;
 qvClientBase* MarketE2E::base_ = nullptr;
 qvNetwork* MarketE2E::network_ = nullptr;
@@ -169,7 +179,8 @@ TEST_F(MarketE2E, LogInLoadsTheReferenceDataTheGettersAnswerFrom) {
 
     // The market log-in's server lists.
     const SServerList* servers = network_->GetServerList();
-    EXPECT_EQ(servers->Market, (std::set<SServerAddr>{{"127.0.0.1", 7101}, {"127.0.0.2", 7102}}));
+    EXPECT_EQ(servers->Market, (std::set<SServerAddr>{{"127.0.0.1", markets_[0]->Port()},
+                                                      {"127.0.0.1", markets_[1]->Port()}}));
     EXPECT_EQ(servers->MarketDown, (std::set<SServerAddr>{{"127.0.0.3", 7103}}));
     const std::vector<Json::Value> logins = market_auth_->Records("frame");
     ASSERT_EQ(logins.size(), 1u);
@@ -264,12 +275,19 @@ TEST_F(MarketE2E, FailedQueriesReachTheirObserversAndKeepTheStores) {
     ASSERT_NO_FATAL_FAILURE(qvsim::AuthenticateGateway(*gateway));
     LoadingRecorder loading;
     ASSERT_EQ(market_->LoginMarketServer(&loading), 1);
-    ASSERT_TRUE(WaitFor([&] { return loading.Finished(); }));
-    bool heardVarieties = false;
-    for (const qvEngine::SLoadingInfo& info : loading.got) {
-        heardVarieties = heardVarieties || info.text == "获取品种列表...";
-    }
-    EXPECT_TRUE(heardVarieties);
+    // The failed step is told; the loading then never completes.
+    auto heard = [&](const std::string& text) {
+        for (const qvEngine::SLoadingInfo& info : loading.got) {
+            if (info.text == text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return heard("获取品种列表..."); }));
+    EXPECT_TRUE(heard("行情数据加载失败:7008 查询失败"));
+    ASSERT_TRUE(WaitFor([] { return hostLib::CommandMgr::Instance()->PendingCount() == 0; }));
+    EXPECT_FALSE(loading.Finished());
     EXPECT_EQ(market_->GetVarieties().size(), 3u);
     EXPECT_EQ(market_->GetPriceDotCount("CL2405"), 2);
 }

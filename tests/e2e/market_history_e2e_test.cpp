@@ -15,7 +15,9 @@
 #include "BrokerSession.h"
 #include "LoopWait.h"
 #include "MarketNode.h"
+#include "MarketResults.h"
 #include "PluginSuite.h"
+#include "QuoteBytes.h"
 #include "SimProcess.h"
 #include "TickConsumer.h"
 #include "history/KLineHistoryCmds.h"
@@ -70,6 +72,29 @@ public:
     // The last notice: done (result 0), nothing to fetch (2) or failed (code -1).
     bool Ended() const { return !got.empty() && (got.back().result != 1 || got.back().code < 0); }
     std::vector<qvEngine::SBasicFeedback> got;
+};
+
+// What a chart hears of the bars of its key (Flags 1: among the node's broadcast observers), or,
+// with Flags 0, what the caller of an observer-only query hears; both read the failure flag.
+class KdataWatch : public qvEngine::IKdataNotifyObserver, public qvEngine::IKdataObserver {
+public:
+    KdataWatch(int flags, const SKLineKey& key) {
+        Flags = flags;
+        Kind = key.Kind;
+        Code = key.Code;
+    }
+    void Update(std::vector<qvEngine::RefPtr<SKLineData>>& bars, int code) override {
+        got.push_back({code, Failed, bars.size()});
+    }
+    void Update(std::vector<qvEngine::RefPtr<SKLineData>>&, SKLineResult&) override {}
+    using qvEngine::IKdataObserver::Update;
+    struct SHeard {
+        int code;
+        int failed;
+        size_t bars;
+        bool operator==(const SHeard&) const = default;
+    };
+    std::vector<SHeard> got;
 };
 
 class AuthenRecorder : public qvEngine::IAuthenObserver {
@@ -517,6 +542,90 @@ TEST_F(MarketHistoryE2E, LinkDroppedMidPageEndsTheWaitingQueriesAndKeepsTheSerie
     ASSERT_EQ(down->Records("drop").size(), 1u);
     SLinkStatus status;
     EXPECT_EQ(network_->GetMarketDownStatus(&status)->State, LINKSTATE_CLOSED);
+}
+
+// A day query cut in the middle of its second page reaches a chart of its key as failed, with the
+// bars of the first page; an observer-only minute query cut with it reaches its caller as failed
+// (and the chart too), instead of leaving the caller waiting.
+TEST_F(MarketHistoryE2E, ACutQueryReachesTheChartAndTheCallerAsFailed) {
+    auto down = StartDown({"--page-size", "3", "--drop-mid-page", "2", "--bars",
+                           DayBarsFile("cut.json", {kMarchBars.begin() + 4, kMarchBars.end()})});
+    ASSERT_TRUE(down);
+    KdataWatch chart(1, kKey);
+    KdataWatch caller(0, kKey);
+    node_->AddKdataObserver(&chart);
+    ASSERT_EQ(node_->QueryAllDayKLine(kKey), CMD_RET_SENT);
+    node_->QueryMinKLine(kKey, 20240305, 20240305, &caller);
+    ASSERT_TRUE(RunLoopUntil([&] { return chart.got.size() == 2 && caller.got.size() == 1; },
+                             std::chrono::milliseconds(kAnswerTimeoutMs + 5000)))
+        << down->Stderr();
+    EXPECT_EQ(chart.got, (std::vector<KdataWatch::SHeard>{{505, 1, 3}, {504, 1, 0}}));
+    EXPECT_EQ(caller.got, (std::vector<KdataWatch::SHeard>{{504, 1, 0}}));
+    node_->RemoveKdataObserver(&chart);
+}
+
+// Minute pages of a trading day that opens with a night session over midnight land on the minutes
+// the live bars of that night have: the live night bars of trading day 2024-03-05 (from 21:00 of
+// 03-04 to 02:29 of 03-05) and the day's 504 pages make one bar per minute, 330 of the night and
+// 225 of the day, the oldest at 21:00 of the evening before.
+TEST_F(MarketHistoryE2E, MinutePagesAcrossMidnightMeetTheLiveNightBars) {
+    market::TradingSigParam signals;
+    signals.Code = market::CMD_TRADING_SIGNALS;
+    signals.Signals["rb"] = {{0, -3 * 3600},        {1, 2 * 3600 + 1800},  {0, 9 * 3600},
+                             {1, 10 * 3600 + 900},  {0, 10 * 3600 + 1800}, {1, 11 * 3600 + 1800},
+                             {0, 13 * 3600 + 1800}, {3, 15 * 3600}};
+    node_->Update(&signals);
+    struct SLive {
+        uint32_t actionDay;
+        const char* time;
+        uint32_t volume;
+    };
+    const SLive live[] = {{20240304, "21:00:05.000", 10},
+                          {20240304, "21:00:30.000", 15},
+                          {20240304, "23:59:50.000", 20},
+                          {20240305, "00:00:10.000", 30},
+                          {20240305, "02:29:30.000", 35}};
+    DecoderState bases;
+    for (const SLive& t : live) {
+        market::test::SQuoteSpec q;
+        q.InstrumentNo = 42;
+        q.TradingDay = 20240305;
+        q.ActionDay = t.actionDay;
+        q.Time = t.time;
+        q.Volume = t.volume;
+        q.Turnover = int64_t{t.volume} * 35000;
+        const std::string record = market::test::QuoteBytes(q);
+        node_->OnRealMarketData(record.data(), static_cast<int>(record.size()), bases);
+    }
+    market::test::ConsumePendingTicks(*node_);
+    IKLineData* s = Series();
+    const int64_t mar5 = TimeWrap::String2Gmt("2024-03-05");
+    ASSERT_EQ(s->GetMinLastOfDay(20240305) - s->GetMinFirstOfDay(20240305) + 1, 4u);
+    EXPECT_EQ(s->GetMinBar(s->GetMinLastOfDay(20240305))->Time, mar5 - 3 * 3600);
+
+    auto down = StartDown({"--night-codes", kCode, "--page-size", "100"});
+    ASSERT_TRUE(down);
+    const SMinKLineRange day{20240305, 20240305, 3};
+    ASSERT_EQ(node_->QueryMinKLineByRange(kKey, &day), CMD_RET_SENT);
+    ASSERT_TRUE(Dispatched(1)) << down->Stderr();
+    ASSERT_EQ(node_->dispatched[0].result.Failed, 0);
+    ASSERT_EQ(node_->dispatched[0].days.size(), 555u);
+
+    const uint32_t oldest = s->GetMinLastOfDay(20240305);
+    const uint32_t newest = s->GetMinFirstOfDay(20240305);
+    EXPECT_EQ(oldest - newest + 1, 555u);
+    EXPECT_EQ(s->GetMinFirst(), newest);  // no bar of another day, nor one beside the day's
+    EXPECT_EQ(s->GetMinLast(), oldest);
+    EXPECT_EQ(s->GetMinBar(oldest)->Time, mar5 - 3 * 3600);        // 21:00 of 03-04
+    EXPECT_EQ(s->GetMinBar(oldest - 179)->Time, mar5 - 60);        // 23:59
+    EXPECT_EQ(s->GetMinBar(oldest - 180)->Time, mar5);             // midnight
+    EXPECT_EQ(s->GetMinBar(oldest - 329)->Time, mar5 + 149 * 60);  // 02:29
+    EXPECT_EQ(s->GetMinBar(oldest - 330)->Time, mar5 + 9 * 3600);  // 09:00
+    EXPECT_EQ(s->GetMinBar(newest)->Time, mar5 + 14 * 3600 + 59 * 60);
+    for (uint32_t i = newest; i < oldest; ++i) {
+        ASSERT_GT(s->GetMinBar(i)->Time, s->GetMinBar(i + 1)->Time) << i;
+        ASSERT_EQ(s->GetMinBar(i)->TradingDay, 20240305u) << i;
+    }
 }
 
 // Pages that never end: bars up to the query's cap, or empty pages, end the query as failed; an

@@ -150,6 +150,16 @@ protected:
             market.insert({"127.0.0.1", port});
         }
     }
+    // The market log-in goes to marketAuth, with a node that has chosen no market server yet.
+    static void UseMarketAuthWithAFreshNode(const CSimProcess& marketAuth) {
+        auto& entry = base_->GetClientLoginInfo()->Servers["Market"];
+        entry.CtcHost = entry.CncHost = "127.0.0.1";
+        entry.CtcPort = entry.CncPort = marketAuth.Port();
+        core_->RemoveNode(NODE_MARKET);
+        delete node_;
+        node_ = new qvMarketImpl;
+        core_->AddNode(NODE_MARKET, node_);
+    }
     static int RealTimePort() {
         std::string host;
         int port = 0;
@@ -291,14 +301,7 @@ TEST_F(MarketLinksE2E, LogInWhoseMarketServersAllRefuseFailsWithinTheWait) {
                                  "127.0.0.1:" + std::to_string(RefusingPort()), "--market-server",
                                  "127.0.0.1:" + std::to_string(RefusingPort())});
     ASSERT_TRUE(marketAuth);
-    auto& entry = base_->GetClientLoginInfo()->Servers["Market"];
-    entry.CtcHost = entry.CncHost = "127.0.0.1";
-    entry.CtcPort = entry.CncPort = marketAuth->Port();
-    // A node that has chosen no market server yet.
-    core_->RemoveNode(NODE_MARKET);
-    delete node_;
-    node_ = new qvMarketImpl;
-    core_->AddNode(NODE_MARKET, node_);
+    UseMarketAuthWithAFreshNode(*marketAuth);
 
     LoadingRecorder loading;
     const auto start = std::chrono::steady_clock::now();
@@ -317,6 +320,52 @@ TEST_F(MarketLinksE2E, LogInWhoseMarketServersAllRefuseFailsWithinTheWait) {
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(market::MarketPnPNetServer::kDefaultChoiceWaitMs));
     EXPECT_EQ(node_->GetSubscribedInstruments().size(), 0u);
+}
+
+// Market servers that accept the connection and never answer: none is chosen (a connection alone
+// is no answer), the log-in hears that the subscribed list failed within the choice wait instead of
+// at a command time-out, and never hears "加载完成".
+TEST_F(MarketLinksE2E, LogInWhoseMarketServersAreSilentFailsWithinTheWait) {
+    std::vector<std::unique_ptr<CSimProcess>> silent;
+    Strings args = {"--token-file", scratch_ + "/token"};
+    for (int k = 0; k < 3; ++k) {
+        silent.push_back(Start("market_server.py", {"--silent-after", "0"}));
+        ASSERT_TRUE(silent.back());
+        args.push_back("--market-server");
+        args.push_back("127.0.0.1:" + std::to_string(silent.back()->Port()));
+    }
+    auto marketAuth = Start("market_auth.py", args);
+    ASSERT_TRUE(marketAuth);
+    UseMarketAuthWithAFreshNode(*marketAuth);
+    constexpr unsigned kWaitMs = 3000;
+    node_->MarketServer().SetChoiceWaitMs(kWaitMs);
+
+    LoadingRecorder loading;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(node_->LoginMarketServer(&loading), CMD_RET_SENT);
+    const std::string linkDown =
+        std::string(market::kSubscribedListFailed) + market::kMarketLinkDown;
+    auto failed = [&] {
+        for (const qvEngine::SLoadingInfo& info : loading.got) {
+            if (info.text == linkDown) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(RunLoopUntil(failed, std::chrono::milliseconds(kWaitMs + kAnswerTimeoutMs)))
+        << marketAuth->Stderr();
+    // Well before a command's time-out: the choice wait and a log-in round trip.
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(kWaitMs + kAnswerTimeoutMs));
+    EXPECT_EQ(node_->MarketServer().Chosen(), -1);
+    // Whatever else of the loading ends, it never completes.
+    RunLoopUntil([] { return hostLib::CommandMgr::Instance()->PendingCount() == 0; });
+    for (const qvEngine::SLoadingInfo& info : loading.got) {
+        EXPECT_EQ(info.finished, 0) << info.text;
+    }
+    SLinkStatus status;
+    EXPECT_EQ(network_->GetMarketStatus(&status)->State, LINKSTATE_CLOSED);
 }
 
 }  // namespace

@@ -7,10 +7,12 @@ Each server listens on 127.0.0.1 at ports the kernel chooses. The broker prints 
 server, "<name> 127.0.0.1:<port>" (one address per port: the real-time server has a TCP and a UDP
 port), then "READY <json file>", and writes that JSON file:
 {"servers": {name: {"host", "port", "ports", "script", "pid", "record", "log"}}, "secrets": {name:
-path}}. Secrets are dummy values the broker writes into files of mode 0600 in its folder, unless
-files are given (--rc4-key-file, --client-token-file, --proxy-password-file); they reach the
-servers as file names, never on a command line. The authentication server's passed answer names
-the broker's own trade gateway, query and market servers, and so does the market log-in's.
+path}, "push_file": path}: a line appended to the push file is a push of the trade gateway to every
+client signed in there (gateway_notices.py). Secrets are dummy values the broker writes into files
+of mode 0600 in its folder, unless files are given (--rc4-key-file, --client-token-file,
+--proxy-password-file); they reach the servers as file names, never on a command line. The
+authentication server's passed answer names the broker's own trade gateway, query and market
+servers, and so does the market log-in's.
 
 With --client-root DIR the broker also writes what a client needs to use these servers into that
 program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client token, the
@@ -51,7 +53,8 @@ SECRETS = {
 # of a server above.
 SERVERS = [
     ("trade_gateway", "trade_gateway.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
-     "--account-server-file {file:account_server} --book-file {file:order_book.json}"),
+     "--account-server-file {file:account_server} --book-file {file:order_book.json} "
+     "--push-file {file:pushes.jsonl}"),
     ("query", "query_server.py", "--rc4-key-file {secret:rc4_key} --session-file {file:sessions.jsonl} "
      "--book-file {file:order_book.json}"),
     ("market", "market_server.py", "--rc4-key-file {secret:rc4_key}"),  # TCP and UDP
@@ -74,6 +77,9 @@ def write_private(path, text):
     with os.fdopen(fd, "w", encoding="utf-8") as handle:
         handle.write(text)
 
+
+# The trade gateway's push file (gateway_notices.py), listed in the JSON file as "push_file".
+PUSH_FILE = "pushes.jsonl"
 
 # After a server started, the broker writes its address into these files of its folder: the gateway
 # reads the authentication server's address there when it relays an account command.
@@ -170,6 +176,11 @@ class Broker:
                 write_private(self.secrets[name], value)
 
     def start(self):
+        # Lines appended to this file reach the clients signed in at the gateway as pushes.
+        self.push_file = os.path.join(self.folder, PUSH_FILE)
+        if os.path.lexists(self.push_file):
+            os.unlink(self.push_file)
+        write_private(self.push_file, "")
         for name, script, template in SERVERS:
             record = os.path.join(self.folder, name + ".jsonl")
             log_path = os.path.join(self.folder, name + ".log")
@@ -196,7 +207,8 @@ class Broker:
                     os.unlink(address_file)
                 write_private(address_file, "%s:%d\n" % (HOST, ports[0]))
         json_path = self.args.json or os.path.join(self.folder, "servers.json")
-        text = json.dumps({"servers": self.servers, "secrets": self.secrets}, indent=2)
+        text = json.dumps({"servers": self.servers, "secrets": self.secrets, "push_file": self.push_file},
+                          indent=2)
         temporary = json_path + ".tmp"
         if os.path.lexists(temporary):
             os.unlink(temporary)

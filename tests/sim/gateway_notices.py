@@ -1,11 +1,12 @@
-"""The trade gateway's server notifications (push 10002).
+"""The trade gateway's server notifications (pushes 10002-10006).
 
 A test appends lines to the file given with --push-file; each line is one notification body (the
 JSON array [type, ...], for example [2011, change id, user id, currency, amount]) and the gateway
 sends [10002, body] to every connection whose gateway authentication (9) passed, in a frame of
-that authentication's message type and flags.  Lines written before a connection authenticated
+that authentication's message type and flags.  A line {"push": code, "body": body} names its push
+code (10002 to 10006) and is sent as [code, body]; another code is recorded as an error and skipped.  Lines written before a connection authenticated
 are not sent to it again; an empty or unreadable line is recorded as an error and skipped.
-Every push is recorded as a "push" event {conn, body}.
+Every push is recorded as a "push" event {conn, code, body}.
 """
 
 import json
@@ -14,6 +15,7 @@ import threading
 import time
 
 PUSH_NOTIFY = 10002
+PUSH_CODES = range(10002, 10007)
 POLL_SECONDS = 0.02
 
 
@@ -64,9 +66,15 @@ class Notices:
         except (UnicodeDecodeError, ValueError) as exc:
             self.server.recorder.write("error", error="push line: %s" % exc)
             return
-        payload = self.server.dump([PUSH_NOTIFY, body])
+        code = PUSH_NOTIFY
+        if isinstance(body, dict):
+            code, body = body.get("push"), body.get("body")
+            if not (isinstance(code, int) and code in PUSH_CODES):
+                self.server.recorder.write("error", error="push line: code %r is not 10002-10006" % (code,))
+                return
+        payload = self.server.dump([code, body])
         with self.lock:
             receivers = [(c, t) for c, t in self.receivers.items() if not c.closed]
         for conn, (msg_type, flags) in receivers:
-            self.server.recorder.write("push", conn=conn.number, body=body)
+            self.server.recorder.write("push", conn=conn.number, code=code, body=body)
             self.server.send_plain(conn, payload, msg_type, flags)

@@ -9,6 +9,12 @@ Items are in the server's shape:
   day     {"trading_day": "yyyy-mm-dd", "kline": [code, open, close, high, low, average, volume]}
   minute  {"trading_day": "yyyy-mm-dd", "sequence": minute of the day, "kline": [...]}
 
+A minute's sequence counts from the trading day's midnight: the day sessions 09:00-10:15,
+10:30-11:30 and 13:30-15:00 of every code, and for the codes given as night codes first the night
+session 21:00-02:30 that opens the trading day on the evening before it: 21:00 of the evening
+before is sequence -180, midnight 0, 02:29 sequence 149 (so the bar's time, the trading day's
+midnight plus 60 x sequence, is the wall-clock minute a live tick of that minute has).
+
 The --bars file is a JSON object {"day": {code: [item, ...]}, "minute": {code: [item, ...]}} of
 items in that shape (taken as they are, so a test can hand the client unreadable ones); a day
 item's "trading_day" and a minute item's "trading_day" and "sequence" place it in a range.
@@ -21,6 +27,9 @@ import json
 # Minutes of the day of the generated minute bars: 09:00-10:15, 10:30-11:30, 13:30-15:00.
 SESSIONS = ((540, 615), (630, 690), (810, 900))
 MINUTES = [m for start, end in SESSIONS for m in range(start, end)]
+# The night session of night codes, 21:00 (of the evening before) to 02:30, as sequences.
+NIGHT_SESSION = (-180, 150)
+NIGHT_MINUTES = list(range(*NIGHT_SESSION)) + MINUTES
 
 
 def parse_day(value):
@@ -67,7 +76,8 @@ def make_bar(code, *where):
 
 
 class History:
-    def __init__(self, first_day, last_day, bars_file=None):
+    def __init__(self, first_day, last_day, bars_file=None, night_codes=()):
+        self.night_codes = set(night_codes)
         self.first = parse_day(first_day)
         self.last = parse_day(last_day)
         if self.first is None or self.last is None:
@@ -101,13 +111,14 @@ class History:
         return [{"trading_day": d.isoformat(), "kline": make_bar(code, number(d))}
                 for d in self.trading_days(start, end)]
 
-    def minute_items(self, code, start, end, first_minute=0, last_minute=24 * 60):
+    def minute_items(self, code, start, end, first_minute=-24 * 60, last_minute=24 * 60):
         """Minute bars of the trading days start..end whose minute lies in first..last_minute."""
         if code in self.given["minute"]:
             return [i for i in self.given["minute"][code] if in_days(i, start, end)
                     and isinstance(i.get("sequence"), int) and first_minute <= i["sequence"] <= last_minute]
+        minutes = NIGHT_MINUTES if code in self.night_codes else MINUTES
         return [{"trading_day": d.isoformat(), "sequence": m, "kline": make_bar(code, number(d), m)}
-                for d in self.trading_days(start, end) for m in MINUTES if first_minute <= m <= last_minute]
+                for d in self.trading_days(start, end) for m in minutes if first_minute <= m <= last_minute]
 
     def days_from(self, start, count):
         """count trading days from start on (start included when it is one); count <= 0: none."""

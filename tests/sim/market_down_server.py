@@ -70,6 +70,8 @@ class MarketDownServer(simserver.JsonFrameServer):
         group.add_argument("--bars", metavar="FILE", help="JSON bars that replace the generated ones (see history_bars.py)")
         group.add_argument("--first-day", default="20240102", metavar="YYYYMMDD", help="first day of the history")
         group.add_argument("--last-day", default="20241231", metavar="YYYYMMDD", help="last day of the history")
+        group.add_argument("--night-codes", default="", metavar="CODES",
+                           help="comma-separated codes whose minute bars open with the night session 21:00-02:30")
         group.add_argument("--page-size", type=int, default=100, metavar="N", help="bars per page (at least 1)")
         group.add_argument("--endless-pages", action="store_true", help="never send the last page")
         group.add_argument("--drop-mid-page", type=int, metavar="N",
@@ -81,7 +83,8 @@ class MarketDownServer(simserver.JsonFrameServer):
         if args.page_size < 1:
             raise ValueError("--page-size must be at least 1")
         self.password = simserver.read_secret(args.password, args.password_file)
-        self.history = history_bars.History(args.first_day, args.last_day, args.bars)
+        self.history = history_bars.History(args.first_day, args.last_day, args.bars,
+                                            [c for c in args.night_codes.split(",") if c])
         self.handlers = {DAY: self.on_day, MINUTE: self.on_minute, CONT_DAY: self.on_continuous,
                          CONT_MINUTE: self.on_continuous, DEALS: self.on_deals}
 

@@ -72,8 +72,13 @@ def probe_auth(server, info):
             sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 101, 2))
             ((_, _, payload),) = read_frames(sock, 1, codec)
             answers.append(json.loads(payload.decode("gbk"))[2])
+        # A line of the push file the JSON file lists reaches the authenticated connection.
+        with open(info["push_file"], "a", encoding="utf-8") as handle:
+            handle.write('{"push": 10005, "body": [60001, "broker"]}\n')
+        ((_, _, payload),) = read_frames(sock, 1, codec)
+        pushed = json.loads(payload.decode("gbk")) == [10005, [60001, "broker"]]
     relayed = answers[1][1:] != [account_relay.UNREACHABLE] and answers[1][1:] != ["未知命令"]
-    return listed and answers[0] == [10000] and relayed
+    return listed and answers[0] == [10000] and relayed and pushed
 
 
 def probe_market_auth(server, info):

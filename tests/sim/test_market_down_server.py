@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 import frames
+import history_bars
 from launch import SimProcess
 from test_servers import connect
 
@@ -114,6 +115,23 @@ class PagesTest(unittest.TestCase):
         self.assertEqual(bad[1][2], [])
         self.assertEqual([bool(r["errors"]) for r in records], [False, False, True])
         self.assertEqual(records[0]["json"][2][2], "<redacted>")
+
+    def test_night_codes_open_the_trading_day_with_the_night_session(self):
+        # Trading day 2024-03-05 of a night code: 21:00 of 03-04 (sequence -180) to 02:29, then the
+        # day sessions; other codes keep the day sessions only.
+        with SimProcess("market_down_server.py", "--page-size", "1000", "--night-codes", "rb2405,ag2406") as sim:
+            night, _ = query(sim.port, 101, [504, "1", SESSION, ["rb2405", {"start_date": 20240305}]])
+            day, _ = query(sim.port, 101, [504, "2", SESSION, ["cu2405", {"start_date": 20240305}]])
+            window, _ = query(sim.port, 101, [504, "3", SESSION, ["rb2405", {"start_date": 20240305, "start_seq": 0,
+                                                                                "end_seq": 10}]])
+            continuous, _ = query(sim.port, 105, [50005, "4", [1, 2, "k"], ["ag2406", "2024-03-05"]],
+                                  until=lambda a: True)
+            sim.wait_records("frame", 4)
+        sequences = [i["sequence"] for i in night[0][1][2][1]]
+        self.assertEqual(sequences, list(range(-180, 150)) + [m for a, b in history_bars.SESSIONS for m in range(a, b)])
+        self.assertEqual(len(day[0][1][2][1]), 225)
+        self.assertEqual([i["sequence"] for i in window[0][1][2][1]], list(range(0, 11)))
+        self.assertEqual(len(continuous[0][1][2]), 330 + 225)
 
 
 class DealsTest(unittest.TestCase):

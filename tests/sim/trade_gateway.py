@@ -32,8 +32,10 @@ the default route (7311, 7008, 7033, 7032) are answered from market_reference.py
 checks.  Other frames are JSON commands: they are recorded, echoed with --echo, and otherwise
 answered [code, identifier, [10001, "未知命令"]].
 The per-user fee queries (2171, 2167, 2020, 2029, 2201, and 2016 and 2027 with the body [user id])
-are answered from gateway_rates.py; server notifications (push 10002) are scripted with
-gateway_notices.py.
+are answered from gateway_rates.py; server notifications (pushes 10002-10006) are scripted with
+gateway_notices.py; the trading-program service (4501-4520) is gateway_programs.py.
+Strategies, their alerts and peaks (4001-4004, 4007, 4010, 4011, 4013, 4014) are kept by
+gateway_strategies.py.
 Prints "READY <port>".
 """
 
@@ -43,8 +45,10 @@ import account_relay
 import accounts
 import frames
 import gateway_notices
+import gateway_programs
 import gateway_rates
 import gateway_settlement
+import gateway_strategies
 import order_book
 import order_queries
 import market_reference
@@ -88,6 +92,8 @@ class TradeGateway(simserver.JsonFrameServer):
         order_book.add_arguments(parser)
         gateway_rates.add_arguments(parser)
         gateway_notices.add_arguments(parser)
+        gateway_programs.add_arguments(parser)
+        gateway_strategies.add_arguments(parser)
         order_queries.add_arguments(parser)
         market_reference.add_arguments(parser)
 
@@ -106,6 +112,8 @@ class TradeGateway(simserver.JsonFrameServer):
         reference = market_reference.ReferenceData(args, market_reference.GATEWAY_CODES)
         self.handlers.update(reference.handlers())
         self.handlers.update(gateway_rates.handlers(self, self.handlers))
+        self.handlers.update(gateway_programs.handlers(self))
+        self.handlers.update(gateway_strategies.handlers(self))
         self.notices = gateway_notices.Notices(self)
 
     def start_other_threads(self):

@@ -1,4 +1,5 @@
-// The day logs: one text file per log and start day, one line per event, written at once.
+// The day logs: one text file per log and start day, one line per event, written at once (a
+// burst of lines given to ReportLines in one write).
 //
 //   CLog        event log    <log folder>/2024-03-05.log
 //   CSubmitLog  command log  <log folder>/SUBMIT-2024-03-05.log
@@ -40,6 +41,9 @@ public:
 
     void Report(const std::string& text);
     void Report(const char* format, ...) QV_PRINTF(2, 3);
+    // Writes count texts as lines of one time of day with a single write: a writer of bursts of
+    // lines (the quote decoder's market log) spares a write per line.
+    void ReportLines(const std::string* texts, size_t count);
 
     // While disabled nothing is written.
     void Enable() { enabled_ = true; }

@@ -121,6 +121,9 @@ public:
     int Flags = 0;  // set by the implementer
     int Kind = 0;
     std::string Code;
+    // Set by the market node before each IKdataObserver::Update of the same object: 1 when the
+    // bars are those of a query that ended without its last answer (link lost, time-out, cap).
+    int Failed = 0;
 };
 
 // Remembers the subjects it was added to, so that its destruction removes it from each of them.

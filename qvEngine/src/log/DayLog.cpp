@@ -71,6 +71,27 @@ void CDayLog::Report(const char* format, ...) {
     va_end(args);
 }
 
+void CDayLog::ReportLines(const std::string* texts, size_t count) {
+    if (!enabled_ || texts == nullptr || count == 0) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ < 0) {
+        return;
+    }
+    char stamp[32];
+    const size_t stampSize = WriteTimeStamp(stamp);
+    std::string block;
+    block.reserve(count * (stampSize + 96));
+    char clean[kLogTextBuffer];
+    for (size_t i = 0; i < count; ++i) {
+        block.append(stamp, stampSize);
+        block.append(clean, CleanLogText(texts[i].data(), texts[i].size(), clean));
+        block.push_back('\n');
+    }
+    WriteAll(fd_, block.data(), block.size());
+}
+
 void CDayLog::Error(const std::string& text) {
     WriteText("ERROR:", text);
 }

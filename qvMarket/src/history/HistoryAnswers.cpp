@@ -34,16 +34,6 @@ bool IsBar(const Json::Value& bar) {
     return true;
 }
 
-// The prices and volume of a bar array; the volume keeps its low 32 bits.
-void FillBar(SKLineData& d, const Json::Value& bar) {
-    d.Open = jr::Int64(bar[kOpen]);
-    d.Close = jr::Int64(bar[kClose]);
-    d.High = jr::Int64(bar[kHigh]);
-    d.Low = jr::Int64(bar[kLow]);
-    d.AvgPrice = jr::Int64(bar[kAverage]);
-    d.Volume = static_cast<int32_t>(static_cast<uint32_t>(jr::Int64(bar[kVolume])));
-}
-
 // The characters of a text value; empty for any other value.
 std::string_view Text(const Json::Value& value) {
     const char* begin = nullptr;
@@ -54,10 +44,13 @@ std::string_view Text(const Json::Value& value) {
     return {begin, static_cast<size_t>(end - begin)};
 }
 
-// The fields of one paged item.
-SPagedItem PagedItem(const Json::Value& item, bool minute) {
+// The fields of one item of an answer of the kind.
+SPagedItem PagedItem(const Json::Value& item, EBarAnswer kind) {
     SPagedItem f;
-    const Json::Value& bar = jr::Member(item, "kline");
+    const bool continuous =
+        kind == EBarAnswer::kContinuousDay || kind == EBarAnswer::kContinuousMinute;
+    const Json::Value& bar =
+        jr::Member(item, kind == EBarAnswer::kContinuousDay ? "dkline" : "kline");
     f.is_bar = IsBar(bar);
     if (f.is_bar) {
         f.code = Text(bar[kCode]);
@@ -68,15 +61,21 @@ SPagedItem PagedItem(const Json::Value& item, bool minute) {
         f.average = jr::Int64(bar[kAverage]);
         f.volume = jr::Int64(bar[kVolume]);
     }
-    f.day = Text(minute ? jr::Member(item, "trading_day") : Either(item, "trading_day", "date"));
-    const Json::Value& seq = Either(item, "sequence", "seq");
+    f.day = Text(kind == EBarAnswer::kMinutePage ? jr::Member(item, "trading_day")
+                                                 : Either(item, "trading_day", "date"));
+    const Json::Value& seq =
+        continuous ? jr::Member(item, "sequence") : Either(item, "sequence", "seq");
     f.has_sequence = jr::IsInteger(seq);
     f.sequence = jr::Int64(seq);
     return f;
 }
 
-SPageRead ReadPage(const Json::Value& items, bool minute, BarList& out, size_t cap) {
-    CPageReader reader(minute, out, cap);
+SPageRead ReadItems(const Json::Value& items,
+                    EBarAnswer kind,
+                    const std::string& code,
+                    BarList& out,
+                    size_t cap) {
+    CPageReader reader(kind, out, cap, code);
     if (!items.isArray()) {
         return reader.Read();
     }
@@ -84,7 +83,7 @@ SPageRead ReadPage(const Json::Value& items, bool minute, BarList& out, size_t c
         if (!reader.Room()) {
             break;
         }
-        reader.Add(PagedItem(item, minute));
+        reader.Add(PagedItem(item, kind));
     }
     return reader.Read();
 }
@@ -120,35 +119,54 @@ void CPageReader::Add(const SPagedItem& item) {
     uint32_t date = 0;
     int64_t midnight = 0;
     int64_t time = 0;
-    // Minute items need their sequence and a "trading_day"; a time beyond range is unreadable.
+    // Minute items need their sequence and a trading day; a time beyond range is unreadable.
     if (!item.is_bar || !Day(item.day, date, midnight) ||
         (minute_ && (!item.has_sequence || !MinuteTime(midnight, item.sequence, time)))) {
         ++read_.dropped;
         return;
     }
-    if (item.volume < 0) {  // a negative volume: no bar
-        return;
+    qvEngine::RefPtr<SKLineData> d;
+    if (continuous_) {
+        // Only the five prices are in server units; the volume is a count.
+        int64_t prices[] = {item.open, item.close, item.high, item.low, item.average};
+        for (int64_t& price : prices) {
+            price = ::g_PriceServer2Local(price, code_);
+            if (price <= 0) {
+                return;
+            }
+        }
+        d = new SKLineData;
+        d->Code = code_;
+        d->Open = prices[0];
+        d->Close = prices[1];
+        d->High = prices[2];
+        d->Low = prices[3];
+        d->AvgPrice = prices[4];
+    } else {
+        if (item.volume < 0) {  // a negative volume: no bar
+            return;
+        }
+        d = new SKLineData;
+        d->Code.assign(item.code);
+        d->Open = item.open;
+        d->Close = item.close;
+        d->High = item.high;
+        d->Low = item.low;
+        d->AvgPrice = item.average;
     }
-    qvEngine::RefPtr<SKLineData> d = new SKLineData;
-    d->Code.assign(item.code);
     d->TradingDay = date;
     d->Time = minute_ ? time : midnight;
-    d->Open = item.open;
-    d->Close = item.close;
-    d->High = item.high;
-    d->Low = item.low;
-    d->AvgPrice = item.average;
     d->Volume = static_cast<int32_t>(static_cast<uint32_t>(item.volume));
     out_.push_back(std::move(d));
     ++read_.added;
 }
 
 SPageRead ReadDayPage(const Json::Value& items, BarList& out, size_t cap) {
-    return ReadPage(items, false, out, cap);
+    return ReadItems(items, EBarAnswer::kDayPage, {}, out, cap);
 }
 
 SPageRead ReadMinutePage(const Json::Value& items, BarList& out, size_t cap) {
-    return ReadPage(items, true, out, cap);
+    return ReadItems(items, EBarAnswer::kMinutePage, {}, out, cap);
 }
 
 SPageRead ReadContinuousBars(const Json::Value& items,
@@ -156,42 +174,8 @@ SPageRead ReadContinuousBars(const Json::Value& items,
                              bool minute,
                              BarList& out,
                              size_t cap) {
-    SPageRead read;
-    if (!items.isArray()) {
-        return read;
-    }
-    for (const Json::Value& item : items) {
-        if (out.size() >= cap) {
-            read.full = true;
-            break;
-        }
-        const Json::Value& bar = jr::Member(item, minute ? "kline" : "dkline");
-        const std::string day = jr::String(Either(item, "trading_day", "date"));
-        const unsigned tradingDay = TimeWrap::String2Date(day);
-        int64_t time = tradingDay != 0 ? TimeWrap::Date2Gmt(tradingDay) : 0;
-        // A minute bar's time beyond range makes it unreadable.
-        if (!item.isObject() || !IsBar(bar) || tradingDay == 0 ||
-            (minute && (!jr::IsInteger(jr::Member(item, "sequence")) ||
-                        !MinuteTime(time, jr::Int64(jr::Member(item, "sequence")), time)))) {
-            ++read.dropped;
-            continue;
-        }
-        qvEngine::RefPtr<SKLineData> d = new SKLineData;
-        FillBar(*d, bar);
-        // Only the five prices are in server units; the volume is a count.
-        for (int64_t* price : {&d->Open, &d->Close, &d->High, &d->Low, &d->AvgPrice}) {
-            *price = ::g_PriceServer2Local(*price, code);
-        }
-        if (d->Open <= 0 || d->Close <= 0 || d->High <= 0 || d->Low <= 0 || d->AvgPrice <= 0) {
-            continue;
-        }
-        d->Code = code;
-        d->TradingDay = tradingDay;
-        d->Time = time;
-        out.push_back(std::move(d));
-        ++read.added;
-    }
-    return read;
+    return ReadItems(items, minute ? EBarAnswer::kContinuousMinute : EBarAnswer::kContinuousDay,
+                     code, out, cap);
 }
 
 }  // namespace market

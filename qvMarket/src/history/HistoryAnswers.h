@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qvEngine/RefObj.h"
@@ -41,6 +42,9 @@ SPageRead ReadContinuousBars(const Json::Value& items,
                              BarList& out,
                              size_t cap);
 
+// The four answers of bars: day and minute pages, continuous-contract days and minutes.
+enum class EBarAnswer { kDayPage, kMinutePage, kContinuousDay, kContinuousMinute };
+
 // The fields of one page item as a reader found them; what becomes of them is decided in one place
 // (CPageReader), whichever reader found them.
 struct SPagedItem {
@@ -60,10 +64,19 @@ struct SPagedItem {
 };
 
 // Turns the items of one page into bars, never beyond cap bars in out. The text a found item
-// points into must outlive the call that passes it.
+// points into must outlive the call that passes it. A continuous-contract bar takes the code of
+// its query and its five prices through the price conversion, and enters only with all five above
+// 0.
 class CPageReader {
 public:
-    CPageReader(bool minute, BarList& out, size_t cap) : minute_(minute), out_(out), cap_(cap) {}
+    CPageReader(bool minute, BarList& out, size_t cap)
+        : CPageReader(minute ? EBarAnswer::kMinutePage : EBarAnswer::kDayPage, out, cap) {}
+    CPageReader(EBarAnswer kind, BarList& out, size_t cap, std::string code = {})
+        : minute_(kind == EBarAnswer::kMinutePage || kind == EBarAnswer::kContinuousMinute),
+          continuous_(kind == EBarAnswer::kContinuousDay || kind == EBarAnswer::kContinuousMinute),
+          code_(std::move(code)),
+          out_(out),
+          cap_(cap) {}
 
     // Whether another item may be read; false (and full) once out holds cap bars.
     bool Room();
@@ -75,6 +88,8 @@ private:
     bool Day(std::string_view text, uint32_t& date, int64_t& midnight);
 
     const bool minute_;
+    const bool continuous_;
+    const std::string code_;  // of the continuous-contract query
     BarList& out_;
     const size_t cap_;
     SPageRead read_;

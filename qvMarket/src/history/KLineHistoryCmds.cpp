@@ -109,11 +109,10 @@ void CKLineHistoryCmd::Finish(SKLineResult result) {
     if (node != nullptr && (!observer_only_ || result.Failed != 0)) {
         node->DispatchKdata(&bars_, result);
     }
-    if (result.Failed == 0) {
-        const int code = result.Code;
-        Notify<qvEngine::IKdataObserver>(
-            [&](qvEngine::IKdataObserver& o) { o.Update(bars_, code); });
-    }
+    // Every end reaches the command's own observers, a cut one with its flag: an observer-only
+    // caller has nobody else to hear it from.
+    Notify<qvEngine::IKdataObserver>(
+        [&](qvEngine::IKdataObserver& o) { TellKdata(o, bars_, result.Code, result.Failed); });
 }
 
 void CKLineHistoryCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
@@ -362,8 +361,19 @@ int CQryMonthContkCmd::ProcessFeedback(Json::Value& answer) {
     if (ended_) {
         return 2;
     }
-    const SPageRead read =
-        ReadContinuousBars(jr::At(answer, 2), key_.Code, minute_, bars_, max_bars_);
+    return Complete(ReadContinuousBars(jr::At(answer, 2), key_.Code, minute_, bars_, max_bars_));
+}
+
+int CQryMonthContkCmd::ProcessFeedbackText(std::string_view text) {
+    if (ended_) {
+        return 0;
+    }
+    const std::optional<SPageRead> read =
+        ReadContinuousText(text, code_, key_.Code, bars_, max_bars_);
+    return read ? Complete(*read) : 0;
+}
+
+int CQryMonthContkCmd::Complete(const SPageRead& read) {
     dropped_ += read.dropped;
     SKLineResult result = Result(read.full ? 1 : 0);
     if (minute_) {

@@ -5,7 +5,8 @@
 // longer hear from it. Day and minute answers come in pages ([code, id, [10003, items]]) until an
 // answer with another status ends the query; continuous-contract answers come whole. A finished
 // query hands its bars to the node's DispatchKdata (the series of its key and the broadcast
-// observers) unless it is observer-only, and to its own IKdataObserver observers.
+// observers) unless it is observer-only, and to its own IKdataObserver observers; every end, failed
+// or not, reaches both with its failure flag.
 //
 // A query ends as failed (SKLineResult::Failed = 1, with the bars received so far) when its link
 // closes, when no answer comes within the command manager's time-out, when the server pages beyond
@@ -54,7 +55,7 @@ public:
 
 protected:
     // Ends the query once: dispatches unless observer-only (always when failed), then tells the
-    // IKdataObserver observers unless failed.
+    // IKdataObserver observers, failed or not (TellKdata).
     void Finish(SKLineResult result);
     SKLineResult Result(int failed) const;
     // Counts the drops of a read page and returns 1; once the cap is reached or too many pages in
@@ -112,9 +113,14 @@ class CQryMonthContkCmd : public CKLineHistoryCmd {
 public:
     CQryMonthContkCmd(bool minute, SKLineKey key, int from, int to);
     int ProcessFeedback(Json::Value& answer) override;
+    // An answer of the plain shape (PageText.h) is read from the text.
+    int ProcessFeedbackText(std::string_view text) override;
     void BuildRequest() override;
 
 private:
+    // The answer's bars were read: the query ends with them.
+    int Complete(const SPageRead& read);
+
     bool minute_;
 };
 

@@ -85,21 +85,27 @@ void CMarketCmd::Tell(int code, int result, const std::string& text) {
         [&](qvEngine::IDownMarketObserver& o) { o.Update(feedback); });
 }
 
-void CMarketCmd::Done(bool stored) {
+bool CMarketCmd::Done(bool complete) {
     if (done_) {
-        return;
+        return false;
     }
     done_ = true;
     qvMarketImpl* node = qvMarketImpl::Registered();
     if (node == nullptr) {
-        return;
+        return false;
     }
     const unsigned long day = std::strtoul(date_.c_str(), nullptr, 10);
     node->GetQueryingDealDates()[code_].erase(day);
-    if (stored) {
-        node->StoreDealMarketData(code_);
-        node->AddStoredDealDates(code_, {day});
+    if (!complete) {
+        return false;
     }
+    if (!node->StoreDeals(code_)) {
+        qvEngine::CLog::instance()->Error("[历史行情] [%s %s %s]", code_.c_str(), date_.c_str(),
+                                          kDealStoreFailed);
+        return false;
+    }
+    node->AddStoredDealDates(code_, {day});
+    return true;
 }
 
 int CMarketCmd::ProcessFeedback(Json::Value& answer) {
@@ -115,8 +121,11 @@ int CMarketCmd::ProcessFeedback(Json::Value& answer) {
         return 1;
     }
     received_ = 0;
-    Done(true);
-    Tell(100, 0, date_);
+    if (Done(true)) {
+        Tell(100, 0, date_);
+    } else {
+        Tell(-1, 1, kDealStoreFailed);
+    }
     return 2;
 }
 

@@ -4,9 +4,11 @@
 // then asks the node to store the code's deal buffer in the local store. IDownMarketObserver
 // observers hear SBasicFeedback {percent, 1, date, 0, code} per part and {100, 0, date, 0, code}
 // at the end; a download that ends without its last part (not sent, link closed, time-out) tells
-// them {-1, 1, reason, 0, code} and stores nothing. The command holds no link of its own: the
-// download link must be open (held by a user) when it is sent. The request header carries the
-// log-in password of the session facts; the request text is never logged.
+// them {-1, 1, reason, 0, code} and stores nothing. A day whose deals the local store refused ends
+// the same way (reason kDealStoreFailed): it is not marked stored and a later request fetches it.
+// The command holds no link of its own: the download link must be open (held by a user) when it is
+// sent. The request header carries the log-in password of the session facts; the request text is
+// never logged.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,8 @@
 #include "hostLib/Command.h"
 
 namespace market {
+
+inline constexpr const char kDealStoreFailed[] = "历史行情保存失败";
 
 class CMarketCmd : public hostLib::ICommand {
 public:
@@ -38,8 +42,9 @@ public:
 
 private:
     void Tell(int code, int result, const std::string& text);
-    // The day is no longer being fetched; stored when complete.
-    void Done(bool stored);
+    // The day is no longer being fetched; when complete, its deals are stored and the day marked.
+    // False when the store refused them.
+    bool Done(bool complete);
 
     std::string code_;
     std::string date_;

@@ -9,6 +9,7 @@ namespace market {
 namespace {
 
 constexpr int kMinuteCode = 504;
+constexpr int kContMinuteCode = 50005;
 // Integers of more digits go to the parsed path, which knows the 64-bit limits.
 constexpr ptrdiff_t kMaxDigits = 18;
 
@@ -95,23 +96,26 @@ enum EMember : unsigned {
     kSeq = 2,
     kTradingDay = 4,
     kDate = 8,
-    kKline = 16,
+    kKline = 16,  // the bar: "kline", or "dkline" in a continuous-contract day answer
 };
 
-EMember MemberOf(std::string_view name) {
-    if (name == "sequence") {
-        return kSequence;
-    }
+// The members an item of the kind may hold; any other name sends the text to the parsed path.
+EMember MemberOf(std::string_view name, EBarAnswer kind) {
+    const bool continuous =
+        kind == EBarAnswer::kContinuousDay || kind == EBarAnswer::kContinuousMinute;
     if (name == "trading_day") {
         return kTradingDay;
     }
-    if (name == "kline") {
+    if (name == (kind == EBarAnswer::kContinuousDay ? "dkline" : "kline")) {
         return kKline;
     }
-    if (name == "seq") {
-        return kSeq;
+    if (name == "date") {
+        return kDate;
     }
-    return name == "date" ? kDate : kNoMember;
+    if (name == "sequence") {
+        return kind != EBarAnswer::kContinuousDay ? kSequence : kNoMember;
+    }
+    return name == "seq" && !continuous ? kSeq : kNoMember;
 }
 
 // ["code", open, close, high, low, average, volume]
@@ -122,7 +126,7 @@ bool ReadBar(CTextCursor& in, SPagedItem& f) {
            in.Integer(f.volume) && in.Take(']');
 }
 
-bool ReadItem(CTextCursor& in, bool minute, SPagedItem& f) {
+bool ReadItem(CTextCursor& in, EBarAnswer kind, SPagedItem& f) {
     if (!in.Take('{')) {
         return false;
     }
@@ -139,7 +143,7 @@ bool ReadItem(CTextCursor& in, bool minute, SPagedItem& f) {
         if (!in.Text(name) || !in.Take(':')) {
             return false;
         }
-        const EMember member = MemberOf(name);
+        const EMember member = MemberOf(name, kind);
         if (member == kNoMember || (seen & member) != 0) {
             return false;
         }
@@ -174,18 +178,18 @@ bool ReadItem(CTextCursor& in, bool minute, SPagedItem& f) {
     f.is_bar = (seen & kKline) != 0;
     f.has_sequence = (seen & (kSequence | kSeq)) != 0;
     f.sequence = (seen & kSequence) != 0 ? sequence : seq;
-    f.day = minute || (seen & kTradingDay) != 0 ? tradingDay : date;
+    f.day = kind == EBarAnswer::kMinutePage || (seen & kTradingDay) != 0 ? tradingDay : date;
     return true;
 }
 
-// The items of the page, up to the bracket that closes their array.
-bool ReadItems(CTextCursor& in, CPageReader& reader, bool minute) {
+// The items of the answer, up to the bracket that closes their array.
+bool ReadItems(CTextCursor& in, CPageReader& reader, EBarAnswer kind) {
     if (in.Take(']')) {
         return true;
     }
     do {
         SPagedItem item;
-        if (!ReadItem(in, minute, item)) {
+        if (!ReadItem(in, kind, item)) {
             return false;
         }
         // Past the cap the rest is still checked: a text the parsed path refuses is refused here.
@@ -196,26 +200,60 @@ bool ReadItems(CTextCursor& in, CPageReader& reader, bool minute) {
     return in.Take(']');
 }
 
-}  // namespace
-
-std::optional<SPageRead> ReadPageText(std::string_view text, int code, BarList& out, size_t cap) {
-    CTextCursor in(text);
+// [code, "identifier", then what follows: the items' array opened.
+bool ReadHead(CTextCursor& in, int code) {
     int64_t answer = 0;
-    int64_t status = 0;
     std::string_view id;
-    if (!in.Take('[') || !in.Integer(answer) || answer != code || !in.Take(',') || !in.Text(id) ||
-        !in.Take(',') || !in.Take('[') || !in.Integer(status) || status != kHistoryPage ||
-        !in.Take(',') || !in.Take('[')) {
-        return std::nullopt;
-    }
+    return in.Take('[') && in.Integer(answer) && answer == code && in.Take(',') && in.Text(id) &&
+           in.Take(',');
+}
+
+// Reads the items and the closing brackets after them; the list as it was when the text is not
+// of the shape.
+std::optional<SPageRead> ReadRest(CTextCursor& in,
+                                  EBarAnswer kind,
+                                  const std::string& code,
+                                  int closers,
+                                  BarList& out,
+                                  size_t cap) {
     const size_t before = out.size();
-    const bool minute = code == kMinuteCode;
-    CPageReader reader(minute, out, cap);
-    if (!ReadItems(in, reader, minute) || !in.Take(']') || !in.Take(']') || !in.AtEnd()) {
+    CPageReader reader(kind, out, cap, code);
+    bool ok = ReadItems(in, reader, kind);
+    for (int k = 0; ok && k < closers; ++k) {
+        ok = in.Take(']');
+    }
+    if (!ok || !in.AtEnd()) {
         out.erase(out.begin() + static_cast<ptrdiff_t>(before), out.end());
         return std::nullopt;
     }
     return reader.Read();
+}
+
+}  // namespace
+
+std::optional<SPageRead> ReadPageText(std::string_view text, int code, BarList& out, size_t cap) {
+    CTextCursor in(text);
+    int64_t status = 0;
+    if (!ReadHead(in, code) || !in.Take('[') || !in.Integer(status) || status != kHistoryPage ||
+        !in.Take(',') || !in.Take('[')) {
+        return std::nullopt;
+    }
+    const EBarAnswer kind = code == kMinuteCode ? EBarAnswer::kMinutePage : EBarAnswer::kDayPage;
+    return ReadRest(in, kind, {}, 2, out, cap);
+}
+
+std::optional<SPageRead> ReadContinuousText(std::string_view text,
+                                            int code,
+                                            const std::string& instrument,
+                                            BarList& out,
+                                            size_t cap) {
+    CTextCursor in(text);
+    if (!ReadHead(in, code) || !in.Take('[')) {
+        return std::nullopt;
+    }
+    const EBarAnswer kind =
+        code == kContMinuteCode ? EBarAnswer::kContinuousMinute : EBarAnswer::kContinuousDay;
+    return ReadRest(in, kind, instrument, 1, out, cap);
 }
 
 }  // namespace market

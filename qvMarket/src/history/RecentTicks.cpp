@@ -1,11 +1,12 @@
 #include "history/RecentTicks.h"
 
-#include <cstdio>
 #include <string>
 
+#include "answers/UntrustedText.h"
 #include "hostLib/Currency.h"
+#include "quotes/QuoteRecord.h"
+#include "quotes/TickBase.h"
 #include "qvEngine/json/JsonRead.h"
-#include "qvTime/GmtTime.h"
 #include "qvTime/TimeWrap.h"
 
 namespace market {
@@ -18,16 +19,22 @@ std::string Text(const Json::Value& v) {
     return jr::IsInteger(v) ? std::to_string(jr::Int64(v)) : jr::String(v);
 }
 
-// The tick's time from the date digits and "h:m:s.ms"; false when either cannot be read.
+// The tick's time from the date digits (yyyymmdd) and "h:m:s.ms", read as the quote decoder reads
+// its record; false when either is not a real date or time.
 bool ReadTime(const Json::Value& date, const Json::Value& clock, int64_t& out) {
     const std::string digits = Text(date);
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    if (digits.size() != 8 || std::sscanf(digits.c_str(), "%4d%2d%2d", &y, &mo, &d) != 3 ||
-        std::sscanf(jr::String(clock).c_str(), "%d:%d:%d.%d", &h, &mi, &s, &ms) < 3) {
+    if (digits.size() != 8) {
         return false;
     }
-    out = GmtTime(y, mo, d, h, mi, s).GetTime();
-    return true;
+    uint32_t day = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        day = day * 10 + static_cast<uint32_t>(c - '0');
+    }
+    const std::string text = jr::String(clock);
+    return QuoteTime(day, ParseQuoteClock(text.data(), text.size()), out);
 }
 
 bool ReadTick(const Json::Value& a, SMarketInfo& t) {
@@ -36,7 +43,7 @@ bool ReadTick(const Json::Value& a, SMarketInfo& t) {
     }
     const Json::ArrayIndex n = a.size();
     t.Code = jr::String(a[3]);
-    if (t.Code.empty() || !ReadTime(a[1], a[2], t.Time)) {
+    if (!IsUsableCode(t.Code) || !ReadTime(a[1], a[2], t.Time)) {
         return false;
     }
     auto price = [&](const Json::Value& v) { return ::g_PriceServer2Local(jr::Int64(v), t.Code); };
@@ -92,7 +99,7 @@ size_t ReadRecentTicks(const Json::Value& data, std::vector<qvEngine::RefPtr<SMa
         t->Volume = static_cast<uint32_t>(volume);
         if (previous != nullptr) {
             t->VolumeDelta = static_cast<uint32_t>(volume - previousVolume);
-            t->TurnoverDelta = t->Turnover - previous->Turnover;
+            t->TurnoverDelta = SaturatingSub(t->Turnover, previous->Turnover);
         }
         previousVolume = volume;
         previous = t.get();

@@ -19,7 +19,12 @@ void CKLineData::OnTick(const SMarketInfo* t) {
         (t->Type != MARKET_INFO_REALTIME && t->Type != MARKET_INFO_RECENT)) {
         return;
     }
-    last_price_ = t->LastPrice;
+    // A tick without a price (0) keeps the last price and moves no bar: a class-2 product's
+    // untraded ticks would otherwise pull the minute's low and close to 0.
+    const bool priced = t->LastPrice != 0;
+    if (priced) {
+        last_price_ = t->LastPrice;
+    }
     last_volume_ = t->VolumeDelta;
     // Levels the tick does not carry are cleared: a shallower tick must not leave the deeper
     // prices of an older one behind.
@@ -31,7 +36,8 @@ void CKLineData::OnTick(const SMarketInfo* t) {
     up_limit_ = t->UpperLimitPrice;
     down_limit_ = t->LowerLimitPrice;
     pre_settlement_[t->TradingDay] = t->PreSettlementPrice;
-    if (t->Type == MARKET_INFO_RECENT) {
+    // A tick without a real time (0, see the quote decoder) counts as a tick but has no minute.
+    if (t->Type == MARKET_INFO_RECENT || !priced || t->Time <= 0) {
         return;
     }
     if (!product_class2_ && (t->Volume == 0 || t->VolumeDelta == 0)) {

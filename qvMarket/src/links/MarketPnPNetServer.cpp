@@ -76,17 +76,16 @@ void MarketPnPNetServer::Choose(qvNetwork& network) {
                          [this] { return signalled_ || finished_ >= tests_running_; });
         signalled_ = false;
     }
-    // Nothing connected in time: the fastest measured, unless a test's thread has just won.
-    int expected = -1;
-    const int fastest = candidates_.Fastest();
-    if (chosen_.compare_exchange_strong(expected, fastest)) {
-        qvEngine::CLog::instance()->Report("[Market ] [行情服务器测速无连接, 选用 %d]", fastest);
-    }
+    // Only a server that answered is chosen: one that accepts and stays silent would hold every
+    // command until its time-out. None answered: no choice (the next user tries again).
     candidates_.DeleteTests();
+    if (chosen_.load() == -1) {
+        qvEngine::CLog::instance()->Error("[Market ] [行情服务器测速无应答, 未选用服务器]");
+    }
 }
 
 void MarketPnPNetServer::OnResult(int userData, int result) {
-    if (result == SPEED_SAMPLE) {
+    if (result == SPEED_REPLY) {
         int expected = -1;
         chosen_.compare_exchange_strong(expected, userData);
         std::lock_guard<std::mutex> hold(mutex_);

@@ -3,11 +3,11 @@
 //
 // The server is chosen once for the node's life. With one market server it is that one; with more,
 // every server is speed-tested and the calling (main) thread waits, at most the choice wait
-// (10000 ms), for the first test that connects. When the wait ends otherwise, the server with the
-// smallest measured latency is taken. Exactly one of the two decides: the chosen number is set by
-// one compare-and-set from -1, by a test's thread or by the main thread after the wait, and the
-// loser takes the winner's number. The wait also ends once every test has finished, as nothing
-// can connect any more.
+// (10000 ms), for the first test whose server answers a ping round: a server that accepts the
+// connection and never answers is never chosen. The chosen number is set by one compare-and-set
+// from -1 on a test's thread. When the wait ends without an answer (or once every test has
+// finished, as nothing can answer any more), no server is chosen and the user is refused; the
+// next user chooses again.
 //
 // AddUser, RemoveUser, OnLinkClosed and the destructor run on the main thread; OnResult runs on
 // the tests' threads.
@@ -43,7 +43,7 @@ public:
     // stays chosen.
     void OnLinkClosed(int error);
 
-    // A test's report (its thread): the first connection decides.
+    // A test's report (its thread): the first answer decides.
     void OnResult(int userData, int result) override;
 
     // How long the first choice may block the main thread (tests shorten it).

@@ -42,7 +42,17 @@ private:
     bool Stale() const {
         return !built_ || subscribed_.size() != subscribed_size_ || all_.size() != all_size_;
     }
-    size_t Slot(int id) const { return (static_cast<uint32_t>(id) * 0x9E3779B1u) & mask_; }
+    // Every bit of the number reaches the low bits the mask keeps (numbers a power of two apart
+    // would otherwise share a slot chain).
+    size_t Slot(int id) const {
+        uint32_t h = static_cast<uint32_t>(id);
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return h & mask_;
+    }
 
     const InstrumentMap& subscribed_;
     const InstrumentMap& all_;

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "qvTime/GmtTime.h"
 #include "qvTime/TimeWrap.h"
 
 namespace market {
@@ -139,6 +138,19 @@ SQuoteClock ParseQuoteClock(const char* text, size_t size) {
     return clock;
 }
 
+bool QuoteTime(uint32_t date, const SQuoteClock& clock, int64_t& out) {
+    int year = 0, month = 0, day = 0;
+    TimeWrap::Date2YMD(date, year, month, day);
+    const bool ok = clock.Fields >= 3 && IsCalendarDate(year, month, day) && clock.Hour >= 0 &&
+                    clock.Hour <= 23 && clock.Minute >= 0 && clock.Minute <= 59 &&
+                    clock.Second >= 0 && clock.Second <= 59;
+    // The calendar conversion's result, without its cost on every tick.
+    out = ok ? DaysFromCivil(year, month, day) * 86400 + clock.Hour * 3600 + clock.Minute * 60 +
+                   clock.Second
+             : 0;
+    return ok;
+}
+
 EQuoteRead ReadQuoteRecord(const char* data, int length, SMarketInfo& tick, SQuoteExtra& extra) {
     if (data == nullptr || length < static_cast<int>(kQuoteFixedSize)) {
         return EQuoteRead::kShort;
@@ -157,19 +169,10 @@ EQuoteRead ReadQuoteRecord(const char* data, int length, SMarketInfo& tick, SQuo
     }
     extra.InstrumentNo = U32(data + kQuoteInstrumentNo);
 
-    int year = 0, month = 0, day = 0;
-    TimeWrap::Date2YMD(extra.ActionDay, year, month, day);
-    const SQuoteClock clock = ParseQuoteClock(extra.TimeText, extra.TimeLength);
-    extra.TimeOk = clock.Fields >= 3 && IsCalendarDate(year, month, day) && clock.Hour >= 0 &&
-                   clock.Hour <= 23 && clock.Minute >= 0 && clock.Minute <= 59 &&
-                   clock.Second >= 0 && clock.Second <= 59;
-    if (extra.TimeOk) {
-        // The calendar conversion's result, without its cost on every tick.
-        tick.Time = DaysFromCivil(year, month, day) * 86400 + clock.Hour * 3600 +
-                    clock.Minute * 60 + clock.Second;
-    } else {
-        tick.Time = GmtTime(year, month, day, clock.Hour, clock.Minute, clock.Second).GetTime();
-    }
+    // A date or time that is not real gives no time at all (0): a made-up one would place the
+    // tick, and a bar built from it, in a minute that never was (year 0 for a zero date).
+    extra.TimeOk =
+        QuoteTime(extra.ActionDay, ParseQuoteClock(extra.TimeText, extra.TimeLength), tick.Time);
 
     tick.LastPrice = I32(data + kQuoteLastPrice);
     tick.HighPrice = I32(data + kQuoteHighPrice);

@@ -58,7 +58,8 @@ enum class EQuoteRead {
 // Reads a record of `length` bytes into a tick that holds the start values: the prices, the open
 // interest, the cumulative volume and turnover, the marker flag, the level count as announced and
 // the levels read, the trading day and the time (the action day and the time text read as UTC,
-// milliseconds dropped; missing parts of a time text that does not parse are 0).
+// milliseconds dropped; 0 unless extra.TimeOk: a tick without a real time still counts as a tick
+// but builds no bar).
 EQuoteRead ReadQuoteRecord(const char* data, int length, SMarketInfo& tick, SQuoteExtra& extra);
 
 // The time text read as "%d:%d:%d.%d" within its 12 bytes, without the undefined behaviour of an
@@ -71,5 +72,10 @@ struct SQuoteClock {
     int Fields = 0;
 };
 SQuoteClock ParseQuoteClock(const char* text, size_t size);
+
+// The seconds since 1970 of a yyyymmdd date and a clock read as UTC (milliseconds dropped), when
+// the date is a real calendar date and the clock has at least hour, minute and second, each in
+// range; else false and 0.
+bool QuoteTime(uint32_t date, const SQuoteClock& clock, int64_t& out);
 
 }  // namespace market

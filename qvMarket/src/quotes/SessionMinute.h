@@ -12,7 +12,8 @@
 namespace market {
 
 struct SSessionCursor {
-    std::vector<qvEngine::STradeSession> Sessions;  // read once, at the code's first stored tick
+    std::vector<qvEngine::STradeSession> Sessions;  // read at the code's first stored tick and
+                                                    // whenever the trading signals change
     int64_t LastMinute = 0;
     int Index = 0;
 };

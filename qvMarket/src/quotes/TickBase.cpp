@@ -21,6 +21,9 @@ ETickBase ApplyTickBase(DecoderState& bases, const std::string& code, SMarketInf
         return ETickBase::kStore;
     }
     STickBase& base = it->second;
+    if (tick.TradingDay != 0 && tick.TradingDay < base.TradingDay) {
+        return ETickBase::kEarlierDay;  // a late tick of a day already left behind
+    }
     if (base.TradingDay != tick.TradingDay) {
         base.Volume = base.TradingDay != 0 ? 0 : tick.Volume;
         base.Turnover = base.TradingDay != 0 ? 0 : tick.Turnover;

@@ -4,6 +4,9 @@
 //
 // The rules, for a tick of a known instrument with cumulative volume V, turnover T and trading
 // day D, and the code's base B (when the link has one):
+// - D earlier than B's trading day (D not 0): a late tick of a day already left behind; counting
+//   it would start that day again and the next tick of B's day again after it, each with its
+//   whole day's volume. It is neither stored nor counted (B stays).
 // - B of another trading day: a B of day 0 takes V and T (no delta to tell), any other starts the
 //   new day at 0; B then holds day D.
 // - V below B's volume on the same trading day: the cumulative volume went backwards; the tick is
@@ -22,7 +25,8 @@ namespace market {
 
 enum class ETickBase {
     kStore,
-    kBackwards,  // the cumulative volume went backwards: log the tick, store nothing
+    kBackwards,   // the cumulative volume went backwards: log the tick, store nothing
+    kEarlierDay,  // a tick of an earlier trading day than the base's: the same
 };
 
 // Sets the tick's deltas from the base of `code` and updates the base of a tick to store.

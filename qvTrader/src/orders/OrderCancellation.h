@@ -17,5 +17,10 @@ void OnOpenOrderCancelled(int user, const std::string& requestId);
 void OnCloseOrderCancelled(int user, const RtnSubmit& rtn);
 // An order on another exchange: its legs are dropped and it leaves the store.
 void OnForeignOrderCancelled(int user, const std::string& requestId);
+// An order the gateway reports cancelled in the answer of a cancellation, which may come before
+// the order's cancellation return: a close order releases what it froze (with the entry
+// contracts it was accepted with) as its return would; any other order leaves the store. The
+// return that follows finds nothing left to do. False when the order is not in the store.
+bool OnOrderWithdrawn(int user, const std::string& requestId);
 
 }  // namespace qvtrader

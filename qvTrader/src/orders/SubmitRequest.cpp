@@ -5,6 +5,7 @@
 #include "MarketFacts.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
+#include "qvEngine/records/WritePriceSource.h"
 
 namespace qvtrader {
 
@@ -269,14 +270,6 @@ Json::Value AccountAction(const SSubmitInfo& info, const Json::Value& requestId)
     return body;
 }
 
-// Whether the operation writes the legs it carries.
-bool WritesLegs(const SSubmitInfo& info) {
-    if (info.Kind == qvEngine::SK_STRATEGY) {
-        return info.SubKind < 0 || info.SubKind > 2;
-    }
-    return info.Kind == qvEngine::SK_CONDITION || info.OffsetFlag == qvEngine::OP_OPEN;
-}
-
 }  // namespace
 
 bool BuildSubmitRequest(const SSubmitInfo& info,
@@ -318,36 +311,6 @@ bool BuildSubmitRequest(const SSubmitInfo& info,
     }
 }
 
-void WritePriceSource(Json::Value& target, const qvEngine::SExePrice& price) {
-    const auto levels = [&target](const char* side, int64_t count) {
-        target = Json::Value(Json::arrayValue);
-        target.append(side);
-        target.append(Json::Int64(count));
-    };
-    switch (price.Kind) {
-        case qvEngine::PK_MARKET:
-            target = "last_price";
-            break;
-        case qvEngine::PK_CHASE:
-            levels("ask_bid_price", price.Value);
-            break;
-        case qvEngine::PK_COUNTERPARTY:
-            levels("ask_bid_price", 1);
-            break;
-        case qvEngine::PK_SAME_SIDE:
-            levels("r_ask_bid_price", 1);
-            break;
-        case qvEngine::PK_LIMIT:
-            target = Json::Int64(price.Value);
-            break;
-        case qvEngine::PK_SAME_SIDE_CHASE:
-            levels("r_ask_bid_price", price.Value);
-            break;
-        default:
-            break;
-    }
-}
-
 bool ParseOrderId(const std::string& text, int64_t& id) {
     int64_t value = 0;
     const char* end = text.data() + text.size();
@@ -367,21 +330,11 @@ void ToUpperAscii(std::string& text) {
     }
 }
 
-bool LegsCanBeSent(const SSubmitInfo& info, std::string& why) {
-    if (!info.TakeProfit || !info.StopLoss || !WritesLegs(info)) {
-        return true;
+bool WritesLegs(const SSubmitInfo& info) {
+    if (info.Kind == qvEngine::SK_STRATEGY) {
+        return info.SubKind < 0 || info.SubKind > 2;
     }
-    const WinlossStrategy& win = *info.TakeProfit;
-    const WinlossStrategy& loss = *info.StopLoss;
-    const bool fixedPair = win.Type == 0 && loss.Type == 0 && win.Mode == loss.Mode;
-    const bool trailingWin = win.Type != 0 && loss.Type == 0 && loss.Mode == 1;
-    if (fixedPair || trailingWin) {
-        return true;
-    }
-    why =
-        "止盈与止损无法一同下达: 两者须为同一种固定止盈止损(价差、价格或百分比), "
-        "或跟踪止盈配以价差止损";
-    return false;
+    return info.Kind == qvEngine::SK_CONDITION || info.OffsetFlag == qvEngine::OP_OPEN;
 }
 
 }  // namespace qvtrader

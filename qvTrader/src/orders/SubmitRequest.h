@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "qvEngine/records/SExePrice.h"
 #include "qvEngine/records/SSubmitInfo.h"
 
 namespace qvtrader {
@@ -34,10 +33,6 @@ bool BuildSubmitRequest(const qvEngine::SSubmitInfo& info,
                         const Json::Value& requestId,
                         SSubmitRequest& out);
 
-// target := where the gateway sends a leg's stop order: "last_price", ["ask_bid_price", levels],
-// ["r_ask_bid_price", levels] or a limit price. An unknown kind leaves target as it is.
-void WritePriceSource(Json::Value& target, const qvEngine::SExePrice& price);
-
 // Reads an order id: the whole text a decimal number within 64 bits (an optional minus sign, no
 // blanks, no plus sign). false for anything else, id untouched.
 bool ParseOrderId(const std::string& text, int64_t& id);
@@ -45,9 +40,8 @@ bool ParseOrderId(const std::string& text, int64_t& id);
 // Turns a to z into A to Z in place; every other byte (GBK included) stays.
 void ToUpperAscii(std::string& text);
 
-// The request carries one stop type for both legs, so only these pairs can be sent together:
-// two fixed legs of the same type, or a trailing take-profit with a price-difference stop-loss.
-// false, with the text for the user, when info would send another pair.
-bool LegsCanBeSent(const qvEngine::SSubmitInfo& info, std::string& why);
+// Whether the operation's request carries the legs info holds (the pairs it may carry:
+// LegsCanBeSent of qvEngine/records/StopLegPairs.h).
+bool WritesLegs(const qvEngine::SSubmitInfo& info);
 
 }  // namespace qvtrader

@@ -20,7 +20,9 @@ class IAdminModify;
 // The registration record; filled by the caller of RegisterUser.
 struct SPendingUserInfo;
 
-// The node only stores the state; the trading library sets it. A log-in starts only when idle.
+// The node stores the state; the trading library sets it. A log-in starts only when idle. Going
+// back to idle or exit ends the session: the log-in password of the session facts is reset and
+// the facts count as not authenticated.
 enum ELoginState : int {
     LOGIN_EXIT = 0,  // no session
     LOGIN_IDLE = 1,  // ready to log in

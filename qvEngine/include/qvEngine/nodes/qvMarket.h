@@ -147,7 +147,7 @@ public:
     virtual void DispatchKdata(std::vector<qvEngine::RefPtr<SKLineData>>* bars,
                                SKLineResult result) = 0;
     // Fetches the deal history of the days not yet stored nor being fetched; requested receives
-    // the date texts asked for. Always 1.
+    // the date texts asked for. 1; 0 (nothing asked) when a day is no calendar date.
     virtual int QueryDealMarketData(const std::string& code,
                                     std::set<unsigned long> days,
                                     std::set<std::string>& requested,
