@@ -4,8 +4,9 @@
 
 #include "hostLib/DeploySettings.h"
 #include "qvEngine/Log.h"
+#include "requests/HubFacts.h"
 
-CHttpServiceImpl::CHttpServiceImpl() = default;
+CHttpServiceImpl::CHttpServiceImpl() : facts_(std::make_unique<NodeHubFacts>()) {}
 
 CHttpServiceImpl::~CHttpServiceImpl() = default;
 
@@ -72,71 +73,13 @@ int CHttpServiceImpl::SendCommand(IHttpCommand* command) {
     return 1;
 }
 
-// The requests below are declared by the interface; they are built with their request classes and
-// send nothing until then.
+// The session requests are declared by the interface and send nothing yet.
 void CHttpServiceImpl::QueryUserPermission() {}
 void CHttpServiceImpl::ConfirmExit() {}
 void CHttpServiceImpl::QueryTradeRuleOfBehaviorControl() {}
-void CHttpServiceImpl::QueryAllRiskControlGroup(IFeedbackObserver*) {}
-void CHttpServiceImpl::QueryAllMemInforInCertainGroup(int, IFeedbackObserver*) {}
-void CHttpServiceImpl::QueryCapitalOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::QueryPositionOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::QuerySubmitOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::QueryBasisInfoOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::QueryDealOfCertainInvestors(int, std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::AuthenticateInformation(std::string, std::string, int, IFeedbackObserver*) {}
-void CHttpServiceImpl::VerifyMessage(std::string,
-                                     std::string,
-                                     std::string,
-                                     std::string,
-                                     std::string,
-                                     int,
-                                     IFeedbackObserver*) {}
-void CHttpServiceImpl::QueryAllEncryptedProblem(IFeedbackObserver*) {}
-void CHttpServiceImpl::SetEncrypted(int,
-                                    std::string,
-                                    int,
-                                    std::string,
-                                    int,
-                                    std::string,
-                                    IFeedbackObserver*) {}
-void CHttpServiceImpl::SendAuthCodeOfEncrypted(std::string, std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::ModifyMobileWithFormerMobile(IFeedbackObserver*) {}
-void CHttpServiceImpl::SendFormerAuthCodeOfModifyMobile(std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::ValidateNewMobileOfModifyMobile(std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::SetNewMobileOfModifyMobile(std::string, std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::ModifyUserBasicInfo(std::string, int, std::string, IFeedbackObserver*) {}
 void CHttpServiceImpl::QuerySystemNotice() {}
 void CHttpServiceImpl::QueryHotInstrument() {}
-void CHttpServiceImpl::QueryGatewayList(IFeedbackObserver*) {}
-void CHttpServiceImpl::QueryAvailableBankCardList(std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::RefundStep1(std::string,
-                                   std::string,
-                                   std::string,
-                                   std::string,
-                                   std::string,
-                                   IFeedbackObserver*) {}
-void CHttpServiceImpl::RefundStep2(std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::QuickPayStep1(std::string,
-                                     std::string,
-                                     std::string,
-                                     std::string,
-                                     std::string,
-                                     SBankCard,
-                                     IFeedbackObserver*) {}
-void CHttpServiceImpl::QuickPayStep2(std::string, std::string, std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::PayByQRCode(std::string,
-                                   std::string,
-                                   std::string,
-                                   std::string,
-                                   IFeedbackObserver*) {}
-void CHttpServiceImpl::UnbindBankCard(std::string, std::string, IFeedbackObserver*) {}
-void CHttpServiceImpl::BindBankCardStep1(std::string, SBankCard, IFeedbackObserver*) {}
-void CHttpServiceImpl::BindBankCardStep2(std::string,
-                                         std::string,
-                                         std::string,
-                                         IFeedbackObserver*) {}
-void CHttpServiceImpl::QueryAllAvailableBankOfLocal(IFeedbackObserver*) {}
+
 int CHttpServiceImpl::StoreNotices() {
     return 0;
 }

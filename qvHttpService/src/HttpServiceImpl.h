@@ -6,11 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HttpCommand.h"
 #include "WebAsynSock.h"
 #include "qvEngine/nodes/qvHttpService.h"
+#include "requests/HubCodes.h"
+#include "requests/HubFacts.h"
 
 class CHttpServiceImpl : public qvHttpService {
 public:
@@ -132,6 +135,9 @@ public:
     // The server's address; until it is set, the first request reads admin_server from the
     // deployment settings.
     void SetAdminServer(const std::string& host, int port);
+    // Where the hub's requests take the session's token, investor, address, user name and account
+    // mode from (the other nodes' records by default).
+    void SetFacts(std::unique_ptr<IHubFacts> facts) { facts_ = std::move(facts); }
     // Connect time-out, per-request deadline and answer cap of the requests sent from now on.
     void SetLimits(const SWebLimits& limits) { limits_ = limits; }
     size_t PoolSize() const { return pool_.size(); }
@@ -141,6 +147,11 @@ public:
 
 private:
     void LoadAdminServer();
+    // Makes the request of code with the caller's values (one per caller key of its row), attaches
+    // the observer and sends it.
+    void SendHubRequest(EHubRequest code,
+                        const std::vector<Json::Value>& values,
+                        IFeedbackObserver* observer);
 
     int avatar_ = 0;
     std::vector<std::unique_ptr<CWebAsynSock>> pool_;
@@ -153,4 +164,5 @@ private:
     std::string host_;
     int port_ = 8888;
     SWebLimits limits_;
+    std::unique_ptr<IHubFacts> facts_;
 };

@@ -3,7 +3,7 @@
 
 A request carries its request code ("requestCode") and its keys in the query string, which the hub
 decodes with Python's own parser (UTF-8, strict): every key once, in ascending byte order, exactly
-the keys its code takes (KEYS), a known token where the code takes one. The answer is one chunk
+the keys its code takes (KEYS, admin_requests.REQUESTS), a known token where the code takes one. The answer is one chunk
 holding a URL-encoded UTF-8 JSON array [request code, result code, payload ...] (10000 success,
 10001 failure with a text), then the last chunk, then the hub closes the connection.
 
@@ -16,7 +16,11 @@ held), --early-close (half the response, then close), --chunks N, --framing chun
 (Content-Length, or a body up to the close), --error-page (500 and HTML), --truncated-json (a whole
 response around half the JSON text), --endless (a chunked body that never ends), --never-accept (a
 second port whose backlog is full: a connect to it never completes). --answer CODE=JSON replaces
-the answer array of a code, --refuse CODE[=TEXT] refuses it.
+the answer array of a code, --refuse CODE[=TEXT] refuses it ("all": every account and payment
+request). Account, investor, bank-card and payment requests (admin_requests.py) are checked against
+their code's table of keys and value types ("mismatch" records say what did not fit); --bare
+CODE|all passes them without the value a step needs, --wrong-type CODE|all with payload elements of
+other JSON types.
 
 Prints "READY <port>" (and the never-accepting port behind it with --never-accept). The record
 holds each request's code, keys and values (the password, access key and token "<redacted>").
@@ -29,6 +33,7 @@ import threading
 import time
 import urllib.parse
 
+import admin_requests
 import simserver
 
 PATH = "/websocial/hub"
@@ -44,41 +49,9 @@ KEYS = {
     1008: {"token"},
     3003: {"token", "pageNum", "rowCount"},
     3004: {"token"},
-    2001: {"token"},
-    2002: {"token", "groupId"},
-    2003: {"investorId", "token"},
-    2004: {"investorId", "token"},
-    2005: {"investorId", "token"},
-    2006: {"investorId", "token"},
-    2007: {"investorId", "token"},
-    3001: {"vendor", "cell", "platform", "simu"},
-    3002: {"ip", "vendor", "cell", "nickname", "code", "params", "gender", "profile"},
-    3005: {"token"},
-    3006: {"username", "vendor", "q1id", "q1answer", "q2id", "q2answer", "q3id", "q3answer"},
-    3011: {"simu", "vendor", "cell", "code"},
-    3012: {"token", "investor_id", "gender", "profile", "nickname"},
-    3013: {"token", "type"},
-    3014: {"token", "code"},
-    3015: {"token", "cell"},
-    3016: {"token", "cell", "code"},
-    4001: {"investor_id", "token", "platform"},
-    4004: {"token", "investor_id", "user_ip", "id_type", "gateway", "bank_code", "bank_card_type",
-           "bank_card_no", "bank_name", "real_name", "id_no", "mobile_no"},
-    4005: {"token", "investor_id", "request_no", "gateway", "code"},
-    4006: {"token", "investor_id", "agreement_no", "gateway"},
-    4007: {"investor_id", "token", "user_ip", "comment", "currency", "amount", "id_type", "gateway",
-           "agreement_no", "bank_card_type", "bank_card_no", "bank_code", "real_name", "id_no", "mobile_no"},
-    4008: {"investor_id", "token", "user_ip", "session_token", "code", "gateway"},
-    4009: {"token", "code"},
-    4012: {"token"},
-    4013: {"investor_id", "token", "gateway"},
-    4015: {"token", "user_ip", "gateway", "amount", "currency", "comment"},
-    4016: {"token", "user_ip", "amount", "agreement_no", "comment", "currency", "gateway"},
 }
-OPTIONAL = {3002: {"params"}}
 # Keys whose value must be a decimal integer.
-INTEGER_KEYS = {"requestCode", "pageNum", "rowCount", "groupId", "investorId", "investor_id", "simu",
-                "profile", "type", "q1id", "q2id", "q3id"}
+INTEGER_KEYS = {"requestCode", "pageNum", "rowCount"}
 
 # The payload elements (after the result code) of each code's passed answer.
 PAYLOADS = {
@@ -91,33 +64,6 @@ PAYLOADS = {
     3003: [[{"id": 6, "title": "系统维护", "content": "周六 20:00 起停机维护", "postedAt": 3000000},
             {"id": 5, "title": "新合约", "content": "新增合约 rb2501", "postedAt": 2000000}]],
     3004: [["rb2501", "IF2412"]],
-    2001: [[{"id": 1, "name": "风控一组"}]],
-    2002: [[{"investor_id": 1001, "name": "张三"}]],
-    2003: ["CNY", [{"balance": 100000}]],
-    2004: [[]],
-    2005: [[]],
-    2006: [[{"investor_id": 1001}]],
-    2007: [[]],
-    3001: ["验证码已发送"],
-    3002: ["注册成功", "u13800000000", "dummy-new-password"],
-    3005: [[{"id": 1, "question": "您的出生地?"}, {"id": 2, "question": "您母亲的姓名?"},
-            {"id": 3, "question": "您的小学校名?"}]],
-    3006: [{"cell": "138****0000"}],
-    3011: ["已验证"], 3012: ["已修改"], 3013: ["验证码已发送"], 3014: ["已验证"], 3015: ["验证码已发送"],
-    3016: ["已修改"],
-    4001: [[{"name": "快捷支付", "code": "QP", "payMinValue": 100, "payCommissionRate": 0.001,
-             "gatewayType": 1, "gatewayMode": 2, "agreementRequired": "Y",
-             "barcodes": [{"payAddr": "pay", "barcodeAddr": "code", "name": "wx", "cname": "微信"}]}]],
-    4004: [{"requestNo": "R0001"}],
-    4005: [{"agreementNo": "A0001"}],
-    4006: ["已解绑"],
-    4007: [{"sessionToken": "S0001"}],
-    4008: ["支付成功"],
-    4009: ["退款成功"],
-    4012: [[{"bankCardType": "DEBIT", "bankCode": "ICBC", "bankName": "工商银行"}]],
-    4013: [[{"agreementNo": "A0001", "bankCode": "ICBC", "bankNo": "6222****0000", "bankName": "工商银行"}]],
-    4015: ["weixin://pay/0001", "二维码"],
-    4016: ["退款申请已受理"],
 }
 
 ERROR_PAGE = (b"<html><head><title>500 Internal Server Error</title></head>"
@@ -155,6 +101,10 @@ class AdminHub(simserver.TcpServer):
                            help="answer a code with this JSON array")
         group.add_argument("--refuse", action="append", default=[], metavar="CODE[=TEXT]",
                            help="refuse a code (10001) with TEXT")
+        group.add_argument("--bare", action="append", default=[], metavar="CODE|all",
+                           help="pass an account or payment request without the value a step needs")
+        group.add_argument("--wrong-type", action="append", default=[], metavar="CODE|all",
+                           help="pass an account or payment request with payload elements of other types")
         faults = parser.add_argument_group("fault switches")
         faults.add_argument("--split", action="store_true", help="write the response byte by byte")
         faults.add_argument("--split-delay", type=float, default=0.0, metavar="MS",
@@ -190,7 +140,8 @@ class AdminHub(simserver.TcpServer):
         self.refusals = {}
         for entry in args.refuse:
             code, _, text = entry.partition("=")
-            self.refusals[int(code)] = text or "拒绝"
+            for one in (admin_requests.REQUESTS if code == "all" else [int(code)]):
+                self.refusals[one] = text or "拒绝"
         self.blackhole = None
         self.fillers = []
         if args.never_accept:
@@ -273,15 +224,20 @@ class AdminHub(simserver.TcpServer):
         """The answer array of a decoded request."""
         text = values.get("requestCode", "")
         code = int(text) if text.isdigit() else 0
-        if code not in KEYS:
-            return [code, 10001, "未知请求"]
-        wanted = KEYS[code]
         given = set(values) - {"requestCode"}
-        if not (wanted - OPTIONAL.get(code, set())) <= given <= wanted:
-            return [code, 10001, "参数错误"]
-        for key in given & INTEGER_KEYS:
-            if not values[key].lstrip("-").isdigit():
+        if code in admin_requests.REQUESTS:
+            fault = admin_requests.check(code, values)
+            if fault:
+                self.recorder.write("mismatch", code=code, fault=fault)
                 return [code, 10001, "参数错误"]
+        elif code in KEYS:
+            if given != KEYS[code]:
+                return [code, 10001, "参数错误"]
+            for key in given & INTEGER_KEYS:
+                if not values[key].lstrip("-").isdigit():
+                    return [code, 10001, "参数错误"]
+        else:
+            return [code, 10001, "未知请求"]
         if "vendor" in given and values["vendor"] != VENDOR:
             return [code, 10001, "未知厂商"]
         if code in self.refusals:
@@ -304,7 +260,19 @@ class AdminHub(simserver.TcpServer):
                 known = values["token"] in self.tokens
             if not known:
                 return [code, 10001, "令牌无效"]
-        return self.answers.get(code, [code, 10000] + PAYLOADS.get(code, []))
+        if code in self.answers:
+            return self.answers[code]
+        if code in admin_requests.REQUESTS:
+            if self.switched(self.args.bare, code):
+                return admin_requests.bare(code)
+            if self.switched(self.args.wrong_type, code):
+                return admin_requests.wrong_type(code)
+            return admin_requests.passed(code)
+        return [code, 10000] + PAYLOADS.get(code, [])
+
+    @staticmethod
+    def switched(entries, code):
+        return "all" in entries or str(code) in entries
 
     def response_bytes(self, answer):
         args = self.args

@@ -5,6 +5,7 @@ import socket
 import unittest
 import urllib.parse
 
+import admin_requests
 from admin_hub import decode_body, encode_body
 from launch import SimProcess
 
@@ -119,6 +120,60 @@ class AnswersTest(unittest.TestCase):
             with self.subTest(data=data):
                 status, _, _ = split_response(exchange(self.hub.port, data))
                 self.assertEqual(status, "HTTP/1.1 400 Bad Request")
+
+
+def well_formed(code):
+    """A request of an account or payment code with a value of the right type for every key."""
+    pairs = {"requestCode": code}
+    for key, kind in admin_requests.REQUESTS[code].items():
+        pairs[key] = TOKEN if key == "token" else "TRVK" if key == "vendor" else 7 if kind == "int" else "文字 &="
+    return pairs
+
+
+class AccountAndPaymentTest(unittest.TestCase):
+    """Every account, investor, bank-card and payment code checked against its own table."""
+
+    def start(self, *switches):
+        hub = SimProcess("admin_hub.py", "--token", TOKEN, *switches)
+        self.addCleanup(hub.stop)
+        return hub
+
+    def answer(self, hub, pairs):
+        _, _, body = split_response(exchange(hub.port, request_bytes(pairs)))
+        data, ended = dechunk(body)
+        self.assertTrue(ended)
+        return decode_body(data)
+
+    def test_each_code_checks_its_keys_and_value_types(self):
+        hub = self.start()
+        mismatches = 0
+        for code, keys in sorted(admin_requests.REQUESTS.items()):
+            with self.subTest(code=code):
+                good = well_formed(code)
+                self.assertEqual(self.answer(hub, good), admin_requests.passed(code))
+                for optional in admin_requests.OPTIONAL.get(code, ()):
+                    left_out = {k: v for k, v in good.items() if k != optional}
+                    self.assertEqual(self.answer(hub, left_out), admin_requests.passed(code))
+                needed = sorted(set(keys) - admin_requests.OPTIONAL.get(code, set()))
+                bad = [{k: v for k, v in good.items() if k != needed[0]}, dict(good, extra="x")]
+                bad += [dict(good, **{key: "7x"}) for key, kind in keys.items() if kind == "int"]
+                for pairs in bad:
+                    self.assertEqual(self.answer(hub, pairs), [code, 10001, "参数错误"])
+                mismatches += len(bad)
+        self.assertEqual(len(hub.wait_records("mismatch", mismatches)), mismatches)
+
+    def test_bare_wrong_type_and_refusal_switches(self):
+        cases = [
+            (["--bare", "all"], 4004, [4004, 10000, {}]),
+            (["--bare", "all"], 4006, [4006, 10000]),
+            (["--bare", "4006"], 4004, admin_requests.passed(4004)),
+            (["--wrong-type", "all"], 2003, [2003, 10000, 7, {"list": [{"balance": 100000}]}]),
+            (["--wrong-type", "4007"], 4007, [4007, 10000, [{"sessionToken": "S0001"}]]),
+            (["--refuse", "all=关闭"], 3013, [3013, 10001, "关闭"]),
+        ]
+        for switches, code, expected in cases:
+            with self.subTest(switches=switches, code=code):
+                self.assertEqual(self.answer(self.start(*switches), well_formed(code)), expected)
 
 
 class SwitchTest(unittest.TestCase):
