@@ -127,10 +127,14 @@ enum Entry { kOpen, kClose, kBuy, kSell };
 
 int RunEntry(Entry entry, Json::Value& order) {
     switch (entry) {
-        case kOpen: return Open(order, nullptr);
-        case kClose: return Close(order);
-        case kBuy: return Buy(order, nullptr);
-        case kSell: return Sell(order, nullptr);
+        case kOpen:
+            return Open(order, nullptr);
+        case kClose:
+            return Close(order);
+        case kBuy:
+            return Buy(order, nullptr);
+        case kSell:
+            return Sell(order, nullptr);
     }
     return -1;
 }
@@ -238,9 +242,11 @@ TEST_F(OrderEntryTest, LegsAreReadOnlyWhenTheyAreWhole) {
     const Case cases[] = {
         {R"("cond_type":0,"up_type":1,"up_level":5,"down_type":1,"down_level":5)", false, false},
         {R"("cond_type":1,"up_type":1,"up_level":5,"down_type":2,"down_level":5)", true, true},
-        {R"("cond_type":1,"up_type":4,"up_level":[5],"down_type":4,"down_level":"5")", false, false},
+        {R"("cond_type":1,"up_type":4,"up_level":[5],"down_type":4,"down_level":"5")", false,
+         false},
         {R"("cond_type":1,"up_type":5,"up_level":5,"down_type":0,"down_level":5)", false, false},
-        {R"("cond_type":1,"up_type":4,"up_level":[5,"x"],"down_type":4,"down_level":7)", false, true},
+        {R"("cond_type":1,"up_type":4,"up_level":[5,"x"],"down_type":4,"down_level":7)", false,
+         true},
     };
     for (const Case& c : cases) {
         desk.sent.clear();
@@ -330,18 +336,18 @@ TEST_F(OrderEntryTest, AccountOperationsConfirmAndTellTheirNotSentTexts) {
     CancelAllSubmit();
     ReversePos(key);
     CancelSubmit("P1");
-    EXPECT_EQ(g_prompts, (std::vector<std::string>{
-                             "清仓失败\n失败原因: 与交易网关的连接可能已断开",
-                             "全撤单失败\n失败原因: 与交易网关的连接可能已断开",
-                             "反手失败\n失败原因: 与交易网关的连接可能已断开",
-                             "撤单失败\n失败原因: 与交易网关的连接可能已断开"}));
+    EXPECT_EQ(g_prompts,
+              (std::vector<std::string>{"清仓失败\n失败原因: 与交易网关的连接可能已断开",
+                                        "全撤单失败\n失败原因: 与交易网关的连接可能已断开",
+                                        "反手失败\n失败原因: 与交易网关的连接可能已断开",
+                                        "撤单失败\n失败原因: 与交易网关的连接可能已断开"}));
     std::vector<int> kinds;
     for (const CConfirmContent& c : g_confirms) {
         kinds.push_back(c.Kind);
     }
-    EXPECT_EQ(kinds, (std::vector<int>{CONFIRM_PENDING, CONFIRM_CLEAR, CONFIRM_PENDING,
-                                       CONFIRM_CANCEL_ALL, CONFIRM_REVERSE, CONFIRM_PENDING,
-                                       CONFIRM_CANCEL}));
+    EXPECT_EQ(kinds,
+              (std::vector<int>{CONFIRM_PENDING, CONFIRM_CLEAR, CONFIRM_PENDING, CONFIRM_CANCEL_ALL,
+                                CONFIRM_REVERSE, CONFIRM_PENDING, CONFIRM_CANCEL}));
     EXPECT_EQ(g_confirms[0].Text, "P1");
     EXPECT_EQ(g_confirms[4].IsSell, 0);
     EXPECT_EQ(g_confirms[4].HedgeFlag, 1);
@@ -372,9 +378,9 @@ TEST(ClearGapTest, ClearsAreAtLeastFiveSecondsApartButTheFirstIsNeverHeld) {
         bool passes;
     };
     // Starts 1 s after the machine started; the tick wraps at the end.
-    const Step steps[] = {{1000, true},        {3000, false},      {5999, false},
-                          {6000, true},        {6001, false},      {11000, true},
-                          {0xFFFFFFF0u, true}, {1000, false},      {4990, true}};
+    const Step steps[] = {{1000, true},        {3000, false}, {5999, false},
+                          {6000, true},        {6001, false}, {11000, true},
+                          {0xFFFFFFF0u, true}, {1000, false}, {4990, true}};
     ClearGap gap;
     for (const Step& s : steps) {
         EXPECT_EQ(gap.Pass(s.tick), s.passes) << s.tick;

@@ -63,8 +63,7 @@ void CancelAllSubmit() {
     if (!Confirm(content)) {
         return;
     }
-    SubmitAction(desk, qvEngine::OP_CANCEL_ALL,
-                 "全撤单失败\n失败原因: 与交易网关的连接可能已断开");
+    SubmitAction(desk, qvEngine::OP_CANCEL_ALL, "全撤单失败\n失败原因: 与交易网关的连接可能已断开");
 }
 
 void ReversePos(PositionKey& key) {
@@ -78,9 +77,10 @@ void ReversePos(PositionKey& key) {
         return;
     }
     qvEngine::RefPtr<SSubmitInfo> info = NewSubmit(desk.InvestorId());
-    info->Pos = qvEngine::SPos(key.InstrumentId, key.IsSell == 0 ? qvEngine::TD_BUY : qvEngine::TD_SELL,
-                               key.IsYesterday != 0 ? 1 : 0,
-                               key.IsHedge != 0 ? qvEngine::AIM_HEDGE : qvEngine::AIM_SPECULATION);
+    info->Pos =
+        qvEngine::SPos(key.InstrumentId, key.IsSell == 0 ? qvEngine::TD_BUY : qvEngine::TD_SELL,
+                       key.IsYesterday != 0 ? 1 : 0,
+                       key.IsHedge != 0 ? qvEngine::AIM_HEDGE : qvEngine::AIM_SPECULATION);
     info->OffsetFlag = qvEngine::OP_REVERSE;
     info->Price = 0;
     info->VolTotalOriginal = 0;

@@ -59,10 +59,11 @@ int GetMaxOpenVolume(const std::string& instrument, int side, int64_t price) {
     if (!std::isfinite(rate) || rate <= 0.0) {
         return 0;
     }
-    const double funds = static_cast<double>(capital->ExpendableFund + capital->FloatProfit +
-                                             capital->CreditLimit) /
-                         rate;
-    std::pair<double, double> margin = desk.MarginRate(investor, Lower(instrument), side == 0 ? 1 : 0);
+    const double funds =
+        static_cast<double>(capital->ExpendableFund + capital->FloatProfit + capital->CreditLimit) /
+        rate;
+    std::pair<double, double> margin =
+        desk.MarginRate(investor, Lower(instrument), side == 0 ? 1 : 0);
     const int unit =
         AskEitherCase(instrument, [&](const std::string& c) { return desk.ExchangeUnit(c); });
     const int dots =
@@ -78,10 +79,10 @@ int GetMaxOpenVolume(const std::string& instrument, int side, int64_t price) {
 }
 
 int GetMaxCloseVolume(const PositionKey& key) {
-    return CloseVolume(qvEngine::SPos(
-        key.InstrumentId, key.IsSell == 0 ? qvEngine::TD_BUY : qvEngine::TD_SELL,
-        key.IsYesterday != 0 ? 1 : 0,
-        key.IsHedge != 0 ? qvEngine::AIM_HEDGE : qvEngine::AIM_SPECULATION));
+    return CloseVolume(
+        qvEngine::SPos(key.InstrumentId, key.IsSell == 0 ? qvEngine::TD_BUY : qvEngine::TD_SELL,
+                       key.IsYesterday != 0 ? 1 : 0,
+                       key.IsHedge != 0 ? qvEngine::AIM_HEDGE : qvEngine::AIM_SPECULATION));
 }
 
 int GetMaxCloseVolume(const std::string& instrument, int isSell, int isYesterday, int isHedge) {

@@ -24,9 +24,7 @@ void LogEnded(const std::string& requestId, const char* why) {
 
 }  // namespace
 
-void TradeListenerStub::AddModification(const std::string& requestId,
-                                        int64_t price,
-                                        int volume) {
+void TradeListenerStub::AddModification(const std::string& requestId, int64_t price, int volume) {
     if (!registered_) {
         TheOrderDesk().AddTradeSyncObserver(this, TRADE_SYNC_SUBMIT | TRADE_SYNC_RTN);
         registered_ = true;
