@@ -1,8 +1,9 @@
 // Cost of the local capital computation of one user (CalcUserCapital: each position's floating
 // profit at its last price from the market node, the sums per currency, the base-currency total
 // with the exchange rates and the recomputed capital records), on 100 one-lot positions and on
-// 100 positions holding 1,000 to 100,000 lots in all, against the baseline of a plain
-// multiply-add over the same lots in the same memory (the last prices looked up once per
+// 100 positions holding 1,000 to 100,000 lots in all, with the market node of the product (its
+// instrument maps, its lower-case copy of a code for the price decimals), against the baseline of a
+// plain multiply-add over the same lots in the same memory (the last prices looked up once per
 // position beforehand, every lot's move times multiplier times volume summed). Both walk the
 // same records, so the ratio is the cost of the computation's lookups, its checked arithmetic
 // and its rounding.
@@ -10,10 +11,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include <unordered_map>
-
-#include "FakeMarketNode.h"
+#include "MarketNode.h"
 #include "hostLib/Currency.h"
 #include "qvEngine/qvCore.h"
 #include "qvTraderImpl.h"
@@ -26,34 +26,9 @@ using qvEngine::SPositionInfo;
 constexpr int kUser = 7;
 constexpr int kPositions = 100;
 
-// A market node that answers from one hash table, as a market node that holds its instruments
-// does; the tests' fake node walks ordered maps with fallbacks and would dominate the figures.
-class BenchMarket : public FakeMarketNode {
-public:
-    struct Facts {
-        int Multiplier = 0;
-        int Currency = -1;
-        int Decimals = -1;
-        int64_t LastPrice = 0;
-    };
-    int GetExchangeUnit(const std::string& code) override { return Find(code).Multiplier; }
-    int GetCurrency(const std::string& code) override { return Find(code).Currency; }
-    int GetPriceDotCount(const std::string& code) override { return Find(code).Decimals; }
-    int64_t GetLastPrice(const std::string& code) override { return Find(code).LastPrice; }
-
-    std::unordered_map<std::string, Facts> instruments;
-
-private:
-    const Facts& Find(const std::string& code) const {
-        static const Facts kUnknown;
-        const auto it = instruments.find(code);
-        return it == instruments.end() ? kUnknown : it->second;
-    }
-};
-
 struct SBook {
     qvCore core;
-    BenchMarket market;
+    qvMarketImpl market;  // the product's market node, its instruments as a log-in leaves them
     qvTraderImpl node;
 
     explicit SBook(int lots) {
@@ -63,10 +38,18 @@ struct SBook {
         const int usd = g_CurrencyServer2Local("USD");
         for (int p = 0; p < kPositions; ++p) {
             const std::string code = "c" + std::to_string(p);
-            market.instruments[code] = {.Multiplier = 10 + p,
-                                        .Currency = p % 4 == 0 ? usd : cny,
-                                        .Decimals = 1,
-                                        .LastPrice = 40000 + p};
+            qvEngine::RefPtr<SInstrument> instrument = new SInstrument;
+            instrument->code = code;
+            instrument->Multiple = 10 + p;
+            instrument->volume_multiple = 10 + p;
+            instrument->Currency = p % 4 == 0 ? usd : cny;
+            instrument->dec_in_price = 1;
+            instrument->exchange_id = "SHFE";
+            instrument->ExchangeNo = EXCHANGE_SHFE;
+            instrument->product_code = "c";
+            instrument->LastTick = new SMarketInfo;
+            instrument->LastTick->LastPrice = 40000 + p;
+            market.GetSubscribedInstruments()[code] = instrument;
             RefPtr<SPositionInfo> position = new SPositionInfo;
             position->Pos.InstrumentId = code;
             position->Pos.Direction = p % 2;

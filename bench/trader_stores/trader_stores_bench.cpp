@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "ScratchRoot.h"
@@ -44,10 +45,24 @@ struct World {
         core.AddNode(NODE_MARKET, &market);
         core.AddNode(NODE_TRADER, &node);
     }
+    ~World() {
+        core.RemoveNode(&node);
+        core.RemoveNode(&market);
+    }
 };
 
+// Made on first use; main frees it once the benchmarks ran, so that its scratch root (with the
+// order log of every round) is removed.
+std::unique_ptr<World>& WorldHolder() {
+    static std::unique_ptr<World> world;
+    return world;
+}
+
 World& TheWorld() {
-    static World* world = new World;
+    std::unique_ptr<World>& world = WorldHolder();
+    if (!world) {
+        world = std::make_unique<World>();
+    }
     return *world;
 }
 
@@ -169,4 +184,13 @@ BENCHMARK(BM_LoadPositions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    WorldHolder().reset();
+    return 0;
+}

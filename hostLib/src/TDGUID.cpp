@@ -1,18 +1,41 @@
 #include "hostLib/TDGUID.h"
 
 #include <atomic>
+#include <chrono>
 #include <limits>
+#include <random>
 
 namespace hostLib {
 
 namespace {
 
+// The first identifier of this run, from the clock and a random part.
+uint64_t FirstOfThisRun() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    std::random_device random;
+    return TDGUID::RunStart(static_cast<uint64_t>(ms > 0 ? ms : 0), random());
+}
+
+uint64_t FirstValue() {
+    static const uint64_t first = FirstOfThisRun();
+    return first;
+}
+
 std::atomic<uint64_t>& NextValue() {
-    static std::atomic<uint64_t> next{1};
+    static std::atomic<uint64_t> next{FirstValue()};
     return next;
 }
 
 }  // namespace
+
+uint64_t TDGUID::RunStart(uint64_t unixMs, uint32_t random) {
+    // 42 bits of milliseconds (until the year 2109) above 20 bits: the number stays below 2^62,
+    // so its text reads as a signed 64-bit number too.
+    constexpr uint64_t kMsMask = (uint64_t{1} << 42) - 1;
+    const uint64_t start = ((unixMs & kMsMask) << kRunCountBits) | (random & kRunRandomMask);
+    return start != 0 ? start : 1;
+}
 
 TDGUID::TDGUID(uint64_t value) : value_(value != 0 ? value : NextValue().fetch_add(1)) {}
 
@@ -46,7 +69,11 @@ bool TDGUID::Parse(const std::string& text, uint64_t& value) {
 }
 
 bool TDGUID::Issued(uint64_t value) {
-    return value != 0 && value < NextValue().load();
+    return value >= FirstValue() && value < NextValue().load();
+}
+
+uint64_t TDGUID::IssuedCount() {
+    return NextValue().load() - FirstValue();
 }
 
 Json::Value GuidValue(RawPtr<TDGUID> guid) {

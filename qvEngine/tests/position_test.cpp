@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "TradingMarket.h"
+#include "qvEngine/Log.h"
 #include "qvEngine/records/RecordLists.h"
 #include "qvEngine/records/SPos.h"
 #include "qvEngine/records/SPositionInfo.h"
@@ -304,6 +307,17 @@ TEST_F(PositionTest, ExtremeAmountsSaturateInsteadOfWrapping) {
 
 // A lot whose amount leaves the int64 range stops at the limit by itself, and the lots after it
 // still count: a later lot moves the sum back off the limit. The margins sum in the same pass.
+// The event log's lines.
+std::vector<std::string> LogLines() {
+    std::ifstream in(qvEngine::CLog::instance()->Path());
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 TEST_F(PositionTest, ASaturatedLotLeavesTheOthersCounted) {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
@@ -351,7 +365,12 @@ TEST_F(PositionTest, ASaturatedLotLeavesTheOthersCounted) {
             position.Open(MakeLot(lot));
         }
         int64_t margin = -1;
+        const size_t before = LogLines().size();
         EXPECT_EQ(position.GrossGain(c.last, 10, 0, margin), c.gain) << c.name;
+        // The saturated lot (or sum) is logged, as every saturated amount is.
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_GT(lines.size(), before) << c.name;
+        EXPECT_NE(lines.back().find("金额溢出: 持仓盈亏"), std::string::npos) << lines.back();
         EXPECT_EQ(margin, position.Margin()) << c.name;
         EXPECT_EQ(position.GrossGain(c.last), c.gain) << c.name;  // the node's facts: the same
     }

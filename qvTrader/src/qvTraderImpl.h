@@ -15,8 +15,9 @@
 
 class qvTraderImpl : public qvTrader, public qvEngine::IFeedbackObserver {
 public:
-    // Capital-change store: per user, the movements already applied, by change id.
-    using CapitalChangeStore = std::map<int, std::map<unsigned, qvEngine::RefPtr<SCapChanges>>>;
+    // Capital-change store: per user, the movements already applied, by the whole text of their
+    // change id (a 64-bit number or a text).
+    using CapitalChangeStore = std::map<int, std::map<std::string, qvEngine::RefPtr<SCapChanges>>>;
 
     qvTraderImpl();
     ~qvTraderImpl() override;
@@ -142,6 +143,16 @@ public:
     bool NotifyOrderLog(qvEngine::SOrderLog& log);
 
     CapitalChangeStore& GetCapitalChangeStore() { return capital_changes_; }
+
+    // Fills that came before their order was accepted (the order not stored, or still
+    // submitted), per user and request id: their lots and what they closed of each contract.
+    // The order's late accepted return takes them into account, and takes them out.
+    struct SEarlyFills {
+        int Lots = 0;
+        std::map<std::string, int64_t> Closed;
+    };
+    using EarlyFillStore = std::map<int, std::map<std::string, SEarlyFills>>;
+    EarlyFillStore& GetEarlyFills() { return early_fills_; }
     const qvtrader::TradeObservers& Observers() const { return observers_; }
 
     // Replaces the maker of the node's commands (tests hand in their own).
@@ -164,6 +175,7 @@ private:
     TradedInfosMap traded_;
     CapitalMap capitals_;
     CapitalChangeStore capital_changes_;
+    EarlyFillStore early_fills_;
     std::map<int, std::map<int, double>> exchange_rates_;
     CommissionTmplMap commission_tmpls_;
     CommissionTmplMap pending_commission_tmpls_;

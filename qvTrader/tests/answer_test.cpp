@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "OrderFixture.h"
+#include "hostLib/CommandLinks.h"
 #include "orders/OrderCancellation.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/trade/OrderRecords.h"
@@ -113,6 +114,47 @@ TEST_F(AnswerTest, RefusedEditsAndFailedCancellationsShowTheReason) {
         Answer(Submit(cancel.get()), answer);
         EXPECT_EQ(texts_.got,
                   std::vector<std::string>{"撤单失败\n单号:9007199254740993\n原因:委托已成交"});
+    }
+}
+
+// Operations whose link closed before the answer: each caller hears the end in its operation's
+// own text form; the stored orders stay submitted for a return or the next query to settle.
+TEST_F(AnswerTest, OperationsWithoutAnAnswerTellTheirCallersAndStayPending) {
+    RefPtr<SSubmitInfo> open = Order(qvEngine::OP_OPEN);
+    RefPtr<SSubmitInfo> clear = Order(qvEngine::OP_CLEAR);
+    RefPtr<SSubmitInfo> cancel = Order(qvEngine::OP_CANCEL);
+    cancel->EntryOrderRef = "9007199254740993";
+    RefPtr<SSubmitInfo> edit = Order(qvEngine::OP_OPEN);
+    edit->Kind = qvEngine::SK_STRATEGY;
+    edit->SubKind = 2;
+    const std::string lost = std::string(hostLib::kLinkLostText) + " 交易服务器";
+    struct Case {
+        RefPtr<SSubmitInfo> info;
+        std::string text;
+        bool stored;
+    };
+    const Case cases[] = {
+        {open, "下单: 买入 RB2410 开仓 3手 价格 3500 投机\r\n\r\n未收到应答: " + lost, true},
+        {clear, "清仓\r\n\r\n未收到应答: " + lost, true},
+        {cancel, "撤单\n单号:9007199254740993\n未收到应答: " + lost, false},
+        {edit, "修改委托单\r\n\r\n未收到应答: " + lost, false},
+    };
+    std::vector<std::unique_ptr<TextRecorder>> callers;
+    for (const Case& c : cases) {
+        callers.push_back(std::make_unique<TextRecorder>());
+        ASSERT_EQ(node_->SubmitOperate(c.info.get(), callers.back().get()), CMD_RET_SENT);
+    }
+    ASSERT_EQ(manager_->PendingCount(), 4u);
+    manager_->EndCommandsOfLink(hostLib::CMD_LINK_TRADE, "交易服务器");
+    EXPECT_EQ(manager_->PendingCount(), 0u);
+    for (size_t i = 0; i < callers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(callers[i]->got, std::vector<std::string>{cases[i].text});
+        const SSubmitInfo* stored = node_->FindSubmitInfo(7, cases[i].info->RequestId);
+        EXPECT_EQ(stored != nullptr, cases[i].stored);
+        if (stored != nullptr) {
+            EXPECT_EQ(stored->OrderStatus, qvEngine::OS_SUBMITTED);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "hostLib/ParallelCommunicate.h"
 #include "queries/CapitalBatches.h"
 #include "queries/LotCommission.h"
+#include "queries/OrderBatches.h"
 
 namespace qvtrader::test {
 namespace {
@@ -145,6 +146,8 @@ TEST(LotCommissionTest, ExactIntegerRounding) {
         {0.0, 0.000025, 300, 35005, 1, 1, 2625},  // 262.5375 price units: 2625.375 cents
         {0.0, 0.00003, 5, 1234567, 3, 1, 19},     // 185.185 .. x0.1 -> 18.52 -> 19
         {2.5, 0.0, 10, 1, 0, 1, 3},               // 2.5 rounds away from zero
+        {0.4, 0.0, 10, 1, 0, 3, 1},  // 3 x 0.4 = 1.2 rounded once, not 0.4 rounded a lot
+        {0.3, 0.0, 10, 1, 0, 5, 2},  // 1.5 -> 2, where a lot's 0.3 rounds to 0
         {-2.5, 0.0, 10, 1, 0, 1, -3},
         {0.0, 0.0001, 10, 38500, -1, 2, 0},  // no decimals: no turnover term
     };
@@ -275,6 +278,24 @@ TEST_F(CapitalQueryTest, BatchSummaryNamesRefusalsAndTimeOuts) {
     RefPtr<CQryCapitalCmd> foreign = new CQryCapitalCmd(9);
     positions->OnCommandTimeout(foreign.get());
     EXPECT_EQ(positions->Summary().UserErrors, (std::map<int, std::string>{{4, "查询超时"}}));
+}
+
+// Links that refuse the sends end each batch inside the call: the call hands back no batch (never
+// a freed one), and the batch's summary was told.
+TEST_F(CapitalQueryTest, BatchesEndedByAFailedSendAreNotHandedBack) {
+    hostLib::CParallelCommunicate::Instance()->SetLimit(4);
+    send_result_ = 2;
+    hostLib::SetLinkSender(hostLib::CMD_LINK_QUERY, [](const char*, int, int) { return 2; });
+    const std::set<int> users = {3, 5};
+    EXPECT_EQ(node_->QueryCapitalOfUsers(users, &results_), nullptr);
+    EXPECT_EQ(node_->QueryPositionsOfUsers(users, &results_), nullptr);
+    EXPECT_EQ(node_->QueryHistorySubmitsOfUsers(users, 1, 2, &results_), nullptr);
+    EXPECT_EQ(node_->QueryHistoryTradedOfUsers(users, 1, 2, &results_), nullptr);
+    ASSERT_FALSE(results_.got.empty());
+    const FeedbackParam& last = *results_.got.back();
+    EXPECT_EQ(last.Error, 2);  // a summary
+    EXPECT_EQ(last.Code, 2041);
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(CapitalQueryTest, StoppedBatchesSummaryOnlyForCapital) {

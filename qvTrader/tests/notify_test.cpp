@@ -155,10 +155,34 @@ TEST_F(NotifyTest, ACapitalMovementIsAppliedOnceWithItsWholeAmount) {
     EXPECT_EQ(messages_.got.back().LParam, INT64_MAX);
 }
 
+// Ids past 32 bits and text ids are told apart whole; a movement without a usable id is applied
+// each time it comes, never merged with another.
+TEST_F(NotifyTest, MovementsAreKeptApartByTheirWholeIds) {
+    SCapitalParam& capital = AddCapital(7, cny_);
+    node_->GetPositionInfos(7);
+    struct Case {
+        const char* id;
+        int64_t total;  // expendable funds after the push
+    };
+    const Case cases[] = {
+        {"4294967296", 100},                                            // 2^32: no 0
+        {"0", 200},          {"4294967297", 300}, {"4294967296", 300},  // a repeat
+        {R"("mv-1")", 400},  {R"("mv-2")", 500},  {R"("mv-1")", 500},  {"null", 600},
+        {"null", 700},       {"1.5", 800},        {R"("")", 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Push(std::string("[2011, ") + c.id + R"(, 7, "CNY", 100])");
+        EXPECT_EQ(capital.ExpendableFund, c.total);
+    }
+    EXPECT_EQ(node_->GetCapitalChangeStore()[7].count("4294967296"), 1u);
+    EXPECT_EQ(node_->GetCapitalChangeStore()[7].size(), 5u);
+}
+
 TEST_F(NotifyTest, AMovementWithoutItsRecordIsRememberedAndNeverAppliedLater) {
     Push(R"([2011, 9, 7, "USD", 500])");
-    ASSERT_EQ(node_->GetCapitalChangeStore()[7].count(9), 1u);
-    const SCapChanges& change = *node_->GetCapitalChangeStore()[7][9];
+    ASSERT_EQ(node_->GetCapitalChangeStore()[7].count("9"), 1u);
+    const SCapChanges& change = *node_->GetCapitalChangeStore()[7]["9"];
     EXPECT_EQ(change.UserId, 7);
     EXPECT_EQ(change.Currency, g_CurrencyServer2Local("USD"));
     EXPECT_EQ(change.Amount, 500);

@@ -25,8 +25,8 @@ TEST_F(OrderQueryTest, CurrentOrdersLegsAndConditionalOrders) {
          "up_level":3600,"up_price":3601},
         {"request_id":"R2","order_status":2,"offset_flag":1,"instrument_id":"rb2410",
          "vol_total_original":5,"vol_traded":2,"price":3500,"order_type":6},
-        {"request_id":"R3","order_status":2,"cond_type":7,"instrument_id":"cl2412","direction":0,
-         "stop_type":5,"down_level":20}])");
+        {"request_id":"R3","id":33,"order_status":2,"cond_type":7,"instrument_id":"cl2412",
+         "direction":0,"stop_type":5,"down_level":20}])");
     AnswerLast(10000, R"([
         {"request_id":"R2","order_status":4,"offset_flag":1,"instrument_id":"cl2412",
          "vol_total_original":5,"vol_traded":3},
@@ -49,7 +49,7 @@ TEST_F(OrderQueryTest, CurrentOrdersLegsAndConditionalOrders) {
     ASSERT_EQ(result->Strategies.size(), 2u);
     EXPECT_EQ(result->Strategies.front().Key.OrderId, "11");  // cond_type 8
     EXPECT_EQ(result->Strategies.front().TakeProfit->PriceSource.Value, 3601);
-    EXPECT_EQ(result->Strategies.back().Key.OrderId, "");
+    EXPECT_EQ(result->Strategies.back().Key.OrderId, "");  // cond_type 7: the position's legs
     EXPECT_EQ(result->Strategies.back().StopLoss->Type, 1);
     ASSERT_EQ(result->Prefills.size(), 1u);
     const qvEngine::Prefill& prefill = result->Prefills.front();
@@ -105,17 +105,48 @@ TEST_F(OrderQueryTest, FillsCurrentAndPast) {
     EXPECT_EQ(past->Trades.GetAt(1)->Pos.Yesterday, 1);
 }
 
+// A page, then a refusal or a status nobody knows: the result is an error without the page's
+// records, for the current and the past queries alike.
 TEST_F(OrderQueryTest, RefusedQueriesHaveNoRecords) {
-    node_->QuerySubmits(7, &results_);
-    AnswerLast(10003, R"([{"request_id":"R1","order_status":2}])");
-    AnswerLast(10001, R"("忙")");
-    auto* result = results_.Last<SubmitParam>();
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->Error, 1);
-    EXPECT_EQ(result->Text, "忙");
-    node_->QueryTraded(7, &results_);
-    AnswerLast(12345, "[]");
-    EXPECT_EQ(results_.Last<TradedParam>()->Error, 1);
+    const std::string order =
+        R"([{"request_id":"R1","order_status":2,"cond_type":8,"stop_type":2,"down_level":3400,)"
+        R"("instrument_id":"rb2410","direction":1},)"
+        R"({"request_id":"P1","order_status":2,"cond_order_type":1,"instrument_id":"rb2410"}])";
+    const std::string fill = R"([{"contract_no":"C1","volume":1,"instrument_id":"rb2410"}])";
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        const std::string& page;
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"current orders", [&] { node_->QuerySubmits(7, &results_); }, order, 10001, "忙"},
+        {"past orders", [&] { node_->QueryHistorySubmits(7, 1, 2, &results_); }, order, 12345,
+         kUnknownStatusText},
+        {"current fills", [&] { node_->QueryTraded(7, &results_); }, fill, 12345,
+         kUnknownStatusText},
+        {"past fills", [&] { node_->QueryHistoryTraded(7, 1, 2, &results_); }, fill, 10001, "忙"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.send();
+        AnswerLast(10003, c.page);
+        AnswerLast(c.status, c.status == 10001 ? std::string(R"("忙")") : "[]");
+        auto* result = dynamic_cast<MultiUserParam*>(results_.got.back().get());
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->Error, 1);
+        EXPECT_EQ(result->Text, c.text);
+        if (auto* orders = dynamic_cast<SubmitParam*>(result)) {
+            EXPECT_EQ(orders->Submits.GetCount(), 0);
+            EXPECT_TRUE(orders->Strategies.empty());
+            EXPECT_TRUE(orders->Prefills.empty());
+        } else {
+            auto* fills = dynamic_cast<TradedParam*>(result);
+            ASSERT_NE(fills, nullptr);
+            EXPECT_EQ(fills->Trades.GetCount(), 0);
+        }
+    }
 }
 
 TEST_F(OrderQueryTest, HistoryBatchesCarryTheirDays) {

@@ -153,9 +153,6 @@ TEST_F(ReturnsTest, RepeatedOutOfOrderAndMalformedReturnsChangeNothingTheyShould
             "vol_total_original":1})",                                     // no user
         R"({"initiator":880001,"offset_flag":1,"request_id":"X","id":1,"vol_traded":0,
             "vol_total_original":1})",                                     // no state
-        R"({"initiator":880001,"order_status":1,"offset_flag":1,"request_id":"X","id":1,
-            "instrument_id":"rb2410","direction":1,"hedge_flag":1,"pos_type":2,
-            "vol_total_original":1})",                                     // no volume
         R"({"initiator":880001,"order_status":4,"offset_flag":1,"request_id":"X",
             "order_id":1,"instrument_id":"rb2410","direction":1,"hedge_flag":1,"pos_type":2,
             "contract_no":"C9","vol_traded":-3,"vol_total_original":1})",  // negative
@@ -167,6 +164,12 @@ TEST_F(ReturnsTest, RepeatedOutOfOrderAndMalformedReturnsChangeNothingTheyShould
         EXPECT_EQ(node_->GetSubmitInfos(kUser).GetCount(), 0);
         EXPECT_EQ(node_->GetTradedInfos(kUser).GetCount(), 1);
     }
+    // Lots not given read as 0: the return is applied.
+    Push(3003, R"({"initiator":880001,"order_status":1,"offset_flag":1,"request_id":"X","id":1,
+            "instrument_id":"rb2410","direction":1,"hedge_flag":1,"pos_type":2,
+            "vol_total_original":1})");
+    ASSERT_NE(node_->FindSubmitInfo(kUser, "X"), nullptr);
+    EXPECT_EQ(node_->FindSubmitInfo(kUser, "X")->VolRemain, 1);
 }
 
 TEST_F(ReturnsTest, RefusalsReachTheReturnObservers) {

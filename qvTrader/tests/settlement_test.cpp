@@ -7,6 +7,7 @@
 #include "hostLib/CommandLinks.h"
 #include "hostLib/Currency.h"
 #include "qvEngine/json/JsonText.h"
+#include "settlement/SettlementCmds.h"
 #include "settlement/StatementRead.h"
 
 namespace qvtrader::test {
@@ -240,6 +241,39 @@ TEST_F(SettlementTest, AStatementQueryInPartsReachesTheObserversOnceOnTheQueryLi
     EXPECT_EQ(observer.got[1]->Text, "查询失败");
 }
 
+// A server that keeps sending parts: the query takes as many statements as its cap, then fails
+// without them; a refusal after parts carries none either.
+TEST_F(SettlementTest, AStatementQueryFailsPastItsCapAndAFailedOneHasNoStatements) {
+    FeedbackRecorder observer;
+    SSettlementQuery query;
+    query.FromDay = "2000-01-01";
+    query.ToDay = "2024-06-30";
+    ASSERT_EQ(node_->QuerySettlements(query, &observer), CMD_RET_SENT);
+    const Json::Value request = query_.back();
+    for (size_t i = 0; i < CQrySettlementsCmd::kMaxStatements; ++i) {
+        Answer(request, R"([10003,{"uid":5,"trading_day":20240603}])");
+    }
+    EXPECT_TRUE(observer.got.empty());
+    EXPECT_EQ(manager_->PendingCount(), 1u);
+    Answer(request, R"([10003,{"uid":5,"trading_day":20240604}])");
+    ASSERT_EQ(observer.got.size(), 1u);
+    auto* result = dynamic_cast<QrySettlementsParam*>(observer.got[0].get());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->Error, 1);
+    EXPECT_EQ(result->Text, "结算单数量超出上限");
+    EXPECT_TRUE(result->Settlements.empty());
+    EXPECT_EQ(manager_->PendingCount(), 0u);
+
+    ASSERT_EQ(node_->QuerySettlements(query, &observer), CMD_RET_SENT);
+    Answer(query_.back(), R"([10003,{"uid":5,"trading_day":20240603}])");
+    Answer(query_.back(), R"([10001,"忙"])");
+    ASSERT_EQ(observer.got.size(), 2u);
+    result = dynamic_cast<QrySettlementsParam*>(observer.got[1].get());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->Text, "忙");
+    EXPECT_TRUE(result->Settlements.empty());
+}
+
 TEST(StatementReadTest, AQueriedStatementReadsItsCapitalLinesAndRoundsMoneyIn64Bits) {
     const Json::Value part = Parse(R"({
         "uid": 880001, "currency": "USD", "trading_day": 20240614,
@@ -290,6 +324,28 @@ TEST(StatementReadTest, AQueriedStatementReadsItsCapitalLinesAndRoundsMoneyIn64B
     EXPECT_EQ(s->CurrencyDetails[0]->Currency, 1);
     ASSERT_EQ(s->CreditChanges.size(), 1u);
     EXPECT_EQ(s->CreditChanges.front()->CreditChangeId, 8u);
+}
+
+// "dec_in_price" rounds to the nearest whole number of decimals; a value outside 0..18 (or one
+// too large for any integer) is no number of decimals and the instrument's own is taken.
+TEST(StatementReadTest, PriceDecimalsRoundAndStayInRange) {
+    struct Case {
+        const char* given;
+        int decimals;
+    };
+    const Case cases[] = {{"2", 2},     {"2.6", 3},    {"2.4", 2},       {"0.5", 1},
+                          {"18.4", 18}, {"-0.4", 0},   {"-1", 0},        {"19", 0},
+                          {"1e300", 0}, {"-1e300", 0}, {"4294967298", 0}};
+    FixedFacts facts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const qvEngine::RefPtr<SettlementList> s = ReadQueriedStatement(
+            Parse(std::string(R"({"settlement_positions": [{"instrument_id": "rb2410",)") +
+                  R"("dec_in_price": )" + c.given + "}]}"),
+            facts);
+        ASSERT_EQ(s->Positions.size(), 1u);
+        EXPECT_EQ(s->Positions[0]->DecInPrice, c.decimals);
+    }
 }
 
 TEST(StatementReadTest, ProfileNamesGoOnlyOnTheLoggedInInvestorsStatement) {

@@ -442,10 +442,8 @@ public:
 // then sets the session as the authentication server said.
 TEST_F(ClientBaseE2E, AnswersFromOtherLinksCannotForgeTheLogIn) {
     const AnswerTimeout patient(30000);
-    {
-        const hostLib::TDGUID probe;
-        ASSERT_LT(probe.Value(), 2900u);  // the log-in's identifier is among those forged
-    }
+    // The next identifiers of this run: the log-in's is among those forged.
+    const uint64_t next = hostLib::TDGUID().Value() + 1;
     auto gateway = StartSim("trade_gateway.py", {"--rc4-key", kRc4Key});
     ASSERT_TRUE(gateway);
     const std::string release = suite_->Folder() + "/release-answer";
@@ -455,7 +453,8 @@ TEST_F(ClientBaseE2E, AnswersFromOtherLinksCannotForgeTheLogIn) {
                           "--trade-server", "127.0.0.1:" + std::to_string(gateway->Port()),
                           "--server-time", std::to_string(kServerTime), "--hold-until", release});
     ASSERT_TRUE(auth);
-    auto forger = StartSim("forged_answers.py", {"--first", "1", "--last", "3000"});
+    auto forger = StartSim("forged_answers.py", {"--first", std::to_string(next), "--last",
+                                                 std::to_string(next + 2999)});
     ASSERT_TRUE(forger);
     UseAuthServer(auth->Port());
     qvEngine::RefPtr<PushCounter> marks = new PushCounter;

@@ -13,6 +13,7 @@
 #include "BrokerSession.h"
 #include "GatewayLogIn.h"
 #include "LoopWait.h"
+#include "Recorders.h"
 #include "TraderSuite.h"
 #include "TradingMarket.h"
 #include "hostLib/CommandMgr.h"
@@ -148,11 +149,7 @@ TEST_F(TraderE2E, TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnce) {
 
 // -- order entry ------------------------------------------------------------------------------
 
-class TextRecorder : public qvEngine::IBasicStrObserver {
-public:
-    void Update(const std::string& text) override { got.push_back(text); }
-    std::vector<std::string> got;
-};
+using qvsim::TextRecorder;
 
 class ResultRecorder : public qvEngine::IFeedbackObserver {
 public:

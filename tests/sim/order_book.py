@@ -27,6 +27,8 @@ entry_contracts [[contract number, volume], ...], contract_no, margin, commissio
 reason, order_source, legs ...). Order ids are 64-bit (from --first-order-id); prices are the
 request's fixed-point integers, unbounded.
 
+An order of an earlier run rests in the book from the start with --resting-order.
+
 Fill switches: --fill now (default; --fill-pieces N trade returns per order), never (pending),
 partial (--fill-lots N lots, then pending), cancel (reported, then cancelled by the exchange);
 --push-delay MS holds an operation's pushes.
@@ -84,6 +86,10 @@ def add_arguments(parser):
     group.add_argument("--position", action="append", default=[],
                        metavar="INVESTOR:INSTRUMENT:DIRECTION:today|yesterday:VOLUME:PRICE",
                        help="a lot held from the start (repeatable)")
+    group.add_argument("--resting-order", action="append", default=[],
+                       metavar="INVESTOR:REQUEST_ID:INSTRUMENT:DIRECTION:VOLUME:PRICE[:TRADED]",
+                       help="an open order an earlier run placed, pending from the start with TRADED "
+                            "lots filled (repeatable)")
 
 
 class Refused(Exception):
@@ -161,6 +167,17 @@ class OrderBooks:
             book.lots.append(Lot(self.contract_no(), instrument, int(direction), day == "yesterday", 1,
                                  int(volume), int(price), 0, self.margin(instrument, int(price), int(volume)),
                                  0, int(time.time())))
+        for spec in args.resting_order:
+            fields = spec.split(":")
+            investor, request_id, instrument, direction, volume, price = fields[:6]
+            body = {"request_id": request_id, "offset_flag": OPEN, "instrument_id": instrument,
+                    "direction": int(direction), "hedge_flag": 1, "pos_type": 2,
+                    "vol_total_original": int(volume), "order_type": 0, "price": int(price)}
+            book = self.book(int(investor))
+            order = Order(book, body, next(self.order_ids))
+            order.traded = int(fields[6]) if len(fields) > 6 else 0
+            order.status = PART_TRADED if order.traded else PENDING
+            book.orders[order.id] = order
 
     # -- facts -------------------------------------------------------------------------------
 

@@ -67,6 +67,20 @@ class OrderBookTest(unittest.TestCase):
                 self.assertEqual(statuses(pushes), expected)
                 self.assertEqual(sum(l["volume"] for l in book.snapshot(INVESTOR)["lots"]), held)
 
+    def test_an_order_of_an_earlier_run_rests_in_the_book_and_can_be_cancelled(self):
+        book = books("--resting-order", "880001:4611686018427387905:m2409:0:5:3000:2",
+                     "--resting-order", "880001:R2:rb2410:1:1:3500")
+        orders = {o["request_id"]: o for o in book.snapshot(INVESTOR)["orders"]}
+        self.assertEqual(set(orders), {"4611686018427387905", "R2"})
+        resting = orders["4611686018427387905"]
+        self.assertEqual((resting["instrument_id"], resting["volume"], resting["status"], resting["traded"]),
+                         ("m2409", 5, 4, 2))
+        self.assertEqual(orders["R2"]["status"], 2)
+        result, pushes, _ = run(book, 2044, [INVESTOR, "m2409", str(resting["id"])])
+        self.assertEqual(result, [10000])
+        self.assertEqual(statuses(pushes), [(3003, 6)])
+        self.assertEqual(pushes[0][1]["request_id"], "4611686018427387905")
+
     def test_domestic_close_takes_named_lots_of_today_or_yesterday(self):
         book = books("--fill", "never", "--position", "%d:rb2410:1:yesterday:4:3400" % INVESTOR)
         run(book, 2001, dict(order(), request_id="1"))

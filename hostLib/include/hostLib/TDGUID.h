@@ -27,7 +27,9 @@ private:
 
 class TDGUID : public qvEngine::RefObj {
 public:
-    // 0 takes the next unused number of the process; any other value is taken as it is.
+    // 0 takes the next unused number of the process; any other value is taken as it is. The
+    // numbers of a run count up from RunStart of its start time: they never repeat those of an
+    // earlier run, whose requests the servers may still hold (orders loaded at log-in).
     explicit TDGUID(uint64_t value = 0);
     ~TDGUID() override;
 
@@ -40,6 +42,16 @@ public:
     static bool Parse(const std::string& text, uint64_t& value);
     // Whether this process has handed value out to a TDGUID made with 0.
     static bool Issued(uint64_t value);
+    // How many numbers this process has handed out so far.
+    static uint64_t IssuedCount();
+
+    // Bits below the start time: a random part in the low 16 of them, the rest is room to count
+    // (2^20 - 2^16 numbers a millisecond before a run reaches the range of a later start).
+    static constexpr int kRunCountBits = 20;
+    static constexpr uint32_t kRunRandomMask = 0xFFFF;
+    // The first number of a run started at unixMs (milliseconds since 1970) with a random value:
+    // positive, below 2^62.
+    static uint64_t RunStart(uint64_t unixMs, uint32_t random);
 
 private:
     uint64_t value_;

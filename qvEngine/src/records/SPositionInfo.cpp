@@ -1,10 +1,12 @@
 #include "qvEngine/records/SPositionInfo.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <limits>
 
 #include "CheckedMath.h"
 #include "MarketFacts.h"
+#include "qvEngine/Log.h"
 #include "qvEngine/records/PriceMath.h"
 
 namespace qvEngine {
@@ -27,6 +29,34 @@ int64_t LotGain(bool isShort,
     return LotsInCents(decimals, move, multiplier, lot.Volume);
 }
 
+// LotGain, logged when the lot's gain left the int64 range and stopped at its limit, as every
+// other saturated amount is.
+int64_t CheckedLotGain(bool isShort,
+                       int64_t lastPrice,
+                       const SPositionInfo::Detail& lot,
+                       int64_t multiplier,
+                       int decimals) {
+    const int64_t cents = LotGain(isShort, lastPrice, lot, multiplier, decimals);
+    if (cents == std::numeric_limits<int64_t>::max() ||
+        cents == std::numeric_limits<int64_t>::min()) {
+        CLog::instance()->Error("[Money] [金额溢出: 持仓盈亏 合约:%s 开仓价:%" PRId64
+                                " 最新价:%" PRId64 " 手数:%u]",
+                                lot.ContractNo.c_str(), lot.Price, lastPrice, lot.Volume);
+    }
+    return cents;
+}
+
+// sum + cents, stopping at the int64 limit with a log line.
+int64_t AddLotGain(int64_t sum, int64_t cents) {
+    int64_t out;
+    if (__builtin_expect(__builtin_add_overflow(sum, cents, &out), false)) {
+        CLog::instance()->Error("[Money] [金额溢出: 持仓盈亏合计, %" PRId64 " + %" PRId64 "]", sum,
+                                cents);
+        return checked::Saturate(cents < 0);
+    }
+    return out;
+}
+
 // The lots' floating gains and margins, summed with saturation. With at most two decimals a price
 // amount becomes cents by a plain factor, so a lot whose move, scaled amount and volume product
 // all fit 64 bits takes three plain operations: the saturating steps give the same result there,
@@ -44,7 +74,7 @@ int64_t SumLotGains(const std::vector<SPositionInfo::Detail>& lots,
     if (centsFactor == 0) {
         for (const SPositionInfo::Detail& lot : lots) {
             margins = checked::Add(margins, lot.Margin);
-            gain = checked::Add(gain, LotGain(kShort, lastPrice, lot, multiplier, decimals));
+            gain = AddLotGain(gain, CheckedLotGain(kShort, lastPrice, lot, multiplier, decimals));
         }
         margin = margins;
         return gain;
@@ -62,9 +92,9 @@ int64_t SumLotGains(const std::vector<SPositionInfo::Detail>& lots,
             __builtin_mul_overflow(move, scale, &cents) ||
             __builtin_mul_overflow(cents, static_cast<int64_t>(lot.Volume), &cents);
         if (__builtin_expect(overflow, false)) {
-            cents = LotGain(kShort, lastPrice, lot, multiplier, decimals);
+            cents = CheckedLotGain(kShort, lastPrice, lot, multiplier, decimals);
         }
-        gain = checked::Add(gain, cents);
+        gain = AddLotGain(gain, cents);
     }
     margin = margins;
     return gain;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "orders/OrderCancellation.h"
 #include "orders/SubmitRequest.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -67,8 +68,9 @@ int CCancelPendingOrderCmd::ProcessFeedback(Json::Value& answer) {
             const Json::Value& order = orders[i];
             const std::string requestId = IdText(JsonRead::At(order, 0));
             const int user = JsonRead::Int(JsonRead::At(order, 1), 0);
-            if (!requestId.empty() && node->FindSubmitInfo(user, requestId) != nullptr) {
-                node->GetSubmitInfos(user).Remove(requestId);
+            // The cancellation return may come after this answer: what the order froze is
+            // released now.
+            if (!requestId.empty() && OnOrderWithdrawn(user, requestId)) {
                 changed.insert(user);
             }
         }

@@ -179,6 +179,30 @@ void CSubmitOperateCmd::CancelAnswered(int status, const std::string& reason) {
     SubmitLog("[" + target + "][撤单失败 目标单号:" + target + "原因:" + reason + "]");
 }
 
+void CSubmitOperateCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
+    if (!info_) {
+        return;
+    }
+    const std::string id = GetIdText();
+    std::string told;
+    switch (GetCmdCode()) {
+        case SUBMIT_ORDER:
+            told = "下单: " + OrderLine(*info_) + "\r\n\r\n未收到应答: " + text;
+            break;
+        case SUBMIT_ACTION:
+            told = qvEngine::OperationName(info_->OffsetFlag) + "\r\n\r\n未收到应答: " + text;
+            break;
+        case SUBMIT_CANCEL:
+            told = "撤单\n单号:" + info_->EntryOrderRef + "\n未收到应答: " + text;
+            break;
+        default:
+            told = "修改委托单\r\n\r\n未收到应答: " + text;
+            break;
+    }
+    Tell(told);
+    SubmitLog("[" + id + "] [未收到应答, 原因:" + text + "]\n");
+}
+
 void CSubmitOperateCmd::Tell(const std::string& text) {
     Notify<qvEngine::IBasicStrObserver>([&](qvEngine::IBasicStrObserver& o) { o.Update(text); });
 }

@@ -24,6 +24,10 @@ public:
     // not sent.
     void BuildRequest() override;
     std::string GetDescription() override { return "报单，包括开仓、平仓、平昨仓"; }
+    // No answer came (time-out, link lost): the caller hears it in the operation's own text
+    // form, and the submit log gets a line. The stored order stays as it is, pending, until a
+    // return or the next order query settles it.
+    void OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) override;
 
     qvEngine::SSubmitInfo* Info() const { return info_.get(); }
 

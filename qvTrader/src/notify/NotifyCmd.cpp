@@ -8,6 +8,7 @@
 #include "JsonMoney.h"
 #include "MarketFacts.h"
 #include "hostLib/Currency.h"
+#include "queries/QueryAnswer.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/json/JsonRead.h"
@@ -38,23 +39,37 @@ void OnServerText(const Json::Value& body) {
                                  static_cast<intptr_t>(value));
 }
 
-// [2011, change id, user, currency, amount]: applied once per change id.
+// A change id whole: the decimal text of an integer (64 bits), a text as it is; empty for
+// anything else.
+std::string ChangeIdText(const Json::Value& value) {
+    return value.isString() ? JsonRead::String(value) : IntegerText(value);
+}
+
+// [2011, change id, user, currency, amount]: applied once per change id. A movement without a
+// usable id is applied and not remembered: it is never taken for another one.
 void OnCapitalChange(qvTraderImpl& node, const Json::Value& body) {
-    const unsigned changeId = JsonRead::UInt(JsonRead::At(body, 1));
+    const Json::Value& idValue = JsonRead::At(body, 1);
+    const std::string changeId = ChangeIdText(idValue);
     const int user = JsonRead::Int(JsonRead::At(body, 2));
     const int currency = g_CurrencyServer2Local(JsonRead::String(JsonRead::At(body, 3)));
     const int64_t amount = JsonToInt64(JsonRead::At(body, 4));
 
-    auto& applied = node.GetCapitalChangeStore()[user];
-    if (applied.count(changeId) != 0) {
-        return;
-    }
     RefPtr<SCapChanges> change = new SCapChanges;
-    change->ChangeId = changeId;
+    // The record's number holds an id that fits it (else 0); the key keeps every id whole.
+    change->ChangeId = JsonRead::UInt(idValue, 0);
     change->UserId = user;
     change->Currency = currency;
     change->Amount = amount;
-    applied[changeId] = change;
+    if (changeId.empty()) {
+        qvEngine::CLog::instance()->Error("[Trader ] [出入金推送无可用编号, 照常入账: 用户%d]",
+                                          user);
+    } else {
+        auto& applied = node.GetCapitalChangeStore()[user];
+        if (applied.count(changeId) != 0) {
+            return;
+        }
+        applied[changeId] = change;
+    }
 
     SCapitalParam* capital = node.FindCapital(user, currency);
     if (capital == nullptr) {

@@ -103,4 +103,24 @@ void OnCloseOrderCancelled(int user, const RtnSubmit& rtn, LeaveCause cause) {
     node->NotifyTradeSync(user, TRADE_SYNC_POSITION | TRADE_SYNC_SUBMIT);
 }
 
+bool OnOrderWithdrawn(int user, const std::string& requestId) {
+    qvTraderImpl* node = qvTraderImpl::Registered();
+    if (node == nullptr) {
+        return false;
+    }
+    qvEngine::RefPtr<SSubmitInfo> order = node->FindSubmitInfo(user, requestId);
+    if (!order) {
+        return false;
+    }
+    if (order->OffsetFlag == qvEngine::OP_CLOSE) {
+        RtnSubmit rtn;
+        rtn.RequestId = requestId;
+        rtn.EntryContracts = order->EntryContracts;
+        OnCloseOrderCancelled(user, rtn);
+        return true;
+    }
+    Leave(*node, user, *order, LeaveCause::kCancelled);
+    return true;
+}
+
 }  // namespace qvtrader

@@ -27,5 +27,10 @@ void OnCloseOrderCancelled(int user,
 void OnForeignOrderCancelled(int user,
                              const std::string& requestId,
                              LeaveCause cause = LeaveCause::kCancelled);
+// An order the gateway reports cancelled in the answer of a cancellation, which may come before
+// the order's cancellation return: a close order releases what it froze (with the entry
+// contracts it was accepted with) as its return would; any other order leaves the store. The
+// return that follows finds nothing left to do. False when the order is not in the store.
+bool OnOrderWithdrawn(int user, const std::string& requestId);
 
 }  // namespace qvtrader

@@ -235,6 +235,21 @@ void CQueryLinkCmd<Result>::BuildBody(bool days, unsigned from, unsigned to) {
     SetRequest(StandardRequest(code_, body));
 }
 
+namespace {
+
+// A failed query carries no records, not even those of the pages before the failure.
+void DropRecords(SubmitParam& result) {
+    result.Submits.Clear();
+    result.Strategies.clear();
+    result.Prefills.clear();
+}
+
+void DropRecords(TradedParam& result) {
+    result.Trades.Clear();
+}
+
+}  // namespace
+
 template <typename Result>
 int CQueryLinkCmd<Result>::Handle(Json::Value& answer, const char* failureLog) {
     result_->Code = code_;
@@ -247,6 +262,7 @@ int CQueryLinkCmd<Result>::Handle(Json::Value& answer, const char* failureLog) {
         }
     } else {
         // A refused or unknown answer is an error: no observer takes it for an empty account.
+        DropRecords(*result_);
         result_->Error = 1;
         result_->Text =
             status == ANSWER_FAILURE ? AnswerText(AnswerData(answer)) : kUnknownStatusText;

@@ -7,11 +7,23 @@
 
 using qvEngine::RefPtr;
 
+namespace {
+
+// The batch while the runner still holds it; null when it ended inside the call (a send the link
+// refused ends it at once, and its observers heard the summary): the caller never gets a batch
+// that is already freed.
+template <typename Batch>
+Batch* StillRunning(const RefPtr<Batch>& batch) {
+    return batch->referenceCount() > 1 ? batch.get() : nullptr;
+}
+
+}  // namespace
+
 CQryPositionNewCmd* qvTraderImpl::QueryPositionsOfUsers(const std::set<int>& users,
                                                         Observer* observer) {
     RefPtr<CQryPositionNewCmd> batch = new CQryPositionNewCmd(users);
     RunInParallel(batch.get(), observer);
-    return batch.get();
+    return StillRunning(batch);
 }
 
 int qvTraderImpl::QueryPositions(int user, Observer* observer) {
@@ -22,7 +34,7 @@ CQryCapitalNewCmd* qvTraderImpl::QueryCapitalOfUsers(const std::set<int>& users,
                                                      Observer* observer) {
     RefPtr<CQryCapitalNewCmd> batch = new CQryCapitalNewCmd(users, 1);
     RunInParallel(batch.get(), observer);
-    return batch.get();
+    return StillRunning(batch);
 }
 
 int qvTraderImpl::QueryCapital(int user, Observer* observer) {
@@ -39,7 +51,7 @@ CQrySubmitNewCmd* qvTraderImpl::QueryHistorySubmitsOfUsers(const std::set<int>& 
                                                            Observer* observer) {
     RefPtr<CQrySubmitNewCmd> batch = new CQrySubmitNewCmd(users, fromDay, toDay);
     RunInParallel(batch.get(), observer);
-    return batch.get();
+    return StillRunning(batch);
 }
 
 int qvTraderImpl::QueryHistorySubmits(int user,
@@ -59,7 +71,7 @@ CQryTradedNewCmd* qvTraderImpl::QueryHistoryTradedOfUsers(const std::set<int>& u
                                                           Observer* observer) {
     RefPtr<CQryTradedNewCmd> batch = new CQryTradedNewCmd(users, fromDay, toDay);
     RunInParallel(batch.get(), observer);
-    return batch.get();
+    return StillRunning(batch);
 }
 
 int qvTraderImpl::QueryHistoryTraded(int user,

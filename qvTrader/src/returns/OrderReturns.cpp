@@ -1,6 +1,7 @@
 // Order returns (3003): accepted, filled, cancelled and cancel-failed orders, account actions, the
 // legs kept per position and the conditional orders.
 #include <algorithm>
+#include <map>
 
 #include "MarketFacts.h"
 #include "orders/OrderCancellation.h"
@@ -26,8 +27,26 @@ bool MayAdvance(const SSubmitInfo& order, int status) {
            (order.OrderStatus == qvEngine::OS_REPORTED && status == qvEngine::OS_PENDING);
 }
 
-// The order as the return describes it, in the submitted state (a close with the lots it names).
-RefPtr<SSubmitInfo> NewOrder(int user, const RtnSubmit& rtn, int operation) {
+using SEarlierFills = qvTraderImpl::SEarlyFills;
+
+// The fills of an order that came before its accepted return, taken out of the node's record.
+SEarlierFills EarlierFills(qvTraderImpl& node, int user, const std::string& requestId) {
+    SEarlierFills earlier;
+    const auto list = node.GetEarlyFills().find(user);
+    if (list == node.GetEarlyFills().end()) {
+        return earlier;
+    }
+    const auto entry = list->second.find(requestId);
+    if (entry != list->second.end()) {
+        earlier = std::move(entry->second);
+        list->second.erase(entry);
+    }
+    return earlier;
+}
+
+// The order as the return describes it, in the submitted state (a close with the lots it names),
+// less the lots its earlier fills took.
+RefPtr<SSubmitInfo> NewOrder(int user, const RtnSubmit& rtn, int operation, int filledLots) {
     RefPtr<SSubmitInfo> order = new SSubmitInfo;
     order->Initiator = user;
     order->RequestId = rtn.RequestId;
@@ -39,7 +58,7 @@ RefPtr<SSubmitInfo> NewOrder(int user, const RtnSubmit& rtn, int operation) {
     order->IsLimit = rtn.OrderType != 6 ? 1 : 0;
     order->Price = rtn.Price;
     order->VolTotalOriginal = rtn.VolTotalOriginal;
-    order->VolRemain = rtn.VolTotalOriginal;
+    order->VolRemain = rtn.VolTotalOriginal - filledLots;
     order->CreatedAt = rtn.Timestamp;
     order->OrderSource = rtn.OrderSource;
     order->OrderSourceInitiator = rtn.OrderSourceInitiator;
@@ -52,23 +71,37 @@ RefPtr<SSubmitInfo> NewOrder(int user, const RtnSubmit& rtn, int operation) {
 
 // The order an accepted state updates: the stored one (found) when its state may advance, taking
 // the return's id when it has none, else null; without a stored one, a new one as the return
-// describes it, stored.
+// describes it, stored, unless fills that came first took all of its lots. earlier: the fills
+// that came before the order was accepted (a stored order stays submitted through them).
 RefPtr<SSubmitInfo> AcceptedOrder(qvTraderImpl& node,
                                   const RtnSubmit& rtn,
                                   RefPtr<SSubmitInfo> found,
-                                  int operation) {
+                                  int operation,
+                                  SEarlierFills& earlier) {
     if (!found) {
-        RefPtr<SSubmitInfo> order = NewOrder(rtn.Initiator, rtn, operation);
+        earlier = EarlierFills(node, rtn.Initiator, rtn.RequestId);
+        if (earlier.Lots > 0 && rtn.VolTotalOriginal - earlier.Lots <= 0) {
+            return nullptr;
+        }
+        RefPtr<SSubmitInfo> order = NewOrder(rtn.Initiator, rtn, operation, earlier.Lots);
         node.GetSubmitInfos(rtn.Initiator).Add(order.get());
         return order;
     }
     if (!MayAdvance(*found, rtn.OrderStatus)) {
         return nullptr;
     }
+    if (found->OrderStatus == qvEngine::OS_SUBMITTED) {
+        earlier = EarlierFills(node, rtn.Initiator, rtn.RequestId);
+    }
     if (found->Id.empty()) {
         found->Id = rtn.Id;
     }
     return found;
+}
+
+// The state an accepted return leaves: part traded when fills came before it.
+int AcceptedState(int status, const SEarlierFills& earlier) {
+    return earlier.Lots > 0 ? qvEngine::OS_PART_TRADED : status;
 }
 
 void Accepted(qvTraderImpl& node, const SReturn& ret, EAccepted kind) {
@@ -80,26 +113,27 @@ void Accepted(qvTraderImpl& node, const SReturn& ret, EAccepted kind) {
                 PositionLegsKey{order ? order->Pos : rtn.Pos, !rtn.Id.empty() ? rtn.Id : order->Id},
                 ret.TakeProfit, ret.StopLoss);
     }
-    order = AcceptedOrder(node, rtn, std::move(order), qvEngine::OP_OPEN);
+    SEarlierFills earlier;
+    order = AcceptedOrder(node, rtn, std::move(order), qvEngine::OP_OPEN, earlier);
     if (!order) {
         return;
     }
     if (kind == ACCEPTED_FOREIGN || order->OffsetFlag == qvEngine::OP_OPEN) {
-        if (rtn.OrderStatus == qvEngine::OS_REPORTED) {
-            order->VolRemain = order->VolTotalOriginal;
-            order->OrderStatus = qvEngine::OS_REPORTED;
-        } else {
-            if (order->OrderStatus == qvEngine::OS_SUBMITTED) {
-                order->VolRemain = order->VolTotalOriginal;
-            }
-            order->OrderStatus = qvEngine::OS_PENDING;
+        // Only a submitted order's volume is set: the lots of fills that came first are gone.
+        if (rtn.OrderStatus == qvEngine::OS_REPORTED ||
+            order->OrderStatus == qvEngine::OS_SUBMITTED) {
+            order->VolRemain = order->VolTotalOriginal - earlier.Lots;
         }
+        order->OrderStatus = AcceptedState(rtn.OrderStatus, earlier);
     }
     node.NotifyTradeSync(user, TRADE_SYNC_SUBMIT);
 }
 
 // Adds volume to a frozen count, never past what is held.
 void Freeze(int& frozen, int64_t volume, int64_t held) {
+    if (volume <= 0) {
+        return;
+    }
     const int64_t total =
         std::clamp<int64_t>(int64_t{frozen} + volume, 0, std::max<int64_t>(held, 0));
     frozen = static_cast<int>(total);
@@ -108,8 +142,9 @@ void Freeze(int& frozen, int64_t volume, int64_t held) {
 void CloseAccepted(qvTraderImpl& node, const SReturn& ret) {
     const RtnSubmit& rtn = *ret.Rtn;
     const int user = rtn.Initiator;
-    RefPtr<SSubmitInfo> order =
-        AcceptedOrder(node, rtn, node.FindSubmitInfo(user, rtn.RequestId), qvEngine::OP_CLOSE);
+    SEarlierFills earlier;
+    RefPtr<SSubmitInfo> order = AcceptedOrder(node, rtn, node.FindSubmitInfo(user, rtn.RequestId),
+                                              qvEngine::OP_CLOSE, earlier);
     if (!order) {
         return;
     }
@@ -117,20 +152,30 @@ void CloseAccepted(qvTraderImpl& node, const SReturn& ret) {
         return;
     }
     order->EntryOrderRef = rtn.EntryOrderRef;
+    if (!rtn.EntryContracts.empty()) {
+        // Kept for a cancellation answered before the order's cancellation return.
+        order->EntryContracts = rtn.EntryContracts;
+    }
     if (rtn.OrderStatus == qvEngine::OS_REPORTED || order->OrderStatus == qvEngine::OS_SUBMITTED) {
+        // What fills that came first closed is frozen no more.
+        const int untraded = order->VolTotalOriginal - earlier.Lots;
         if (qvEngine::SPositionInfo* position = node.FindPositionInfo(user, order->Pos)) {
-            Freeze(position->FrozenVolume, order->VolTotalOriginal, position->Volume());
+            Freeze(position->FrozenVolume, untraded, position->Volume());
             for (const qvEngine::CContract& contract : rtn.EntryContracts) {
                 for (qvEngine::SPositionInfo::Detail& lot : position->Details) {
                     if (lot.ContractNo == contract.ContractNo) {
-                        Freeze(lot.FrozenVolume, contract.Volume, lot.Volume);
+                        const auto closed = earlier.Closed.find(contract.ContractNo);
+                        Freeze(lot.FrozenVolume,
+                               int64_t{contract.Volume} -
+                                   (closed != earlier.Closed.end() ? closed->second : 0),
+                               lot.Volume);
                         break;
                     }
                 }
             }
         }
-        order->VolRemain = order->VolTotalOriginal;
-        order->OrderStatus = rtn.OrderStatus;
+        order->VolRemain = untraded;
+        order->OrderStatus = AcceptedState(rtn.OrderStatus, earlier);
         node.NotifyTradeSync(user, TRADE_SYNC_POSITION);
     } else {
         order->OrderStatus = qvEngine::OS_PENDING;

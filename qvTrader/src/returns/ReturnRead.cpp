@@ -45,17 +45,9 @@ bool CheckRequiredKeys(const Json::Value& body, std::string* reason) {
         *reason = "缺少报单状态";
         return false;
     }
-    if (status == qvEngine::OS_UPDATE_FAILED) {
-        return true;
-    }
-    for (const char* key : {"vol_traded", "vol_total_original"}) {
-        int volume = 0;
-        const Json::Value& value = JsonRead::Member(body, key);
-        if (!IsJsonInteger(value) || !JsonRead::TryInt(value, &volume) || volume < 0) {
-            *reason = std::string("缺少手数 ") + key;
-            return false;
-        }
-    }
+    // The lots ("vol_traded", "vol_total_original") and the time are read as the return gives
+    // them, 0 when missing: account actions carry neither, and a fill without lots is refused by
+    // the return check.
     return true;
 }
 

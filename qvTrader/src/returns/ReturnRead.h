@@ -39,9 +39,8 @@ struct SReturn {
     qvEngine::RefPtr<WinlossStrategy> StopLoss;
 };
 
-// The keys every return must carry in a usable form: "initiator" (a user id), "order_status";
-// for a return that is no failed update, "vol_traded" and "vol_total_original" (not negative).
-// False with the reason when one is missing or unusable.
+// The keys no return can be applied without: "initiator" (a user id) and "order_status". False
+// with the reason when one is missing or unusable; every other key is read as it comes.
 bool CheckRequiredKeys(const Json::Value& body, std::string* reason);
 
 // Reads the push's keys (code, the object of element 1).

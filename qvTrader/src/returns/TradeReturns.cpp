@@ -83,15 +83,24 @@ bool CloseLots(qvTraderImpl& node,
     return true;
 }
 
-// The order's remaining volume goes down; an order with nothing left leaves the store.
+// The order's remaining volume goes down; an order with nothing left leaves the store. A fill
+// that comes before the order's accepted return leaves it submitted: that return then takes the
+// fill's lots into account (and a close order freezes only what is left).
 void CountFill(qvTraderImpl& node, const RtnSubmit& rtn, SSubmitInfo* order) {
+    if (order == nullptr || order->OrderStatus == qvEngine::OS_SUBMITTED) {
+        qvTraderImpl::SEarlyFills& early = node.GetEarlyFills()[rtn.Initiator][rtn.RequestId];
+        early.Lots += rtn.VolTraded;
+        for (const qvEngine::CContract& contract : rtn.EntryContracts) {
+            early.Closed[contract.ContractNo] += contract.Volume;
+        }
+    }
     if (order == nullptr) {
         return;
     }
     order->VolRemain -= rtn.VolTraded;
     if (order->VolRemain <= 0) {
         node.GetSubmitInfos(rtn.Initiator).Remove(rtn.RequestId);
-    } else {
+    } else if (order->OrderStatus != qvEngine::OS_SUBMITTED) {
         order->OrderStatus = qvEngine::OS_PART_TRADED;
     }
 }

@@ -3,6 +3,7 @@
 #include "commands/CommandAnswer.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/Currency.h"
+#include "qvEngine/Log.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
@@ -28,6 +29,7 @@ qvTrader* Trader() {
 }
 
 constexpr char kMalformedStatement[] = "结算单数据格式错误";
+constexpr char kTooManyStatements[] = "结算单数量超出上限";
 
 }  // namespace
 
@@ -67,7 +69,13 @@ int CQrySettlementsCmd::ProcessFeedback(Json::Value& answer) {
     const SAnswer read = ReadAnswer(answer);
     result_->Code = kCode;
     result_->Error = 0;
-    if (read.Status == kStatusSuccess || read.Status == kStatusPartial) {
+    if ((read.Status == kStatusSuccess || read.Status == kStatusPartial) &&
+        result_->Settlements.size() >= kMaxStatements) {
+        result_->Error = 1;
+        result_->Text = kTooManyStatements;
+        qvEngine::CLog::instance()->Error("[Trader ] [结算单查询超过%zu份, 已停止]",
+                                          kMaxStatements);
+    } else if (read.Status == kStatusSuccess || read.Status == kStatusPartial) {
         if (read.Data->isObject()) {
             result_->Settlements.push_back(ReadQueriedStatement(*read.Data, *facts_));
         } else {
@@ -81,11 +89,16 @@ int CQrySettlementsCmd::ProcessFeedback(Json::Value& answer) {
         result_->Error = 1;
         result_->Text = read.Text();
     }
+    if (result_->Error != 0) {
+        // A failed query carries no statements, not even those of the parts before.
+        result_->Settlements.clear();
+    }
     NotifyFeedback(*this, result_.get());
     return 2;
 }
 
 void CQrySettlementsCmd::OnNoAnswer(hostLib::ECmdEnd, const std::string& text) {
+    result_->Settlements.clear();
     result_->Error = 1;
     result_->Text = text;
     NotifyFeedback(*this, result_.get());

@@ -22,6 +22,9 @@ class CQrySettlementsCmd : public hostLib::ICommand, public IPnPNetUser {
 public:
     static constexpr int kCode = 9506;
     static constexpr unsigned kMsgType = 105;
+    // The most statements one query takes (eight years of trading days): a server that keeps
+    // sending parts past it fails the query instead of growing it without end.
+    static constexpr size_t kMaxStatements = 2000;
 
     explicit CQrySettlementsCmd(std::unique_ptr<StatementFacts> facts = nullptr);
     ~CQrySettlementsCmd() override;

@@ -1,10 +1,12 @@
 #include "settlement/StatementRead.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "JsonMoney.h"
 #include "hostLib/Currency.h"
+#include "qvEngine/Log.h"
 #include "qvEngine/json/JsonRead.h"
 
 namespace qvtrader {
@@ -131,9 +133,18 @@ void EachOf(const Json::Value& object, const char* key, Fn&& read) {
 int DecimalsOf(const Json::Value& line,
                const std::string& instrument,
                const StatementFacts& facts) {
+    // A number of decimals is rounded to the nearest whole one; one outside 0..18 is no number
+    // of decimals: the instrument's own is taken.
     const Json::Value& given = JsonRead::Member(line, "dec_in_price");
-    return IsJsonNumber(given) ? static_cast<int>(JsonRead::Double(given))
-                               : facts.PriceDecimals(instrument);
+    if (IsJsonNumber(given)) {
+        const double rounded = std::floor(JsonRead::Double(given) + 0.5);
+        if (rounded >= 0.0 && rounded <= 18.0) {
+            return static_cast<int>(rounded);
+        }
+        qvEngine::CLog::instance()->Error("[Trader ] [结算单价格小数位无效: %s %g]",
+                                          instrument.c_str(), JsonRead::Double(given));
+    }
+    return facts.PriceDecimals(instrument);
 }
 
 double RateOf(const Json::Value& line,

@@ -2,6 +2,7 @@
 // check (the basic feedback's recorder is in BrokerSession.h).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "qvEngine/ObserverInterfaces.h"
@@ -22,6 +23,13 @@ public:
     // The last notice so far says the loading finished.
     bool Finished() const { return !got.empty() && got.back().finished == 1; }
     std::vector<qvEngine::SLoadingInfo> got;
+};
+
+// The texts an operation tells its caller.
+class TextRecorder : public qvEngine::IBasicStrObserver {
+public:
+    void Update(const std::string& text) override { got.push_back(text); }
+    std::vector<std::string> got;
 };
 
 }  // namespace qvsim

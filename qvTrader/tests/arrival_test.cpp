@@ -1,0 +1,441 @@
+// The stores after returns, fills and answers that arrive in every order the gateway may send
+// them: each order of arrival leaves the same store. Also the states an order goes through, the
+// account actions as the gateway pushes them, and ids and prices beyond 32 bits both ways.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "FakeClientBase.h"
+#include "ReturnFixture.h"
+
+namespace qvtrader::test {
+namespace {
+
+using qvEngine::RefPtr;
+using qvEngine::SPos;
+using qvEngine::SSubmitInfo;
+
+constexpr int kUser = 880001;  // the fixture's logged-in investor
+const SPos kLongToday("rb2410", 1, 0, 1);
+
+std::string Rtn(const std::string& members) {
+    return R"({"initiator":880001,"hedge_flag":1,"pos_type":2,"timestamp":1700000000,)" + members +
+           "}";
+}
+
+class ArrivalTest : public ReturnFixture {
+protected:
+    struct Step {
+        int code;
+        std::string body;
+    };
+
+    // The user's orders, positions with their lots and the number of fills, as one text.
+    std::string Stores() {
+        std::ostringstream out;
+        qvEngine::SubmitInfos& orders = node_->GetSubmitInfos(kUser);
+        for (int i = 0; i < orders.GetCount(); ++i) {
+            const SSubmitInfo& o = *orders.GetAt(i);
+            out << "order " << o.RequestId << " state " << o.OrderStatus << " remain "
+                << o.VolRemain << "; ";
+        }
+        qvEngine::PositionInfos& positions = node_->GetPositionInfos(kUser);
+        for (int i = 0; i < positions.GetCount(); ++i) {
+            const qvEngine::SPositionInfo& p = *positions.GetAt(i);
+            out << p.Pos.InstrumentId << "/" << p.Pos.Direction << " frozen " << p.FrozenVolume
+                << " [";
+            // Lots in contract order: fills that come in another order open them in another.
+            std::vector<std::string> lots;
+            for (const auto& lot : p.Details) {
+                lots.push_back(lot.ContractNo + ":" + std::to_string(lot.Volume) + "/" +
+                               std::to_string(lot.FrozenVolume) + " ");
+            }
+            std::sort(lots.begin(), lots.end());
+            for (const std::string& lot : lots) {
+                out << lot;
+            }
+            out << "]; ";
+        }
+        out << "fills " << node_->GetTradedInfos(kUser).GetCount();
+        return out.str();
+    }
+
+    void Reset() {
+        node_->GetSubmitInfosMap().clear();
+        node_->GetPositionInfosMap().clear();
+        node_->GetTradedInfosMap().clear();
+        node_->GetEarlyFills().clear();
+    }
+
+    // An order of this client, stored as the submit gate stores it before sending.
+    void StoreSubmitted(const std::string& requestId, int offsetFlag, int volume) {
+        RefPtr<SSubmitInfo> order = new SSubmitInfo;
+        order->Initiator = kUser;
+        order->RequestId = requestId;
+        order->Pos = kLongToday;
+        order->OffsetFlag = offsetFlag;
+        order->VolTotalOriginal = volume;
+        order->VolRemain = volume;
+        order->OrderStatus = qvEngine::OS_SUBMITTED;
+        node_->GetSubmitInfos(kUser).Add(order.get());
+    }
+
+    // Two long lots of rb2410 today: C1 and C2 of 5 each.
+    void OpenLots() {
+        for (const char* no : {"C1", "C2"}) {
+            Push(3000, Rtn(std::string(R"("request_id":"O)") + no +
+                           R"(","order_id":1,"offset_flag":1,"instrument_id":"rb2410",)"
+                           R"("direction":1,"price":3500,"vol_total_original":5,"vol_traded":5,)"
+                           R"("order_status":5,"contract_no":")" +
+                           no + "\""));
+        }
+    }
+
+    // Plays steps in every order of arrival from a fresh start; each must leave the stores the
+    // first order does.
+    void EveryOrderLeavesTheSameStores(const std::function<void()>& start,
+                                       std::vector<Step> steps,
+                                       const std::string& expected) {
+        std::vector<size_t> order(steps.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        do {
+            Reset();
+            start();
+            std::string arrival;
+            for (size_t i : order) {
+                arrival += std::to_string(i) + " ";
+                Push(steps[i].code, steps[i].body);
+            }
+            EXPECT_EQ(Stores(), expected) << "arrival " << arrival;
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+};
+
+// One order return and its fills, in every order, for an order of another client (not stored)
+// and for one of this client (stored as submitted), opening and closing, filled in part and in
+// whole.
+TEST_F(ArrivalTest, AnOrderReturnAndItsFillsInAnyOrder) {
+    const std::string open =
+        R"("request_id":"R1","id":101,"offset_flag":1,"instrument_id":"rb2410","direction":1,)"
+        R"("price":3500,"vol_total_original":7,)";
+    const Step openReturn{3003, Rtn(open + R"("order_status":2,"vol_traded":0)")};
+    const Step openFill3{3000, Rtn(open + R"("order_id":101,"vol_traded":3,"order_status":4,)"
+                                          R"("contract_no":"F1")")};
+    const Step openFill4{3000, Rtn(open + R"("order_id":101,"vol_traded":4,"order_status":5,)"
+                                          R"("contract_no":"F2")")};
+
+    const std::string close =
+        R"("request_id":"R2","id":102,"offset_flag":2,"instrument_id":"rb2410","direction":1,)"
+        R"("price":3520,"vol_total_original":7,)";
+    const Step closeReturn{3003, Rtn(close + R"("order_status":2,"vol_traded":0,)"
+                                             R"("entry_contracts":[["C1",5],["C2",2]])")};
+    const Step closeFill3{3000, Rtn(close + R"("order_id":102,"vol_traded":3,"order_status":4,)"
+                                            R"("contract_no":"G1","entry_contracts":[["C1",3]])")};
+    const Step closeFill4{
+        3000, Rtn(close + R"("order_id":102,"vol_traded":4,"order_status":5,)"
+                          R"("contract_no":"G2","entry_contracts":[["C1",2],["C2",2]])")};
+
+    struct Case {
+        const char* name;
+        bool stored;
+        int offsetFlag;
+        std::vector<Step> steps;
+        const char* stores;
+    };
+    const Case cases[] = {
+        {"open, part",
+         false,
+         1,
+         {openReturn, openFill3},
+         "order R1 state 4 remain 4; rb2410/1 frozen 0 [F1:3/0 ]; fills 1"},
+        {"open, whole",
+         false,
+         1,
+         {openReturn, openFill3, openFill4},
+         "rb2410/1 frozen 0 [F1:3/0 F2:4/0 ]; fills 2"},
+        {"own open, part",
+         true,
+         1,
+         {openReturn, openFill3},
+         "order R1 state 4 remain 4; rb2410/1 frozen 0 [F1:3/0 ]; fills 1"},
+        {"own open, whole",
+         true,
+         1,
+         {openReturn, openFill3, openFill4},
+         "rb2410/1 frozen 0 [F1:3/0 F2:4/0 ]; fills 2"},
+        {"close, part",
+         false,
+         2,
+         {closeReturn, closeFill3},
+         "order R2 state 4 remain 4; rb2410/1 frozen 4 [C1:2/2 C2:5/2 ]; fills 3"},
+        {"close, whole",
+         false,
+         2,
+         {closeReturn, closeFill3, closeFill4},
+         "rb2410/1 frozen 0 [C2:3/0 ]; fills 4"},
+        {"own close, part",
+         true,
+         2,
+         {closeReturn, closeFill3},
+         "order R2 state 4 remain 4; rb2410/1 frozen 4 [C1:2/2 C2:5/2 ]; fills 3"},
+        {"own close, whole",
+         true,
+         2,
+         {closeReturn, closeFill3, closeFill4},
+         "rb2410/1 frozen 0 [C2:3/0 ]; fills 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EveryOrderLeavesTheSameStores(
+            [&] {
+                if (c.offsetFlag == 2) {
+                    OpenLots();
+                }
+                if (c.stored) {
+                    StoreSubmitted(c.offsetFlag == 1 ? "R1" : "R2", c.offsetFlag, 7);
+                }
+            },
+            c.steps, c.stores);
+    }
+}
+
+// The answer of a cancellation (2219) and the order's cancellation return, in either order:
+// what the close order froze is released once, and the order leaves.
+TEST_F(ArrivalTest, ACancellationAnswerAndTheCancellationReturnInEitherOrder) {
+    const std::string requestId = "4611686018427387905";  // 2^62 + 1
+    const std::string close = R"("request_id":")" + requestId +
+                              R"(","id":9007199254740993,"offset_flag":2,)"
+                              R"("instrument_id":"rb2410","direction":1,"price":3520,)"
+                              R"("vol_total_original":3,"entry_contracts":[["C1",2],["C2",1]],)";
+    for (bool answerFirst : {true, false}) {
+        SCOPED_TRACE(answerFirst ? "answer first" : "return first");
+        Reset();
+        OpenLots();
+        Push(3003, Rtn(close + R"("order_status":2,"vol_traded":0)"));
+        ASSERT_EQ(Stores(), "order " + requestId +
+                                " state 2 remain 3; rb2410/1 frozen 3 [C1:5/2 C2:5/1 ]; fills 2");
+        sent_.clear();
+        ASSERT_EQ(node_->CancelPendingOrders({"9007199254740993"}, nullptr), CMD_RET_SENT);
+        ASSERT_EQ(Sent().size(), 1u);
+        const Json::Value request = Sent()[0].Request;
+        const auto answer = [&] {
+            Answer(request, "[[10000,[[" + requestId + ",880001]]],[10000,[]]]");
+        };
+        const auto cancelled = [&] {
+            Push(3003, Rtn(close + R"("order_status":6,"vol_traded":0)"));
+        };
+        if (answerFirst) {
+            answer();
+            cancelled();
+        } else {
+            cancelled();
+            answer();
+        }
+        EXPECT_EQ(Stores(), "rb2410/1 frozen 0 [C1:5/0 C2:5/0 ]; fills 2");
+    }
+}
+
+// The states reported for one order, in the orders they may come in: a later state never goes
+// back, and a close order freezes its lots once.
+TEST_F(ArrivalTest, AcceptedStatesByArrivalOrder) {
+    struct Case {
+        int offsetFlag;
+        std::vector<int> states;
+        int state;
+        int frozen;  // of the position (close orders)
+    };
+    const Case cases[] = {
+        {1, {1}, 1, 0},       {1, {1, 1}, 1, 0},       {1, {2, 1}, 2, 0}, {1, {1, 2}, 2, 0},
+        {1, {2, 2, 1}, 2, 0}, {2, {1}, 1, 2},          {2, {1, 1}, 1, 2}, {2, {1, 2}, 2, 2},
+        {2, {2, 1}, 2, 2},    {2, {1, 2, 1, 2}, 2, 2}, {2, {2, 2}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        std::string arrival;
+        for (int s : c.states) {
+            arrival += std::to_string(s) + " ";
+        }
+        SCOPED_TRACE("operation " + std::to_string(c.offsetFlag) + ", states " + arrival);
+        Reset();
+        OpenLots();
+        for (int state : c.states) {
+            Push(3003,
+                 Rtn(R"("request_id":"S1","id":5,"instrument_id":"rb2410","direction":1,)"
+                     R"("vol_total_original":2,"vol_traded":0,"entry_contracts":[["C1",2]],)"
+                     R"("offset_flag":)" +
+                     std::to_string(c.offsetFlag) + R"(,"order_status":)" + std::to_string(state)));
+        }
+        const SSubmitInfo* order = node_->FindSubmitInfo(kUser, "S1");
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->OrderStatus, c.state);
+        EXPECT_EQ(order->VolRemain, 2);
+        const qvEngine::SPositionInfo* position = node_->FindPositionInfo(kUser, kLongToday);
+        ASSERT_NE(position, nullptr);
+        EXPECT_EQ(position->FrozenVolume, c.frozen);
+        EXPECT_EQ(position->Details[0].FrozenVolume, c.frozen);
+    }
+}
+
+// Clear, cancel all and reverse as the gateway pushes them (no lots, no instrument but for the
+// reverse): processing, then done or failed, and the action leaves the store; one placed by
+// this client too.
+TEST_F(ArrivalTest, AccountActionsLeaveTheStore) {
+    struct Case {
+        int operation;
+        int last;
+        bool placedHere;
+    };
+    const Case cases[] = {{4, 9, false}, {5, 9, false}, {7, 7, false}, {7, 9, true}, {4, 7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.operation) + " ending " + std::to_string(c.last));
+        Reset();
+        if (c.placedHere) {
+            StoreSubmitted("A1", c.operation, 0);
+        }
+        std::string head = R"({"initiator":880001,"request_id":"A1","timestamp":1700000000,)"
+                           R"("order_source":1,"offset_flag":)" +
+                           std::to_string(c.operation);
+        if (c.operation == 7) {
+            head += R"(,"instrument_id":"rb2410","direction":1,"hedge_flag":1,"pos_type":2)";
+        }
+        Push(3003, head + R"(,"order_status":8})");
+        const SSubmitInfo* action = node_->FindSubmitInfo(kUser, "A1");
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->OrderStatus, qvEngine::OS_PROCESSING);
+        if (!c.placedHere) {
+            EXPECT_EQ(action->Kind, qvEngine::SK_ACTION);
+        }
+        Push(3003, head + R"(,"order_status":)" + std::to_string(c.last) +
+                       (c.last == 7 ? R"(,"reason":"没有可反手的持仓"})" : "}"));
+        EXPECT_EQ(node_->FindSubmitInfo(kUser, "A1"), nullptr);
+    }
+}
+
+// An order cancelled by its return is still in the store, in state 6, when the observers hear
+// of its end; only then does it leave.
+TEST_F(ArrivalTest, ACancelledOrderLeavesOnlyAfterItsEndWasTold) {
+    class EndRecorder : public qvEngine::ITradeSyncObserver {
+    public:
+        explicit EndRecorder(qvTraderImpl& node) : node_(node) {}
+        void Update(unsigned long kinds, int user) override {
+            const SSubmitInfo* order = node_.FindSubmitInfo(user, "E1");
+            seen.push_back(std::to_string(kinds) + ":" +
+                           (order != nullptr ? std::to_string(order->OrderStatus) : "gone"));
+        }
+        std::vector<std::string> seen;
+
+    private:
+        qvTraderImpl& node_;
+    } ends(*node_);
+    const std::string open =
+        R"("request_id":"E1","id":7,"offset_flag":1,"instrument_id":"rb2410","direction":1,)"
+        R"("vol_total_original":2,"vol_traded":0,)";
+    Push(3003, Rtn(open + R"("order_status":2)"));
+    node_->AddTradeSyncObserver(&ends, TRADE_SYNC_SUBMIT_END | TRADE_SYNC_SUBMIT);
+    Push(3003, Rtn(open + R"("order_status":6)"));
+    node_->RemoveTradeSyncObserver(&ends, ~0u);
+    const unsigned end = TRADE_SYNC_SUBMIT_END | TRADE_SYNC_SUBMIT;
+    EXPECT_EQ(ends.seen, (std::vector<std::string>{std::to_string(end) + ":6",
+                                                   std::to_string(TRADE_SYNC_SUBMIT) + ":gone"}));
+}
+
+// A close fill on an exchange that nets closes lots of the side it names; only an opening fill
+// turns to the other side.
+TEST_F(ArrivalTest, AForeignCloseNeverTurnsTheSideOver) {
+    for (int direction : {0, 1}) {
+        SCOPED_TRACE(direction);
+        Reset();
+        for (int side : {0, 1}) {
+            Push(3000, Rtn(R"("request_id":"L)" + std::to_string(side) +
+                           R"(","order_id":1,"offset_flag":1,"instrument_id":"cl2412",)"
+                           R"("direction":)" +
+                           std::to_string(side) +
+                           R"(,"price":7000,"vol_traded":3,"order_status":5,"contract_no":"K)" +
+                           std::to_string(side) + "\""));
+        }
+        Push(3000, Rtn(R"("request_id":"X","order_id":2,"offset_flag":2,"instrument_id":"cl2412",)"
+                       R"("direction":)" +
+                       std::to_string(direction) +
+                       R"(,"price":7010,"vol_traded":2,"order_status":5,"contract_no":"Z",)"
+                       R"("entry_contracts":[["K)" +
+                       std::to_string(direction) + R"(",2]])"));
+        const qvEngine::SPositionInfo* same =
+            node_->FindPositionInfo(kUser, SPos("cl2412", direction));
+        const qvEngine::SPositionInfo* other =
+            node_->FindPositionInfo(kUser, SPos("cl2412", 1 - direction));
+        ASSERT_NE(same, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(same->Volume(), 1u);
+        EXPECT_EQ(other->Volume(), 3u);
+    }
+}
+
+// In the investor client only the logged-in investor's returns count; a staff client takes
+// every user's.
+TEST_F(ArrivalTest, TheInvestorClientTakesOnlyItsInvestorsReturns) {
+    FakeClientBase client;
+    core_->AddNode(NODE_CLIENT_BASE, &client);
+    struct Case {
+        int mode;
+        int user;
+        bool applied;
+    };
+    for (const Case& c : {Case{0, kUser, true}, Case{0, 12, false}, Case{1, 12, true}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.user));
+        client.mode = c.mode;
+        node_->GetSubmitInfosMap().clear();
+        Push(3003, R"({"initiator":)" + std::to_string(c.user) +
+                       R"(,"request_id":"U1","id":3,"offset_flag":1,"order_status":2,)"
+                       R"("instrument_id":"rb2410","direction":1,"hedge_flag":1,"pos_type":2,)"
+                       R"("vol_total_original":1,"vol_traded":0,"timestamp":1})");
+        EXPECT_EQ(node_->FindSubmitInfo(c.user, "U1") != nullptr, c.applied);
+    }
+    core_->RemoveNode(&client);
+}
+
+// Request ids, order ids and prices past 32 bits keep every digit in the requests and back
+// from the returns; "request_id" may come as an array.
+TEST_F(ArrivalTest, IdsAndPricesBeyond32BitsBothWays) {
+    RefPtr<SSubmitInfo> close = Order(qvEngine::OP_CLOSE);
+    close->Initiator = kUser;
+    close->EntryOrderRef = "9007199254740993";
+    close->Price = 5'000'000'001;
+    sent_.clear();
+    ASSERT_EQ(node_->SubmitOperate(close.get(), nullptr), CMD_RET_SENT);
+    ASSERT_EQ(Sent().size(), 1u);
+    const Json::Value& body = Sent()[0].Request[3];
+    EXPECT_EQ(body["entry_order_ref"].asInt64(), 9007199254740993);
+    EXPECT_EQ(body["price"].asInt64(), 5'000'000'001);
+    uint64_t requestNumber = 0;
+    ASSERT_TRUE(hostLib::TDGUID::Parse(body["request_id"].asString(), requestNumber));
+    EXPECT_GT(requestNumber, uint64_t{1} << 32);
+    EXPECT_EQ(body["request_id"].asString(), close->RequestId);
+
+    for (const char* requestId : {R"("4611686018427387905")", R"(["4611686018427387905"])"}) {
+        SCOPED_TRACE(requestId);
+        Reset();
+        Push(3003, Rtn(std::string(R"("request_id":)") + requestId +
+                       R"(,"id":9007199254740993,"offset_flag":1,"instrument_id":"rb2410",)"
+                       R"("direction":1,"price":5000000001,"vol_total_original":4,)"
+                       R"("vol_traded":0,"order_status":2)"));
+        Push(3000, Rtn(std::string(R"("request_id":)") + requestId +
+                       R"(,"order_id":9007199254740993,"offset_flag":1,"instrument_id":"rb2410",)"
+                       R"("direction":1,"price":5000000003,"vol_total_original":4,)"
+                       R"("vol_traded":1,"order_status":4,"contract_no":"B1")"));
+        const SSubmitInfo* order = node_->FindSubmitInfo(kUser, "4611686018427387905");
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->Id, "9007199254740993");
+        EXPECT_EQ(order->Price, 5'000'000'001);
+        EXPECT_EQ(order->VolRemain, 3);
+        const qvEngine::SPositionInfo* position = node_->FindPositionInfo(kUser, kLongToday);
+        ASSERT_NE(position, nullptr);
+        EXPECT_EQ(position->Details[0].OrderId, "9007199254740993");
+        EXPECT_EQ(position->Details[0].Price, 5'000'000'003);
+    }
+}
+
+}  // namespace
+}  // namespace qvtrader::test
