@@ -185,7 +185,10 @@ TEST_F(AnswerTest, CancellingPendingOrdersSendsTheIdsInTextOrderAndAppliesTheAns
     EXPECT_EQ(node_->FindSubmitInfo(7, "101"), nullptr);
     EXPECT_NE(node_->FindSubmitInfo(7, "102"), nullptr);
     EXPECT_EQ(node_->FindSubmitInfo(8, "201"), nullptr);
-    EXPECT_EQ(sync_.got, (Syncs{{TRADE_SYNC_SUBMIT, 7}, {TRADE_SYNC_SUBMIT, 8}}));
+    // Each withdrawn order is shown cancelled before it leaves.
+    const unsigned kEnd = TRADE_SYNC_SUBMIT_END | TRADE_SYNC_SUBMIT;
+    EXPECT_EQ(sync_.got,
+              (Syncs{{kEnd, 7}, {kEnd, 8}, {TRADE_SYNC_SUBMIT, 7}, {TRADE_SYNC_SUBMIT, 8}}));
 
     // A refusal: the server's text, no store change.
     sent_.clear();
