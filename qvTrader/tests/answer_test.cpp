@@ -185,7 +185,10 @@ TEST_F(AnswerTest, CancellingPendingOrdersSendsTheIdsInTextOrderAndAppliesTheAns
     EXPECT_EQ(node_->FindSubmitInfo(7, "101"), nullptr);
     EXPECT_NE(node_->FindSubmitInfo(7, "102"), nullptr);
     EXPECT_EQ(node_->FindSubmitInfo(8, "201"), nullptr);
-    EXPECT_EQ(sync_.got, (Syncs{{TRADE_SYNC_SUBMIT, 7}, {TRADE_SYNC_SUBMIT, 8}}));
+    // Each withdrawn order is shown cancelled before it leaves.
+    const unsigned kEnd = TRADE_SYNC_SUBMIT_END | TRADE_SYNC_SUBMIT;
+    EXPECT_EQ(sync_.got,
+              (Syncs{{kEnd, 7}, {kEnd, 8}, {TRADE_SYNC_SUBMIT, 7}, {TRADE_SYNC_SUBMIT, 8}}));
 
     // A refusal: the server's text, no store change.
     sent_.clear();
@@ -225,7 +228,7 @@ TEST_F(CancellationTest, AnOpenOrderLeavesTheStoreByItsState) {
     const SCase cases[] = {
         {qvEngine::OS_PENDING, true, {{kEnd, 7}, {TRADE_SYNC_SUBMIT, 7}}},
         {qvEngine::OS_PART_TRADED, true, {{kEnd, 7}, {TRADE_SYNC_SUBMIT, 7}}},
-        {qvEngine::OS_SUBMITTED, true, {{TRADE_SYNC_SUBMIT, 7}}},
+        {qvEngine::OS_SUBMITTED, true, {{kEnd, 7}, {TRADE_SYNC_SUBMIT, 7}}},
         {qvEngine::OS_TRADED, false, {}},
     };
     for (const SCase& c : cases) {
@@ -271,7 +274,8 @@ TEST_F(CancellationTest, ACloseOrderReleasesWhatItFroze) {
     EXPECT_EQ(position->Details[0].FrozenVolume, 1);
     EXPECT_EQ(position->Details[1].FrozenVolume, 0);
     EXPECT_EQ(node_->FindSubmitInfo(7, "1"), nullptr);
-    EXPECT_EQ(sync_.got, (Syncs{{TRADE_SYNC_POSITION | TRADE_SYNC_SUBMIT, 7}}));
+    const unsigned kEnd = TRADE_SYNC_SUBMIT_END | TRADE_SYNC_SUBMIT;
+    EXPECT_EQ(sync_.got, (Syncs{{kEnd, 7}, {TRADE_SYNC_POSITION | TRADE_SYNC_SUBMIT, 7}}));
 
     // Releasing more than is frozen frees what is there.
     Stored("2", qvEngine::OP_CLOSE, qvEngine::OS_REPORTED);
@@ -280,6 +284,48 @@ TEST_F(CancellationTest, ACloseOrderReleasesWhatItFroze) {
     OnCloseOrderCancelled(7, rtn);
     EXPECT_EQ(position->FrozenVolume, 0);
     EXPECT_EQ(position->Details[0].FrozenVolume, 0);
+}
+
+// A modification waits for its order in the cancelled state: every cancelled open or close order
+// is shown in it, with the end-of-order notice, while it is still in the store.
+TEST_F(CancellationTest, EveryCancelledOrderIsShownCancelledBeforeItLeaves) {
+    class StateWatcher : public qvEngine::ITradeSyncObserver {
+    public:
+        explicit StateWatcher(qvTraderImpl& node) : node_(node) {}
+        void Update(unsigned long kinds, int user) override {
+            if ((kinds & TRADE_SYNC_SUBMIT_END) != 0) {
+                const SSubmitInfo* order = node_.FindSubmitInfo(user, "1");
+                seen.push_back(order != nullptr ? order->OrderStatus : -100);
+            }
+        }
+        qvTraderImpl& node_;
+        std::vector<int> seen;
+    };
+    struct SCase {
+        int Offset;
+        int Status;
+    };
+    const SCase cases[] = {
+        {qvEngine::OP_OPEN, qvEngine::OS_SUBMITTED},    {qvEngine::OP_OPEN, qvEngine::OS_REPORTED},
+        {qvEngine::OP_CLOSE, qvEngine::OS_SUBMITTED},   {qvEngine::OP_CLOSE, qvEngine::OS_PENDING},
+        {qvEngine::OP_CLOSE, qvEngine::OS_PART_TRADED},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Offset * 100 + c.Status);
+        StateWatcher watcher(*node_);
+        node_->AddTradeSyncObserver(&watcher, TRADE_SYNC_SUBMIT);
+        Stored("1", c.Offset, c.Status);
+        RtnSubmit rtn;
+        rtn.RequestId = "1";
+        if (c.Offset == qvEngine::OP_OPEN) {
+            OnOpenOrderCancelled(7, "1");
+        } else {
+            OnCloseOrderCancelled(7, rtn);
+        }
+        node_->RemoveTradeSyncObserver(&watcher, static_cast<unsigned>(-1));
+        EXPECT_EQ(watcher.seen, std::vector<int>{qvEngine::OS_CANCELLED});
+        EXPECT_EQ(node_->FindSubmitInfo(7, "1"), nullptr);
+    }
 }
 
 }  // namespace

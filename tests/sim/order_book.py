@@ -7,7 +7,8 @@ Commands (request body -> answer R):
         entry_trade_ref, legs...}, or a new conditional order (with cond_order_type): [10000]
   3001  account action [4 clear | 5 cancel all | 7 reverse, [initiator, instrument_id, direction,
         null, null, hedge_flag, request_id, pos_type]]: [10000]
-  2044  cancel one order [initiator, instrument_id, "order id"]: [10000], or [10001, reason]
+  2044  cancel one order [initiator, instrument_id, "order id"], the order named by the gateway's
+        id or by the client's request id: [10000], or [10001, reason]
   2203  edit of the legs of a position (cond_type 7) or an order (cond_type 8 with id), or change
         of a conditional order (cond_order_type with id): [10000], or [10001, reason]
   2219  cancel pending orders [order id, ...]: [[10000, [[request id, investor], ...]],
@@ -486,11 +487,11 @@ class OrderBooks:
     def on_cancel(self, body, pushes):
         if not (isinstance(body, list) and len(body) == 3 and is_int(body[0]) and isinstance(body[2], str)):
             raise Refused("请求格式错误: 应为[用户号, 合约, 单号]")
-        try:
-            order_id = int(body[2])
-        except ValueError:
-            raise Refused("单号无法识别")
-        order = self.book(body[0]).orders.get(order_id)
+        book = self.book(body[0])
+        order = book.orders.get(int(body[2])) if body[2].isdigit() else None
+        if order is None:
+            # The client cancels by the request id it gave the order.
+            order = next((o for o in book.orders.values() if o.request_id == body[2]), None)
         if order is None:
             raise Refused("委托不存在")
         if order.status not in LIVE:

@@ -81,6 +81,26 @@ class OrderBookTest(unittest.TestCase):
         self.assertEqual(statuses(pushes), [(3003, 6)])
         self.assertEqual(pushes[0][1]["request_id"], "4611686018427387905")
 
+    def test_a_cancel_names_the_order_by_its_request_id_or_the_gateways_id(self):
+        book = books("--resting-order", "880001:4611686018427387905:m2409:0:5:3000",
+                     "--resting-order", "880001:R2:rb2410:1:1:3500")
+        cases = [
+            ("R2", [10000], "R2"),
+            ("4611686018427387905", [10000], "4611686018427387905"),
+            ("R2", [10001, "委托已完成, 无法撤单"], None),
+            ("nope", [10001, "委托不存在"], None),
+            ("", [10001, "委托不存在"], None),
+        ]
+        for named, expected, cancelled in cases:
+            with self.subTest(named=named):
+                result, pushes, _ = run(book, 2044, [INVESTOR, "", named])
+                self.assertEqual(result, expected)
+                if cancelled is None:
+                    self.assertEqual(pushes, [])
+                else:
+                    self.assertEqual(statuses(pushes), [(3003, 6)])
+                    self.assertEqual(pushes[0][1]["request_id"], cancelled)
+
     def test_domestic_close_takes_named_lots_of_today_or_yesterday(self):
         book = books("--fill", "never", "--position", "%d:rb2410:1:yesterday:4:3400" % INVESTOR)
         run(book, 2001, dict(order(), request_id="1"))

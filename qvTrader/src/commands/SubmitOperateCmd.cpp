@@ -140,14 +140,14 @@ void CSubmitOperateCmd::OrderRefused(const std::string& id, const std::string& r
         text = RefusedOrderText(*order, reason);
         if (market::IsDomestic(order->Pos.InstrumentId) != 0) {
             if (order->OffsetFlag == qvEngine::OP_OPEN) {
-                OnOpenOrderCancelled(user, id);
+                OnOpenOrderCancelled(user, id, LeaveCause::kRefused);
             } else if (order->OffsetFlag == qvEngine::OP_CLOSE) {
                 RtnSubmit rtn;
                 rtn.RequestId = id;
-                OnCloseOrderCancelled(user, rtn);
+                OnCloseOrderCancelled(user, rtn, LeaveCause::kRefused);
             }
         } else {
-            OnForeignOrderCancelled(user, id);
+            OnForeignOrderCancelled(user, id, LeaveCause::kRefused);
         }
     }
     Tell(text);

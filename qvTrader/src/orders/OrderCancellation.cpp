@@ -15,6 +15,17 @@ bool Holds(const SSubmitInfo& order) {
            order.OrderStatus == qvEngine::OS_PART_TRADED;
 }
 
+// A cancelled order is shown in the cancelled state before it leaves the store, so that an
+// observer waiting for its cancellation (a modification) sees it, whatever state it was in. An
+// order still waiting for the gateway that the gateway refused leaves as it is.
+void Leave(qvTraderImpl& node, int user, SSubmitInfo& order, LeaveCause cause) {
+    if (cause == LeaveCause::kCancelled || Holds(order)) {
+        order.OrderStatus = qvEngine::OS_CANCELLED;
+        node.NotifyTradeSync(user, TRADE_SYNC_SUBMIT_END | TRADE_SYNC_SUBMIT);
+    }
+    node.GetSubmitInfos(user).Remove(order.RequestId);
+}
+
 // A frozen count never drops below zero: releasing more than was frozen frees what is there.
 void Release(int& frozen, int64_t volume) {
     if (volume <= 0) {
@@ -23,7 +34,7 @@ void Release(int& frozen, int64_t volume) {
     frozen = volume >= frozen ? 0 : frozen - static_cast<int>(volume);
 }
 
-void Cancelled(int user, const std::string& requestId, bool openOnly) {
+void Cancelled(int user, const std::string& requestId, bool openOnly, LeaveCause cause) {
     qvTraderImpl* node = qvTraderImpl::Registered();
     if (node == nullptr) {
         return;
@@ -43,28 +54,23 @@ void Cancelled(int user, const std::string& requestId, bool openOnly) {
     if (!order->Id.empty()) {
         SetUserWinlossStrategies(nullptr, nullptr, user, PositionLegsKey{order->Pos, order->Id});
     }
-    if (Holds(*order)) {
-        order->OrderStatus = qvEngine::OS_CANCELLED;
-        node->NotifyTradeSync(user, TRADE_SYNC_SUBMIT_END | TRADE_SYNC_SUBMIT);
-        node->GetSubmitInfos(user).Remove(requestId);
-        node->NotifyTradeSync(user, TRADE_SYNC_SUBMIT);
-    } else if (order->OrderStatus == qvEngine::OS_SUBMITTED) {
-        node->GetSubmitInfos(user).Remove(requestId);
+    if (Holds(*order) || order->OrderStatus == qvEngine::OS_SUBMITTED) {
+        Leave(*node, user, *order, cause);
         node->NotifyTradeSync(user, TRADE_SYNC_SUBMIT);
     }
 }
 
 }  // namespace
 
-void OnOpenOrderCancelled(int user, const std::string& requestId) {
-    Cancelled(user, requestId, true);
+void OnOpenOrderCancelled(int user, const std::string& requestId, LeaveCause cause) {
+    Cancelled(user, requestId, true, cause);
 }
 
-void OnForeignOrderCancelled(int user, const std::string& requestId) {
-    Cancelled(user, requestId, false);
+void OnForeignOrderCancelled(int user, const std::string& requestId, LeaveCause cause) {
+    Cancelled(user, requestId, false, cause);
 }
 
-void OnCloseOrderCancelled(int user, const RtnSubmit& rtn) {
+void OnCloseOrderCancelled(int user, const RtnSubmit& rtn, LeaveCause cause) {
     qvTraderImpl* node = qvTraderImpl::Registered();
     if (node == nullptr) {
         return;
@@ -90,9 +96,9 @@ void OnCloseOrderCancelled(int user, const RtnSubmit& rtn) {
                 }
             }
         }
-        node->GetSubmitInfos(user).Remove(rtn.RequestId);
+        Leave(*node, user, *order, cause);
     } else if (order->OrderStatus == qvEngine::OS_SUBMITTED) {
-        node->GetSubmitInfos(user).Remove(rtn.RequestId);
+        Leave(*node, user, *order, cause);
     }
     node->NotifyTradeSync(user, TRADE_SYNC_POSITION | TRADE_SYNC_SUBMIT);
 }
@@ -113,7 +119,7 @@ bool OnOrderWithdrawn(int user, const std::string& requestId) {
         OnCloseOrderCancelled(user, rtn);
         return true;
     }
-    node->GetSubmitInfos(user).Remove(requestId);
+    Leave(*node, user, *order, LeaveCause::kCancelled);
     return true;
 }
 

@@ -199,7 +199,9 @@ void Filling(qvTraderImpl& node, const SReturn& ret) {
 void OnOpeningOrderReturn(qvTraderImpl& node,
                           const SReturn& ret,
                           EAccepted kind,
-                          void (*cancelled)(int user, const std::string& requestId)) {
+                          void (*cancelled)(int user,
+                                            const std::string& requestId,
+                                            LeaveCause cause)) {
     const RtnSubmit& rtn = *ret.Rtn;
     switch (rtn.OrderStatus) {
         case qvEngine::OS_REPORTED:
@@ -211,7 +213,7 @@ void OnOpeningOrderReturn(qvTraderImpl& node,
             Filling(node, ret);
             break;
         case qvEngine::OS_CANCELLED:
-            cancelled(rtn.Initiator, rtn.RequestId);
+            cancelled(rtn.Initiator, rtn.RequestId, LeaveCause::kCancelled);
             break;
         case qvEngine::OS_CANCEL_FAILED:
             CancelFailed(node, ret);

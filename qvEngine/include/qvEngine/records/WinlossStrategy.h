@@ -22,7 +22,8 @@ struct WinlossStrategy : public qvEngine::RefObj {
     // Trailing take-profit legs: the peak seen by the server and its time.
     int64_t PeakPrice = 0;
     uint32_t PeakTime = 0;
-    // 1 created, 2 a peak answer has arrived, 3 the last peak query failed.
+    // 1 created, 2 a peak answer has arrived, 3 the last peak query failed, 4 a peak query is
+    // running.
     int PeakState = 1;
 
     WinlossStrategy() = default;

@@ -1,0 +1,103 @@
+#include "orders/TradeListenerStub.h"
+
+#include "TradeKit/OrderEntry.h"
+#include "orders/EntryFrame.h"
+#include "orders/OrderDesk.h"
+#include "qvEngine/Log.h"
+#include "qvEngine/session/CommandTypes.h"
+#include "qvEngine/trade/OrderRecords.h"
+#include "qvEngine/trade/TraderTypes.h"
+
+namespace tradeKit {
+
+namespace {
+
+bool StillWorking(int status) {
+    return status == qvEngine::OS_SUBMITTED || status == qvEngine::OS_REPORTED ||
+           status == qvEngine::OS_PENDING || status == qvEngine::OS_PART_TRADED ||
+           status == qvEngine::OS_PROCESSING;
+}
+
+void LogEnded(const std::string& requestId, const char* why) {
+    qvEngine::CLog::instance()->Report("[TradeKit ] [改单结束: %s, %s]", requestId.c_str(), why);
+}
+
+}  // namespace
+
+void TradeListenerStub::AddModification(const std::string& requestId, int64_t price, int volume) {
+    if (!registered_) {
+        TheOrderDesk().AddTradeSyncObserver(this, TRADE_SYNC_SUBMIT | TRADE_SYNC_RTN);
+        registered_ = true;
+    }
+    pending_.push_back({requestId, price, volume});
+    CancelSubmit(requestId);
+}
+
+void TradeListenerStub::Update(const std::string& text) {
+    PushErrorPrompt(text.c_str());
+}
+
+void TradeListenerStub::Update(RtnSubmit* rtn) {
+    if (rtn == nullptr || rtn->OrderStatus != qvEngine::OS_CANCEL_FAILED) {
+        return;
+    }
+    // A refused cancellation ends the modification: a later plain cancel must not re-place.
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->RequestId == rtn->RequestId) {
+            LogEnded(it->RequestId, "撤单失败");
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TradeListenerStub::Update(unsigned long kinds, int /*account*/) {
+    if (resubmit_depth_ != 0 || (kinds & TRADE_SYNC_SUBMIT) == 0 || pending_.empty()) {
+        return;
+    }
+    OrderDesk& desk = TheOrderDesk();
+    const int investor = desk.InvestorId();
+    // Taken out first: the submit below notifies again, and an entry is handled once.
+    std::vector<PendingModification> waiting;
+    std::vector<PendingModification> due;
+    std::vector<qvEngine::RefPtr<qvEngine::SSubmitInfo>> cancelled;
+    for (PendingModification& entry : pending_) {
+        qvEngine::SSubmitInfo* order = desk.FindSubmitInfo(investor, entry.RequestId);
+        if (order != nullptr && order->OrderStatus == qvEngine::OS_CANCELLED) {
+            due.push_back(entry);
+            cancelled.emplace_back(order);
+        } else if (order != nullptr && StillWorking(order->OrderStatus)) {
+            waiting.push_back(entry);
+        } else {
+            LogEnded(entry.RequestId, order == nullptr ? "委托已不存在" : "委托未被撤销");
+        }
+    }
+    pending_ = std::move(waiting);
+    for (size_t i = 0; i < due.size(); ++i) {
+        const qvEngine::SSubmitInfo& old = *cancelled[i];
+        qvEngine::RefPtr<qvEngine::SSubmitInfo> info = NewSubmit(investor);
+        info->Pos = old.Pos;
+        info->OffsetFlag = old.OffsetFlag;
+        info->Price = due[i].Price;
+        info->VolTotalOriginal = static_cast<int>(due[i].Volume);
+        info->VolRemain = 0;
+        // The cancelled order's protection and references go with the new one.
+        info->TakeProfit = old.TakeProfit;
+        info->StopLoss = old.StopLoss;
+        info->EntryOrderRef = old.EntryOrderRef;
+        info->EntryTradeRef = old.EntryTradeRef;
+        ++resubmit_depth_;
+        if (desk.SubmitOperate(info.get(), nullptr) == CMD_RET_DISCONNECTED) {
+            PushErrorPrompt("改单失败\n失败原因：撤单已成功，报单失败。与交易网关的连接可能已断开");
+        }
+        --resubmit_depth_;
+    }
+}
+
+TradeListenerStub& TheTradeListenerStub() {
+    static TradeListenerStub* stub = new TradeListenerStub;
+    return *stub;
+}
+
+}  // namespace tradeKit

@@ -1,0 +1,40 @@
+// The library's observer of the orders it places: it passes the trader node's refusal texts to the
+// error prompt and completes modifications (cancel, then place again once the order is reported
+// cancelled).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qvEngine/ObserverInterfaces.h"
+
+namespace tradeKit {
+
+class TradeListenerStub final : public qvEngine::IBasicStrObserver,
+                                public qvEngine::ITradeRtnObserver {
+public:
+    struct PendingModification {
+        std::string RequestId;
+        int64_t Price = 0;
+        int64_t Volume = 0;
+    };
+
+    // Remembers the new price and volume and cancels the order.
+    void AddModification(const std::string& requestId, int64_t price, int volume);
+    const std::vector<PendingModification>& PendingModifications() const { return pending_; }
+
+    void Update(const std::string& text) override;
+    void Update(RtnSubmit* rtn) override;
+    void Update(unsigned long kinds, int account) override;
+    using IObserver::Update;
+
+private:
+    std::vector<PendingModification> pending_;
+    int resubmit_depth_ = 0;
+    bool registered_ = false;
+};
+
+TradeListenerStub& TheTradeListenerStub();
+
+}  // namespace tradeKit
