@@ -65,7 +65,7 @@ int ClientMiscImpl::QueryUserProfile(qvEngine::IFeedbackObserver* observer) {
     return Send(command.get(), observer);
 }
 
-int ClientMiscImpl::QueryProfileAndTags(qvEngine::IFeedbackObserver* observer) {
+int ClientMiscImpl::QueryProfileAndTags(qvEngine::IObserver* observer) {
     if (!OnLoopThread("qvClientMisc::QueryProfileAndTags")) {
         return CMD_RET_DISCONNECTED;
     }

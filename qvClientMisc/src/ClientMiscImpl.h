@@ -18,7 +18,7 @@ public:
     void Release() override;
     qvEngine::SUeser* GetUserProfile() override;
     int QueryUserProfile(qvEngine::IFeedbackObserver* observer) override;
-    int QueryProfileAndTags(qvEngine::IFeedbackObserver* observer) override;
+    int QueryProfileAndTags(qvEngine::IObserver* observer) override;
     int JoinMatch(int matchId, qvEngine::IFeedbackObserver* observer) override;
     int QueryMatching(qvEngine::IFeedbackObserver* observer) override;
     int QueryTag1Names(qvEngine::IFeedbackObserver* observer) override;

@@ -102,6 +102,22 @@ TEST_F(MiscFixture, ProfileAndTagsGoAsOneGroupWhoseObserverHearsItsProgress) {
     EXPECT_EQ(manager_->PendingCount(), 0u);
 }
 
+// The trading library's log-in hears the group through its loading face alone.
+TEST_F(MiscFixture, AnObserverOfLoadingNoticesAloneHearsTheGroup) {
+    struct LoadingOnly : qvEngine::ILoadingObserver {
+        void Update(qvEngine::SLoadingInfo& info) override { got.push_back(info); }
+        std::vector<qvEngine::SLoadingInfo> got;
+    } observer;
+    ASSERT_EQ(node_->QueryProfileAndTags(&observer), CMD_RET_SENT);
+    const std::vector<Json::Value> requests = Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    Answer(requests[0], "[10000,{\"username\":\"zhangsan\"}]");
+    Answer(requests[1], "[10000,[[2,\"黄金会员\"]]]");
+    Answer(requests[2], "[10000,[[1,\"华东\"]]]");
+    ASSERT_EQ(observer.got.size(), 3u);
+    EXPECT_EQ(observer.got[2].finished, 1);
+}
+
 TEST_F(MiscFixture, AnAnswerThatNeverComesIsAFailureOfTheCommandsOwnRecord) {
     manager_->SetTimeout(1000);
     ResultRecorder contests;

@@ -26,6 +26,8 @@
 
 #include <json/value.h>
 
+#include "ChildProcess.h"
+
 namespace qvsim {
 
 // The options whose values are secrets (the simulators take each also as OPTION-file).
@@ -59,16 +61,14 @@ public:
     // Closes the simulator's stdin, waits up to 5 s for it to end, then kills it; removes its
     // folder. Safe to repeat.
     void Stop();
-    bool Running() const { return pid_ > 0; }
-    pid_t Pid() const { return pid_; }
+    bool Running() const { return child_.Pid > 0; }
+    pid_t Pid() const { return child_.Pid; }
 
 private:
     CSimProcess() = default;
     bool ReadReady(std::chrono::milliseconds timeout, std::string* error);
 
-    pid_t pid_ = -1;
-    int stdin_ = -1;   // write end of the child's stdin
-    int stdout_ = -1;  // read end of the child's stdout
+    SChild child_;
     std::string folder_;
     std::string recordPath_;
     std::string stderrPath_;

@@ -15,6 +15,7 @@
 
 namespace qvEngine {
 class IFeedbackObserver;
+class IObserver;
 }  // namespace qvEngine
 
 class qvClientMisc : public qvNode {
@@ -30,8 +31,8 @@ public:
     // Profile query (2042): a passed answer fills the profile.
     virtual int QueryUserProfile(qvEngine::IFeedbackObserver* observer) = 0;
     // The profile and both tag-name queries sent as one group; the observer hears the group's
-    // progress and end as loading notices (ILoadingObserver).
-    virtual int QueryProfileAndTags(qvEngine::IFeedbackObserver* observer) = 0;
+    // progress and end as loading notices (ILoadingObserver), so any observer kind is taken.
+    virtual int QueryProfileAndTags(qvEngine::IObserver* observer) = 0;
     // Signs the user up for a contest (2138).
     virtual int JoinMatch(int matchId, qvEngine::IFeedbackObserver* observer) = 0;
     // The running contests (2052), handed to the observer in a MatchingParam and not kept.

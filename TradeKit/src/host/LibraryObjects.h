@@ -1,0 +1,19 @@
+// The library's own long-lived objects: created on first use, destroyed by ExitModule (before the
+// nodes are released, so that no timer or observer of the library outlives the modules).
+#pragma once
+
+namespace tradeKit {
+
+class LoginSession;
+class NetworkMgr;
+
+NetworkMgr& TheNetworkMgr();
+LoginSession& TheLoginSession();
+// The objects when they exist, else null (nothing is created).
+NetworkMgr* NetworkMgrIfCreated();
+LoginSession* LoginSessionIfCreated();
+
+// Destroys them: the log-in attempt retires, every timer stops, every registration is removed.
+void DestroyLibraryObjects();
+
+}  // namespace tradeKit

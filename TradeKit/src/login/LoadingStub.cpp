@@ -1,0 +1,246 @@
+#include "LoadingStub.h"
+
+#include "../host/LibraryObjects.h"
+#include "../host/Nodes.h"
+#include "../network/NetworkMgr.h"
+#include "LoginTexts.h"
+#include "TradeKit/LoginSession.h"
+#include "hostLib/LocalDB.h"
+#include "qvEngine/Log.h"
+#include "qvEngine/nodes/qvClientBase.h"
+#include "qvEngine/nodes/qvClientMisc.h"
+#include "qvEngine/nodes/qvMarket.h"
+#include "qvEngine/nodes/qvNetwork.h"
+#include "qvEngine/nodes/qvTrader.h"
+#include "qvEngine/session/AuthenInfo.h"
+#include "qvEngine/session/CommandTypes.h"
+
+namespace tradeKit {
+namespace {
+
+constexpr int kGatewayAuthenCode = 9;
+constexpr int kInstrumentListCode = 1005;
+
+// The logged-in investor.
+int UserId() {
+    qvNetwork* network = NetworkNode("UserId");
+    return network != nullptr ? network->GetMandatoryInfo()->InvestorId : 0;
+}
+
+}  // namespace
+
+LoadingStub::LoadingStub(ILoginListener* listener) : listener_(listener) {}
+
+LoadingStub::~LoadingStub() {
+    LeaveAuthenLink();
+}
+
+void LoadingStub::Retire() {
+    listener_ = nullptr;
+    live_ = false;
+    LeaveAuthenLink();
+}
+
+void LoadingStub::LeaveAuthenLink() {
+    if (!authen_user_) {
+        return;
+    }
+    authen_user_ = false;
+    if (qvClientBase* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE)) {
+        base->RemoveAuthenUser(this);
+    }
+}
+
+void LoadingStub::Tell(int state, int progress, const std::string& text) {
+    if (live_ && listener_ != nullptr) {
+        listener_->OnLoginStatus(state, progress, text);
+    }
+}
+
+void LoadingStub::Fail(const std::string& text) {
+    Tell(LOGIN_NOTE_FAILED, 0, text);
+    if (!live_) {
+        return;  // the listener cancelled or started anew from inside its notice
+    }
+    Retire();
+    if (qvClientBase* base = ClientBaseNode("log-in failure")) {
+        base->SetLoginState(LOGIN_IDLE);
+    }
+}
+
+void LoadingStub::Update(SAuthenInfo* info) {
+    if (!live_ || info == nullptr) {
+        return;
+    }
+    qvEngine::RefPtr<LoadingStub> hold(this);
+    qvNetwork* network = NetworkNode("authentication result");
+    qvClientBase* base = ClientBaseNode("authentication result");
+    if (network == nullptr || base == nullptr) {
+        Fail(kLoginBrokenText);
+        return;
+    }
+    const SServerList* servers = network->GetServerList();
+    std::string text = info->Text;
+    const bool passed = info->Result == AUTHEN_PASSED;
+    if (passed) {
+        if (servers->MarketDown.empty()) {
+            text = kNoMarketDownServerText;
+        }
+        if (servers->Market.empty()) {
+            text = kNoMarketServerText;
+        }
+        if (servers->Trade.empty()) {
+            text = kNoTradeServerText;
+        }
+    }
+    Tell(LOGIN_NOTE_PROGRESS, 0, text);
+    if (!live_) {
+        return;
+    }
+    if (!passed || servers->Trade.empty()) {
+        qvEngine::CLog::instance()->Report("{Login  ] [拒绝登录 错误信息: %s]", text.c_str());
+        if (info->Result == AUTHEN_FORCE_OFFER) {
+            Tell(LOGIN_NOTE_REFUSED, 0, text);
+            if (live_) {
+                Retire();
+                base->SetLoginState(LOGIN_IDLE);
+            }
+        } else {
+            Fail(text);
+        }
+        return;
+    }
+
+    qvEngine::ClientLoginInfo* settings = base->GetClientLoginInfo();
+    settings->LoginOk = 1;
+    hostLib::CLocalDB::StoreClientLoginInfo(*settings);
+    const SServerAddr& gateway = *servers->Trade.begin();
+    if (base->ConnectTradeServer(gateway.Host, gateway.Port) == 0) {
+        Fail(kTradeConnectFailedText);
+        return;
+    }
+    qvTrader* trader = TraderNode("gateway authentication");
+    if (trader != nullptr && trader->AuthenticateGateway(this) == CMD_RET_SENT) {
+        authen_user_ = true;
+        base->AddAuthenUser(this);
+        return;
+    }
+    network->CloseTradeServer();
+    Fail(kGatewayNotSentText);
+}
+
+void LoadingStub::Update(qvEngine::SBasicFeedback& feedback) {
+    if (!live_) {
+        return;
+    }
+    qvEngine::RefPtr<LoadingStub> hold(this);
+    if (feedback.code == kInstrumentListCode) {
+        if (qvMarket* market = MarketNode("instrument list")) {
+            market->CreateKLineDatas();
+        }
+    } else if (feedback.code == kGatewayAuthenCode) {
+        OnGateway(feedback);
+        LeaveAuthenLink();
+    }
+}
+
+void LoadingStub::OnGateway(const qvEngine::SBasicFeedback& feedback) {
+    if (feedback.result != 0) {
+        if (qvNetwork* network = NetworkNode("gateway refusal")) {
+            network->CloseTradeServer();
+        }
+        Fail(kGatewayFailedText + feedback.text);
+        return;
+    }
+    TheNetworkMgr().StartTradeHeartbeat();
+    StartMarketLogin();
+}
+
+void LoadingStub::StartMarketLogin() {
+    qvNetwork* network = NetworkNode("market log-in");
+    qvMarket* market = MarketNode("market log-in");
+    if (network != nullptr) {
+        network->SetRealMarketMode(1);
+    }
+    if (market != nullptr && market->LoginMarketServer(this) == CMD_RET_SENT) {
+        return;
+    }
+    // The market log-in could not start: without it the log-in can never finish.
+    std::string reason = kMarketAuthUnreachableText;
+    if (qvClientBase* base = ClientBaseNode("market log-in")) {
+        const auto& servers = base->GetClientLoginInfo()->Servers;
+        if (servers.find("Market") == servers.end()) {
+            reason = kNoMarketEntryText;
+        }
+    }
+    const std::string text = kMarketAuthenRefusedText + reason;
+    Tell(LOGIN_NOTE_PROGRESS, 0, text);
+    if (live_) {
+        Fail(text);
+    }
+}
+
+void LoadingStub::Update(qvEngine::SLoadingInfo& info) {
+    if (!live_) {
+        return;
+    }
+    qvEngine::RefPtr<LoadingStub> hold(this);
+    if (info.finished == 0) {
+        Tell(LOGIN_NOTE_PROGRESS, info.percent, info.text);
+        // A refused market log-in ends the log-in: nothing more will come.
+        if (live_ && info.text.rfind(kMarketAuthenRefusedText, 0) == 0) {
+            Fail(info.text);
+        }
+        return;
+    }
+    // The behaviour-control rules and the user permission go with the first finished notice
+    // once the admin-server module provides them.
+    RunStep(++steps_);
+}
+
+void LoadingStub::RunStep(int step) {
+    switch (step) {
+        case 1: {  // market reference data loaded
+            qvClientMisc* misc = ClientMiscNode("profile and tags");
+            if (misc == nullptr || misc->QueryProfileAndTags(this) != CMD_RET_SENT) {
+                Fail(kLoginBrokenText);
+                return;
+            }
+            if (qvMarket* market = MarketNode("instruments")) {
+                market->CreateKLineDatas();
+                market->QueryInstruments(this);
+                market->ReConnectRealMarket(0);
+            }
+            break;
+        }
+        case 2: {  // profile and tags loaded
+            qvTrader* trader = TraderNode("trade data");
+            SUserSyncParam param;
+            param.UserId = UserId();
+            param.Flags = static_cast<unsigned>(-1);
+            param.Mode = 0;
+            if (trader == nullptr || trader->LoadUserData(&param, this) != CMD_RET_SENT) {
+                Fail(kLoginBrokenText);
+            }
+            break;
+        }
+        case 3:  // trade data loaded
+            if (qvTrader* trader = TraderNode("capital")) {
+                trader->CalcUserCapital(UserId());
+            }
+            // The system-strategy query follows here once the strategy module provides it; until
+            // then the log-in rests after the trade data.
+            break;
+        case 4:  // strategies loaded
+            Tell(LOGIN_NOTE_DONE, 100, kLoginDoneText);
+            if (qvClientBase* base = ClientBaseNode("log-in done")) {
+                base->SetLoginState(LOGIN_DONE);
+            }
+            break;
+        default:
+            Tell(LOGIN_NOTE_FAILED, 0, kLoginBrokenText);
+            break;
+    }
+}
+
+}  // namespace tradeKit
