@@ -171,11 +171,16 @@ TEST(GetOrders, AppendsTheWorkingOpensAndClosesOnly) {
         bool working;
     };
     const Row rows[] = {
-        {"a", qvEngine::OP_OPEN, qvEngine::OS_SUBMITTED, true},      {"b", qvEngine::OP_CLOSE, qvEngine::OS_REPORTED, true},
-        {"c", qvEngine::OP_OPEN, qvEngine::OS_PENDING, true},        {"d", qvEngine::OP_CLOSE, qvEngine::OS_PART_TRADED, true},
-        {"e", qvEngine::OP_OPEN, qvEngine::OS_PROCESSING, true},     {"f", qvEngine::OP_OPEN, qvEngine::OS_TRADED, false},
-        {"g", qvEngine::OP_CLOSE, qvEngine::OS_CANCELLED, false},    {"h", qvEngine::OP_OPEN, qvEngine::OS_INVALID, false},
-        {"i", qvEngine::OP_CANCEL, qvEngine::OS_SUBMITTED, false},   {"j", qvEngine::OP_CLEAR, qvEngine::OS_PENDING, false},
+        {"a", qvEngine::OP_OPEN, qvEngine::OS_SUBMITTED, true},
+        {"b", qvEngine::OP_CLOSE, qvEngine::OS_REPORTED, true},
+        {"c", qvEngine::OP_OPEN, qvEngine::OS_PENDING, true},
+        {"d", qvEngine::OP_CLOSE, qvEngine::OS_PART_TRADED, true},
+        {"e", qvEngine::OP_OPEN, qvEngine::OS_PROCESSING, true},
+        {"f", qvEngine::OP_OPEN, qvEngine::OS_TRADED, false},
+        {"g", qvEngine::OP_CLOSE, qvEngine::OS_CANCELLED, false},
+        {"h", qvEngine::OP_OPEN, qvEngine::OS_INVALID, false},
+        {"i", qvEngine::OP_CANCEL, qvEngine::OS_SUBMITTED, false},
+        {"j", qvEngine::OP_CLEAR, qvEngine::OS_PENDING, false},
         {"k", qvEngine::OP_OPEN, qvEngine::OS_CANCEL_FAILED, false},
     };
     std::vector<std::string> expected = {"earlier"};
@@ -218,8 +223,8 @@ TEST(GetPositionCost, NamesTheLotsByContractThenOrderElseTheWhole) {
         double cost;
     };
     const Case cases[] = {
-        {"", "c2", 1, 200.0},   {"o1", "c3", 1, 400.0},  {"", "c9", 1, 0.0},
-        {"o2", "", 1, 250.0},   {"o9", "", 1, 0.0},      {"", "", 1, position->Cost()},
+        {"", "c2", 1, 200.0}, {"o1", "c3", 1, 400.0}, {"", "c9", 1, 0.0},
+        {"o2", "", 1, 250.0}, {"o9", "", 1, 0.0},     {"", "", 1, position->Cost()},
     };
     for (const Case& c : cases) {
         PosKey_D key;
@@ -325,9 +330,15 @@ TEST(SyncFailureText, NamesTheFailedQuery) {
         const char* expected;
     };
     const Case cases[] = {
-        {2012, 1, "同步数据出错, 原因:查询资金时,断开\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！"},
-        {2195, 1, "同步数据出错, 原因:查询持仓时,断开\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！"},
-        {2104, 1, "同步数据出错, 原因:查询划金记录时,断开\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！"},
+        {2012, 1,
+         "同步数据出错, "
+         "原因:查询资金时,断开\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！"},
+        {2195, 1,
+         "同步数据出错, "
+         "原因:查询持仓时,断开\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！"},
+        {2104, 1,
+         "同步数据出错, "
+         "原因:查询划金记录时,断开\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！"},
         {2012, 0, ""},
         {2012, 2, ""},
         {2020, 1, ""},

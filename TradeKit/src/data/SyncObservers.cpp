@@ -18,9 +18,12 @@ namespace {
 
 // Public kind and trader kind, in the order the listener hears them.
 constexpr std::pair<int, unsigned> kKinds[] = {
-    {kTradeInfoCapital, TRADE_SYNC_CAPITAL},    {kTradeInfoPosition, TRADE_SYNC_POSITION},
-    {kTradeInfoOrder, TRADE_SYNC_SUBMIT},       {kTradeInfoOrderEnd, TRADE_SYNC_SUBMIT_END},
-    {kTradeInfoDeal, TRADE_SYNC_TRADED},        {kTradeInfoStrategy, TRADE_SYNC_STRATEGY},
+    {kTradeInfoCapital, TRADE_SYNC_CAPITAL},
+    {kTradeInfoPosition, TRADE_SYNC_POSITION},
+    {kTradeInfoOrder, TRADE_SYNC_SUBMIT},
+    {kTradeInfoOrderEnd, TRADE_SYNC_SUBMIT_END},
+    {kTradeInfoDeal, TRADE_SYNC_TRADED},
+    {kTradeInfoStrategy, TRADE_SYNC_STRATEGY},
     {kTradeInfoStrategyNode, TRADE_SYNC_STRATEGY_ALERT},
 };
 
@@ -101,7 +104,6 @@ void SyncFailureObserver::Update(FeedbackParam* feedback) {
         qvEngine::CLog::instance()->Error("[TradeKit ] %s", text.c_str());
     }
 }
-
 
 }  // namespace data
 
