@@ -1,0 +1,107 @@
+// Screenshots of the stand-in UI module's window and of a CJK prompt, compared with the references
+// of the platform the test runs on (offscreen, or xcb under Xvfb) at a small tolerance. With
+// QV_UPDATE_REFERENCES=1 the test writes the references instead (look at them before committing).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+#include "TradeKit/ModuleHost.h"
+#include "client/UIModule.h"
+#include "clientQt/Prompts.h"
+#include "qvEngine/ProgramFolder.h"
+#include "qvEngine/Prompt.h"
+
+#ifndef CLIENT_REFERENCES
+#error "CLIENT_REFERENCES names the folder of the reference images"
+#endif
+
+namespace {
+
+// The share of pixels whose colour differs by more than a little; -1 when the sizes differ.
+double DifferentShare(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return -1;
+    }
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    long different = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            different += d > 48 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(different) / (x.width() * x.height());
+}
+
+void CompareWithReference(const QImage& shot, const std::string& name) {
+    ASSERT_FALSE(shot.isNull());
+    const QString folder = QStringLiteral(CLIENT_REFERENCES "/") + QGuiApplication::platformName();
+    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+    const char* update = std::getenv("QV_UPDATE_REFERENCES");
+    if (update != nullptr && std::string(update) == "1") {
+        QDir().mkpath(folder);
+        ASSERT_TRUE(shot.save(path));
+        return;
+    }
+    const QImage reference(path);
+    ASSERT_FALSE(reference.isNull()) << "no reference " << path.toStdString();
+    const double share = DifferentShare(shot, reference);
+    const QString actual = QDir::tempPath() + "/" + QString::fromStdString(name) + "-actual.png";
+    shot.save(actual);
+    EXPECT_GE(share, 0) << "size " << shot.width() << "x" << shot.height() << ", see "
+                        << actual.toStdString();
+    EXPECT_LT(share, 0.02) << "see " << actual.toStdString();
+}
+
+TEST(Screens, StandInWindow) {
+    tradeKit::SetUISetting({"NormalUI", "标准界面", "libNormalUI.so", ""});
+    const std::string path = qvEngine::ProgramFolder() + "/libNormalUI.so";
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto load = reinterpret_cast<client::LoadUIModuleFn>(dlsym(handle, "LoadUIModule"));
+    auto unload = reinterpret_cast<client::UnLoadUIModuleFn>(dlsym(handle, "UnLoadUIModule"));
+    ASSERT_TRUE(load != nullptr && unload != nullptr);
+    client::IUIModule* module = load();
+    auto* window = static_cast<QWidget*>(module->CreateMainWindow());
+    ASSERT_NE(window, nullptr);
+    module->Show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("岫澜期货交易系统"));
+    CompareWithReference(window->grab().toImage(), "standin-window");
+    module->Close();
+    module->Destroy();
+    unload();
+    dlclose(handle);
+}
+
+TEST(Screens, CjkPrompt) {
+    clientQt::InstallMessageBoxes();
+    QImage shot;
+    // The box is modal: it is taken and closed from inside its own loop.
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box != nullptr) {
+            shot = box->grab().toImage();
+            box->close();
+        }
+    });
+    qvEngine::ShowPrompt("网络初始化 错误", "提示");
+    qvEngine::SetPromptHook(nullptr);
+    clientQt::SetQuestionHook(nullptr);
+    CompareWithReference(shot, "cjk-prompt");
+}
+
+}  // namespace
