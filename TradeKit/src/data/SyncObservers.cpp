@@ -1,0 +1,138 @@
+#include "data/SyncObservers.h"
+
+#include <utility>
+
+#include "TradeKit/TradeData.h"
+#include "host/Nodes.h"
+#include "qvEngine/Log.h"
+#include "qvEngine/nodes/qvTrader.h"
+#include "qvEngine/trade/TraderTypes.h"
+
+namespace tradeKit {
+
+ISyncInfoListener::~ISyncInfoListener() = default;
+
+namespace data {
+
+namespace {
+
+// Public kind and trader kind, in the order the listener hears them.
+constexpr std::pair<int, unsigned> kKinds[] = {
+    {kTradeInfoCapital, TRADE_SYNC_CAPITAL},
+    {kTradeInfoPosition, TRADE_SYNC_POSITION},
+    {kTradeInfoOrder, TRADE_SYNC_SUBMIT},
+    {kTradeInfoOrderEnd, TRADE_SYNC_SUBMIT_END},
+    {kTradeInfoDeal, TRADE_SYNC_TRADED},
+    {kTradeInfoStrategy, TRADE_SYNC_STRATEGY},
+    {kTradeInfoStrategyNode, TRADE_SYNC_STRATEGY_ALERT},
+};
+
+}  // namespace
+
+SyncFailureObserver& SyncObserver() {
+    static SyncFailureObserver observer;
+    return observer;
+}
+
+unsigned TraderKinds(unsigned publicMask) {
+    unsigned kinds = 0;
+    for (const auto& [publicKind, traderKind] : kKinds) {
+        if (publicKind != kTradeInfoStrategyNode &&
+            (publicMask & static_cast<unsigned>(publicKind)) != 0) {
+            kinds |= traderKind;
+        }
+    }
+    return kinds;
+}
+
+void ISyncObserverImp::Update(unsigned long kinds, int account) {
+    qvTrader* trader = (kinds & (TRADE_SYNC_CAPITAL | TRADE_SYNC_POSITION)) != 0
+                           ? TraderNode("CalcUserCapital")
+                           : nullptr;
+    if (trader != nullptr) {
+        if ((kinds & TRADE_SYNC_CAPITAL) != 0) {
+            trader->CalcUserCapital(account);
+        }
+        if ((kinds & TRADE_SYNC_POSITION) != 0) {
+            trader->CalcUserCapital(account);
+        }
+    }
+    if (listener_ == nullptr) {
+        return;
+    }
+    for (const auto& [publicKind, traderKind] : kKinds) {
+        if ((kinds & traderKind) != 0) {
+            listener_->OnSyncInfo(publicKind);
+        }
+    }
+}
+
+std::string SyncFailureText(const FeedbackParam& feedback) {
+    if (feedback.Error != 1) {
+        return {};
+    }
+    const char* what = nullptr;
+    switch (feedback.Code) {
+        case 2012:
+            what = "查询资金时,";
+            break;
+        case 2013:
+            what = "查询委托时,";
+            break;
+        case 2041:
+            what = "查询成交记录时,";
+            break;
+        case 2104:
+            what = "查询划金记录时,";
+            break;
+        case 2195:
+            what = "查询持仓时,";
+            break;
+        default:
+            return {};
+    }
+    return std::string("同步数据出错, 原因:") + what + feedback.Text +
+           "\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！";
+}
+
+void SyncFailureObserver::Update(FeedbackParam* feedback) {
+    if (feedback == nullptr) {
+        return;
+    }
+    const std::string text = SyncFailureText(*feedback);
+    if (!text.empty()) {
+        qvEngine::CLog::instance()->Error("[TradeKit ] %s", text.c_str());
+    }
+}
+
+}  // namespace data
+
+void Subscribe4TradeInfo(unsigned mask, ISyncInfoListener* listener) {
+    const unsigned kinds = data::TraderKinds(mask);
+    if (kinds == 0) {
+        return;
+    }
+    qvTrader* trader = TraderNode("Subscribe4TradeInfo");
+    if (trader == nullptr) {
+        return;
+    }
+    auto* observer = new data::ISyncObserverImp(listener);
+    if (listener != nullptr) {
+        listener->addObserver(observer);
+    }
+    trader->AddTradeSyncObserver(observer, kinds);
+}
+
+int Sync() {
+    qvTrader* trader = TraderNode("Sync");
+    if (trader != nullptr) {
+        SUserSyncParam param;
+        param.UserId = UserId();
+        param.Flags = USER_DATA_CALC_CAPITAL;
+        param.Mode = 1;
+        trader->SyncUserData(&param, &data::SyncObserver());
+    }
+    return 1;
+}
+
+}  // namespace tradeKit

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeMarketNode.h"
+#include "FakeNetworkNode.h"
+#include "TradeKit/TradeData.h"
+#include "data/SyncObservers.h"
+#include "qvEngine/qvCore.h"
+#include "qvEngine/records/TradeEnums.h"
+#include "qvTraderImpl.h"
+
+namespace {
+
+using namespace tradeKit;
+
+constexpr int kUser = 7;
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+
+// The trader node's code with fake network and market nodes; the logged-in user is kUser.
+struct World {
+    qvCore core;
+    qvTraderImpl trader;
+    FakeNetworkNode network;
+    FakeMarketNode market;
+
+    World() {
+        network.info.InvestorId = kUser;
+        core.AddNode(NODE_TRADER, &trader);
+        core.AddNode(NODE_NETWORK, &network);
+        core.AddNode(NODE_MARKET, &market);
+    }
+    ~World() {
+        core.RemoveNode(&market);
+        core.RemoveNode(&network);
+        core.RemoveNode(&trader);
+    }
+
+    SCapitalParam& Capital(int currency) {
+        qvEngine::RefPtr<SCapitalParam>& slot = trader.GetCapitalMap()[kUser].Capitals[currency];
+        slot = new SCapitalParam();
+        return *slot;
+    }
+    qvEngine::SSubmitInfo& AddOrder(const char* id, int op, int status) {
+        auto* info = new qvEngine::SSubmitInfo();
+        info->RequestId = id;
+        info->Pos = qvEngine::SPos("cu2409", qvEngine::TD_BUY);
+        info->OffsetFlag = op;
+        info->OrderStatus = status;
+        trader.GetSubmitInfos(kUser).Append(info);
+        return *info;
+    }
+};
+
+class Recorder : public ISyncInfoListener {
+public:
+    void OnSyncInfo(int kind) override { kinds.push_back(kind); }
+    std::vector<int> kinds;
+};
+
+TEST(CapitalGetters, ReadTheLoggedInUsersRecordAndSaturateSums) {
+    struct Case {
+        const char* name;
+        std::function<void(SCapitalParam&)> set;
+        std::function<int64_t(int)> get;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"init", [](SCapitalParam& c) { c.InitCapital = 500; }, GetInitCap, 500},
+        {"expendable adds the floating profit",
+         [](SCapitalParam& c) {
+             c.ExpendableFund = 100;
+             c.FloatProfit = -30;
+         },
+         GetExpendableCap, 70},
+        {"expendable saturates",
+         [](SCapitalParam& c) {
+             c.ExpendableFund = kMax - 1;
+             c.FloatProfit = 10;
+         },
+         GetExpendableCap, kMax},
+        {"today's win subtracts the commission",
+         [](SCapitalParam& c) {
+             c.FloatProfit = 50;
+             c.CloseProfit = 20;
+             c.Commission = 5;
+         },
+         GetTodayWin, 65},
+        {"today's win with the lowest commission",
+         [](SCapitalParam& c) {
+             c.FloatProfit = 1;
+             c.Commission = kMin;
+         },
+         GetTodayWin, kMax},
+        {"today's win saturates low",
+         [](SCapitalParam& c) {
+             c.FloatProfit = kMin + 1;
+             c.Commission = 10;
+         },
+         GetTodayWin, kMin},
+        {"credit quota adds the equity",
+         [](SCapitalParam& c) {
+             c.CreditLimit = 1000;
+             c.Equity = 234;
+         },
+         GetExpCreditQuota, 1234},
+        {"credit quota saturates low",
+         [](SCapitalParam& c) {
+             c.CreditLimit = kMin + 5;
+             c.Equity = -6;
+         },
+         GetExpCreditQuota, kMin},
+        {"equity", [](SCapitalParam& c) { c.Equity = 9; }, GetEquity, 9},
+        {"maintenance", [](SCapitalParam& c) { c.MaintainMargin = 8; }, GetMaintainMargin, 8},
+        {"margin", [](SCapitalParam& c) { c.Margin = 6; }, GetMargin, 6},
+        {"frozen", [](SCapitalParam& c) { c.FrozenCapital = 5; }, GetFrozenCap, 5},
+        {"close win", [](SCapitalParam& c) { c.CloseProfit = 4; }, GetCloseWinCap, 4},
+        {"commission", [](SCapitalParam& c) { c.Commission = 3; }, GetCommissionFee, 3},
+        {"float", [](SCapitalParam& c) { c.FloatProfit = 2; }, GetFloatWinCap, 2},
+        {"settled", [](SCapitalParam& c) { c.SettledProfit = 11; }, GetSettleWinCap, 11},
+        {"credit", [](SCapitalParam& c) { c.CreditLimit = 12; }, GetTotalCreditQuota, 12},
+    };
+    for (const Case& c : cases) {
+        World world;
+        c.set(world.Capital(1));
+        // Another user's record of the same currency is not the logged-in user's.
+        world.trader.GetCapitalMap()[kUser + 1].Capitals[2] = new SCapitalParam();
+        EXPECT_EQ(c.get(1), c.expected) << c.name;
+        EXPECT_EQ(c.get(2), 0) << c.name << ": no record of the currency";
+    }
+}
+
+TEST(CapitalGetters, TodayWinRateIsZeroWithoutInitialCapital) {
+    World world;
+    SCapitalParam& usd = world.Capital(1);
+    usd.FloatProfit = 30;
+    usd.CloseProfit = 20;
+    EXPECT_EQ(GetTodayWinRate(1), 0.0f);
+    usd.InitCapital = 200;
+    EXPECT_FLOAT_EQ(GetTodayWinRate(1), 0.25f);
+    EXPECT_EQ(GetTodayWinRate(3), 0.0f);
+}
+
+TEST(Currencies, BaseIsLeftOutOnRequestAndTheRealCurrencyIsTheEntrys) {
+    World world;
+    EXPECT_EQ(GetBaseCurrency_RealCurrency(), -1);
+    world.Capital(0);
+    world.Capital(1);
+    world.Capital(99);
+    world.trader.GetCapitalMap()[kUser].BaseCurrency = 1;
+    std::set<int> out = {42};
+    GetCurrencies(out);
+    EXPECT_EQ(out, (std::set<int>{0, 1, 99}));
+    GetCurrenciesNoBase(out);
+    EXPECT_EQ(out, (std::set<int>{0, 1}));
+    EXPECT_EQ(GetBaseCurrency_RealCurrency(), 1);
+}
+
+TEST(GetOrders, AppendsTheWorkingOpensAndClosesOnly) {
+    World world;
+    struct Row {
+        const char* id;
+        int op;
+        int status;
+        bool working;
+    };
+    const Row rows[] = {
+        {"a", qvEngine::OP_OPEN, qvEngine::OS_SUBMITTED, true},
+        {"b", qvEngine::OP_CLOSE, qvEngine::OS_REPORTED, true},
+        {"c", qvEngine::OP_OPEN, qvEngine::OS_PENDING, true},
+        {"d", qvEngine::OP_CLOSE, qvEngine::OS_PART_TRADED, true},
+        {"e", qvEngine::OP_OPEN, qvEngine::OS_PROCESSING, true},
+        {"f", qvEngine::OP_OPEN, qvEngine::OS_TRADED, false},
+        {"g", qvEngine::OP_CLOSE, qvEngine::OS_CANCELLED, false},
+        {"h", qvEngine::OP_OPEN, qvEngine::OS_INVALID, false},
+        {"i", qvEngine::OP_CANCEL, qvEngine::OS_SUBMITTED, false},
+        {"j", qvEngine::OP_CLEAR, qvEngine::OS_PENDING, false},
+        {"k", qvEngine::OP_OPEN, qvEngine::OS_CANCEL_FAILED, false},
+    };
+    std::vector<std::string> expected = {"earlier"};
+    for (const Row& row : rows) {
+        world.AddOrder(row.id, row.op, row.status);
+        if (row.working) {
+            expected.push_back(row.id);
+        }
+    }
+    std::vector<Order> out(1);
+    out[0].RequestId = "earlier";
+    EXPECT_EQ(GetOrders(kUser, out), 1);
+    std::vector<std::string> ids;
+    for (const Order& order : out) {
+        ids.push_back(order.RequestId);
+    }
+    EXPECT_EQ(ids, expected);
+}
+
+TEST(GetPositionCost, NamesTheLotsByContractThenOrderElseTheWhole) {
+    World world;
+    auto* position = new qvEngine::SPositionInfo(qvEngine::SPos("cu2409", qvEngine::TD_BUY));
+    auto lot = [](const char* order, const char* contract, int64_t price, uint32_t volume) {
+        qvEngine::SPositionInfo::Detail d;
+        d.OrderId = order;
+        d.ContractNo = contract;
+        d.Price = price;
+        d.Volume = volume;
+        return d;
+    };
+    position->Open(lot("o1", "c1", 100, 1));
+    position->Open(lot("o2", "c2", 200, 3));
+    position->Open(lot("o2", "c3", 400, 1));
+    world.trader.GetPositionInfos(kUser).Add(position);
+
+    struct Case {
+        const char* order;
+        const char* contract;
+        int found;
+        double cost;
+    };
+    const Case cases[] = {
+        {"", "c2", 1, 200.0}, {"o1", "c3", 1, 400.0}, {"", "c9", 1, 0.0},
+        {"o2", "", 1, 250.0}, {"o9", "", 1, 0.0},     {"", "", 1, position->Cost()},
+    };
+    for (const Case& c : cases) {
+        PosKey_D key;
+        key.InstrumentId = "cu2409";
+        key.OrderId = c.order;
+        key.ContractNo = c.contract;
+        double out = -1;
+        EXPECT_EQ(GetPositionCost(key, out), c.found) << c.order << "/" << c.contract;
+        EXPECT_DOUBLE_EQ(out, c.cost) << c.order << "/" << c.contract;
+    }
+    PosKey_D shortKey;
+    shortKey.InstrumentId = "cu2409";
+    shortKey.IsSell = 1;
+    double out = -1;
+    EXPECT_EQ(GetPositionCost(shortKey, out), 0);
+    EXPECT_EQ(out, 0.0);
+}
+
+TEST(GetInstrumentCommission, ReadsTheMonthOfBothColumnsInEitherSpelling) {
+    World world;
+    world.market.AddInstrument("cu1709", {.ProductCode = "cu", .DeliveryMonth = 9});
+    world.market.AddInstrument("SR709", {.ProductCode = "SR", .DeliveryMonth = 7});
+    auto* rates = new UserCommission();
+    rates->RateTemplate = new CommissionTmpl();
+    for (const char* variety : {"cu", "SR"}) {
+        CommissionUnits& row = rates->RateTemplate->Details[variety];
+        CommissionUnit* perLot = FindOrAddCommissionUnit(row, COMMISSION_COLUMN_PER_LOT);
+        CommissionUnit* turnover = FindOrAddCommissionUnit(row, COMMISSION_COLUMN_TURNOVER);
+        for (int k = 0; k < kDealKinds; ++k) {
+            for (int m = 0; m < kMonths; ++m) {
+                perLot->Values[k][m] = 100 * k + m + 1;
+                turnover->Values[k][m] = -(100 * k + m + 1);
+            }
+        }
+    }
+    std::vector<CommissionItem> out;
+    EXPECT_EQ(GetInstrument_Commission("CU1709", out), 0) << "no template yet";
+    world.trader.GetUserCommissions()[kUser] = rates;
+
+    struct Case {
+        const char* code;
+        int month;
+    };
+    for (const Case& c : {Case{"CU1709", 9}, Case{"cu1709", 9}, Case{"SR709", 7}}) {
+        out.assign(9, CommissionItem());
+        ASSERT_EQ(GetInstrument_Commission(c.code, out), 1) << c.code;
+        ASSERT_EQ(out.size(), 6u) << c.code;
+        for (int k = 0; k < kDealKinds; ++k) {
+            EXPECT_EQ(out[k].Index, k);
+            EXPECT_EQ(out[k].ValueA, 100 * k + c.month) << c.code << " kind " << k;
+            EXPECT_EQ(out[k].ValueB, -(100 * k + c.month)) << c.code << " kind " << k;
+        }
+    }
+    out.assign(2, CommissionItem());
+    EXPECT_EQ(GetInstrument_Commission("al2409", out), 0);
+    EXPECT_EQ(out.size(), 2u) << "a miss leaves the vector as it was";
+}
+
+TEST(Subscribe4TradeInfo, RegistersTheTraderKindsOfTheMask) {
+    struct Case {
+        unsigned mask;
+        unsigned traderKinds;  // 0: nothing registered
+    };
+    const Case cases[] = {
+        {1, TRADE_SYNC_CAPITAL},
+        {2, TRADE_SYNC_POSITION},
+        {4 | 8, TRADE_SYNC_SUBMIT | TRADE_SYNC_TRADED},
+        {16, TRADE_SYNC_STRATEGY},
+        {0x30, TRADE_SYNC_STRATEGY},
+        {64, TRADE_SYNC_SUBMIT_END},
+        {0x20, 0},
+        {0x80, 0},
+    };
+    for (const Case& c : cases) {
+        World world;
+        auto listener = std::make_unique<Recorder>();
+        Subscribe4TradeInfo(c.mask, listener.get());
+        world.trader.NotifyTradeSync(kUser, TRADE_SYNC_TRADED);
+        EXPECT_EQ(listener->kinds, c.traderKinds != 0 ? std::vector<int>{8} : std::vector<int>{})
+            << std::hex << c.mask;
+        listener.reset();
+        // The listener's end took its observer off the node.
+        world.trader.NotifyTradeSync(kUser, TRADE_SYNC_TRADED);
+    }
+}
+
+TEST(Subscribe4TradeInfo, EachNoticeReachesTheListenerKindByKindInTheFixedOrder) {
+    World world;
+    Recorder listener;
+    Subscribe4TradeInfo(1, &listener);
+    world.trader.NotifyTradeSync(kUser, 0xFFFFFFFFu);
+    EXPECT_EQ(listener.kinds, (std::vector<int>{1, 2, 4, 64, 8, 16, 32}));
+    listener.kinds.clear();
+    Subscribe4TradeInfo(8, &listener);
+    world.trader.NotifyTradeSync(kUser, TRADE_SYNC_POSITION);
+    EXPECT_EQ(listener.kinds, (std::vector<int>{2, 2})) << "one call per registration";
+}
+
+TEST(SyncFailureText, NamesTheFailedQuery) {
+    struct Case {
+        int code;
+        int error;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2012, 1,
+         "同步数据出错, "
+         "原因:查询资金时,断开\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！"},
+        {2195, 1,
+         "同步数据出错, "
+         "原因:查询持仓时,断开\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！"},
+        {2104, 1,
+         "同步数据出错, "
+         "原因:查询划金记录时,断开\r\n\r\n请再次同步数据或重新登录，若仍有问题请联系客服！"},
+        {2012, 0, ""},
+        {2012, 2, ""},
+        {2020, 1, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(data::SyncFailureText(FeedbackParam(c.code, c.error, "断开")), c.expected)
+            << c.code << "/" << c.error;
+    }
+}
+
+}  // namespace
