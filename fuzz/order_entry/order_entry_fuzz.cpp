@@ -24,8 +24,8 @@ void Check(bool ok) {
 
 bool Passed(const qvEngine::SSubmitInfo& info) {
     const bool priced = info.IsLimit == 1 ? info.Price > 0 : info.IsLimit == 0 && info.Price == 0;
-    const bool sided = info.Pos.Direction == qvEngine::TD_BUY ||
-                       info.Pos.Direction == qvEngine::TD_SELL;
+    const bool sided =
+        info.Pos.Direction == qvEngine::TD_BUY || info.Pos.Direction == qvEngine::TD_SELL;
     const bool aimed =
         info.Pos.Aim == qvEngine::AIM_SPECULATION || info.Pos.Aim == qvEngine::AIM_HEDGE;
     const bool operation =
@@ -84,10 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_answer = (data[0] & 4) != 0 ? 0 : 1;
     tradeKit::Submit_Output out;
     switch (data[0] & 3) {
-        case 0: tradeKit::Open(order, &out); break;
-        case 1: tradeKit::Close(order); break;
-        case 2: tradeKit::Buy(order, &out); break;
-        default: tradeKit::Sell(order, nullptr); break;
+        case 0:
+            tradeKit::Open(order, &out);
+            break;
+        case 1:
+            tradeKit::Close(order);
+            break;
+        case 2:
+            tradeKit::Buy(order, &out);
+            break;
+        default:
+            tradeKit::Sell(order, nullptr);
+            break;
     }
     return 0;
 }

@@ -44,6 +44,9 @@ public:
 // (a failure is still reported).
 TRADEKIT_EXPORT void QueryOrder(int user, int fromDay, int toDay, IOrderQueryListener* listener);
 TRADEKIT_EXPORT void QueryDeal(int user, int fromDay, int toDay, IDealQueryListener* listener);
-TRADEKIT_EXPORT void QueryCashIO(int user, int fromTime, int toTime, ICashIOQueryListener* listener);
+TRADEKIT_EXPORT void QueryCashIO(int user,
+                                 int fromTime,
+                                 int toTime,
+                                 ICashIOQueryListener* listener);
 
 }  // namespace tradeKit

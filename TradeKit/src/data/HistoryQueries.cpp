@@ -78,7 +78,8 @@ void ReportQueryFailure(const std::string& text) {
 
 void QueryOrder(int user, int fromDay, int toDay, IOrderQueryListener* listener) {
     data::StartQuery<data::OrderObserver>(listener, "QueryOrder", [&](qvTrader& t, auto* o) {
-        t.QueryHistorySubmits(user, static_cast<unsigned>(fromDay), static_cast<unsigned>(toDay), o);
+        t.QueryHistorySubmits(user, static_cast<unsigned>(fromDay), static_cast<unsigned>(toDay),
+                              o);
     });
 }
 

@@ -54,11 +54,15 @@ void DeliverOrders(IOrderQueryListener& l, std::vector<HistoryOrder> rows);
 void DeliverDeals(IDealQueryListener& l, std::vector<Deal> rows);
 void DeliverCashIO(ICashIOQueryListener& l, std::vector<CashIORecord> rows);
 
-using OrderObserver = QueryObserver<IOrderQueryListener, SubmitParam, 2013, HistoryOrder,
-                                    BuildOrders, DeliverOrders>;
+using OrderObserver =
+    QueryObserver<IOrderQueryListener, SubmitParam, 2013, HistoryOrder, BuildOrders, DeliverOrders>;
 using DealObserver =
     QueryObserver<IDealQueryListener, TradedParam, 2041, Deal, BuildDeals, DeliverDeals>;
-using CashIOObserver = QueryObserver<ICashIOQueryListener, CapInOutParam, 2104, CashIORecord,
-                                     BuildCashIO, DeliverCashIO>;
+using CashIOObserver = QueryObserver<ICashIOQueryListener,
+                                     CapInOutParam,
+                                     2104,
+                                     CashIORecord,
+                                     BuildCashIO,
+                                     DeliverCashIO>;
 
 }  // namespace tradeKit::data
