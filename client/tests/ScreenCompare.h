@@ -35,7 +35,8 @@ inline double DifferentShare(const QImage& a, const QImage& b) {
 }
 
 // Compares with <references>/<platform>/<name>.png; the shot is kept in the temporary folder.
-inline void CompareWithReference(const QImage& shot, const QString& references,
+inline void CompareWithReference(const QImage& shot,
+                                 const QString& references,
                                  const std::string& name) {
     ASSERT_FALSE(shot.isNull());
     const QString folder = references + "/" + QGuiApplication::platformName();

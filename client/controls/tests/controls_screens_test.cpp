@@ -50,7 +50,13 @@ TEST(ControlScreens, EditStates) {
     Focus(edits[2], true);
     edits[3]->setText("ZHANG01");
     dialog.show();
-    CompareWithReference(Shot(&dialog), "edit-normal-hover-focused-text");
+    const QImage shot = Shot(&dialog);
+    CompareWithReference(shot, "edit-normal-hover-focused-text");
+    // The frame's top edge: the focus frame (blue) while hovered or focused, else the plain one.
+    const int blue[] = {0, 1, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(qBlue(shot.pixel(8 + 120, 4 + 44 * i)) > 200, blue[i] == 1) << i;
+    }
     dialog.hide();
 }
 
@@ -68,7 +74,12 @@ TEST(ControlScreens, ComboBoxStates) {
     Focus(combos[2], true);
     Focus(combos[3], true);
     Mouse(combos[3], QEvent::MouseButtonPress);
-    CompareWithReference(Shot(&dialog), "combo-normal-hover-focused-pressed");
+    const QImage shot = Shot(&dialog);
+    CompareWithReference(shot, "combo-normal-hover-focused-pressed");
+    const int blue[] = {0, 1, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(qBlue(shot.pixel(8 + 120, 4 + 44 * i)) > 200, blue[i] == 1) << i;
+    }
 }
 
 TEST(ControlScreens, DropDownRows) {
