@@ -11,6 +11,9 @@ endfunction()
 # qv_test_headers(): the precompiled headers every test executable shares (GoogleTest, GoogleMock,
 # jsoncpp and the standard library): they are parsed once per build instead of once per test file.
 function(qv_test_headers)
+    # Every test program's run makes a data folder of its own below the one ctest gives it.
+    add_library(qv_test_run_home OBJECT ${CMAKE_SOURCE_DIR}/cmake/test_run_home.cpp)
+    target_link_libraries(qv_test_run_home PRIVATE GTest::gtest)
     add_executable(qv_test_pch ${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp)
     target_link_libraries(qv_test_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main JsonCpp::JsonCpp Threads::Threads)
     target_compile_options(qv_test_pch PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
@@ -27,7 +30,7 @@ function(qv_test name)
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_test_run_home GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     if(NOT ARG_NO_PCH)
         target_precompile_headers(${name} REUSE_FROM qv_test_pch)
     endif()
@@ -37,7 +40,8 @@ function(qv_test name)
     target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     # Tests never write into the user's home: the application-data folder is a scratch folder of
-    # the build, one per test executable. A loop-only call from another thread aborts a test.
+    # the build, one per test executable, below which each run makes its own (test_run_home.cpp).
+    # A loop-only call from another thread aborts a test.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
         "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-run/${name};QV_FATAL_WRONG_THREAD=1")
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${name} ${CMAKE_BINARY_DIR}/test-run/${name})

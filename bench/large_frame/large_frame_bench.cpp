@@ -1,8 +1,8 @@
-// Receiving one large plain answer (1 to 32 MiB) in 32 KiB reads, as the link does: reassembly,
-// the payload copied out and closed by a zero byte, and the buffers given back once the frame is
-// done. The baseline does the same two copies into buffers it keeps from one answer to the next,
-// which is the least a receiver handing out a stable copy can do, and allocates nothing. The
-// difference is the price of not holding the answer's memory for the rest of the session.
+// Receiving one large plain answer (1 to 32 MiB) in 32 KiB reads, as the link does: reassembly and
+// the payload copied out and closed by a zero byte. The link keeps buffers grown for a large answer
+// while large answers follow (they go back once small frames have followed), so answer after
+// answer it allocates nothing. The baseline does the same two copies into buffers it keeps from
+// one answer to the next, which is the least a receiver handing out a stable copy can do.
 // peak_per_answer is the most memory the receiver held at once, as a multiple of the answer
 // (the allocation counter linked into this program follows every byte held).
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // Posted-message dispatch through MessageMgr on the main loop against the baseline of a plain
 // queue between threads (a mutex, a condition variable and two vectors that trade places and keep
-// their capacity), measured in the same run: one thread posting and dispatching, and 1 to 4
+// their capacity) that hands each message to the same observer by the same virtual call, measured
+// in the same run: one thread posting and dispatching, and 1 to 4
 // threads posting to a consumer. items_per_second is messages delivered.
 //
 // Delivery among other registrations: one message handed to its one observer while 0 to 1000
@@ -80,18 +81,24 @@ public:
 
 constexpr unsigned kMsg = MSG_MARKET_TICK;
 
+// The baseline's delivery: the virtual call the product makes, on a target the optimiser cannot
+// see.
+void Deliver(qvEngine::MsgObserver* target, const SMessage& m) {
+    benchmark::DoNotOptimize(target);
+    target->OnMessage(m.Msg, m.WParam, m.LParam);
+}
+
 void BM_BareQueueOneThread(benchmark::State& state) {
     BareQueue queue;
-    uintptr_t sum = 0;
+    CountingObserver observer;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
             queue.Post(SMessage{kMsg, static_cast<uintptr_t>(i), 0});
         }
         int got = 0;
         while (got < kBatch) {
-            got += queue.Drain(std::chrono::milliseconds(0), [&](const SMessage& m) {
-                benchmark::DoNotOptimize(sum += m.WParam);
-            });
+            got += queue.Drain(std::chrono::milliseconds(0),
+                               [&](const SMessage& m) { Deliver(&observer, m); });
         }
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
@@ -118,7 +125,7 @@ BENCHMARK(BM_MessageMgrOneThread);
 void BM_BareQueueAcrossThreads(benchmark::State& state) {
     const int producers = static_cast<int>(state.range(0));
     BareQueue queue;
-    uintptr_t sum = 0;
+    CountingObserver observer;
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (int t = 0; t < producers; ++t) {
@@ -130,9 +137,8 @@ void BM_BareQueueAcrossThreads(benchmark::State& state) {
         }
         int64_t got = 0;
         while (got < int64_t(producers) * kPerProducer) {
-            got += queue.Drain(std::chrono::milliseconds(100), [&](const SMessage& m) {
-                benchmark::DoNotOptimize(sum += m.WParam);
-            });
+            got += queue.Drain(std::chrono::milliseconds(100),
+                               [&](const SMessage& m) { Deliver(&observer, m); });
         }
         for (auto& t : threads) {
             t.join();

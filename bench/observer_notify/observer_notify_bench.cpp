@@ -1,5 +1,6 @@
-// Cost of a notification through a subject (a walk over weak entries, one dynamic_cast per
-// observer) against the baseline of one virtual call per observer on the same observers. The
+// Cost of a notification through a subject (a walk over weak entries, a liveness check and the
+// interface found when the entry was first notified through it) against the baseline of one
+// virtual call per observer on the same observers. The
 // baseline's calls are real: each target pointer is hidden from the optimiser before its call, so
 // the call can be neither removed nor resolved at compile time, and Update is never inlined.
 #include <benchmark/benchmark.h>
@@ -43,9 +44,8 @@ void BM_DirectVirtualCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectVirtualCalls)->Arg(1)->Arg(8)->Arg(64);
 
-// A second reference: the same calls, each after the one dynamic_cast that the observer design
-// requires (from the weakly held object to the wanted interface). Notify's cost above this is
-// the walk itself.
+// A second reference: the same calls, each after a dynamic_cast from the weakly held object to
+// the wanted interface (what a notification cost before the entries kept that interface).
 void BM_CastAndCall(benchmark::State& state) {
     auto sinks = MakeSinks(static_cast<int>(state.range(0)));
     std::vector<qvEngine::SafObj*> targets;

@@ -66,7 +66,7 @@ bool KeepsAscii(const std::string& coding) {
     return false;
 }
 
-bool IsAscii(const std::string& text) {
+bool IsAscii(std::string_view text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) {
             return false;
@@ -124,7 +124,7 @@ iconv_t CachedConverter(const char* to, const char* from) {
 template <typename SkipFn>
 bool Convert(const char* to,
              const char* from,
-             const std::string& in,
+             std::string_view in,
              std::string& out,
              const char* replacement,
              SkipFn skip) {
@@ -199,9 +199,9 @@ bool CCodingConv::FromUTF8(const std::string& coding, const std::string& utf8, s
     return Convert(coding.c_str(), "UTF-8", utf8, out, replacement, SkipUtf8);
 }
 
-bool CCodingConv::ToUTF8(const std::string& coding, const std::string& text, std::string& out) {
+bool CCodingConv::ToUTF8(const std::string& coding, std::string_view text, std::string& out) {
     if (IsAscii(text) && KeepsAscii(coding)) {
-        out = text;
+        out.assign(text);
         return true;
     }
     if (IsUtf8Name(coding)) {

@@ -183,7 +183,7 @@ unsigned CommandMgr::ProcessMarketDownFeedBack(QVBuffer buffer) {
 unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length) {
     try {
         if (!data || length <= 0) {
-            LogError("[Command] [丢弃空数据]");
+            LogErrorRepeated("[Command] [丢弃空数据]", "[Command] [丢弃空数据]");
             return 0;
         }
         // A payload written as a C string may end in NUL bytes; they are no part of the JSON text.
@@ -191,9 +191,11 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
         while (size > 0 && data[size - 1] == '\0') {
             --size;
         }
+        // Converted straight from the link's buffer: a large answer is not copied once more first.
         std::string utf8;
-        if (!CCodingConv::ToUTF8(WireEncoding(), std::string(data, size), utf8)) {
-            LogError("[Command] [未知的编码 " + WireEncoding() + "]");
+        if (!CCodingConv::ToUTF8(WireEncoding(), std::string_view(data, size), utf8)) {
+            LogErrorRepeated("[Command] [未知的编码]",
+                             "[Command] [未知的编码 " + WireEncoding() + "]");
             return 0;
         }
         const unsigned link = DeliveringLink();
@@ -211,11 +213,13 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
         Json::Value answer;
         std::string why;
         if (!JsonText::Parse(utf8, &answer, &why)) {
-            LogError("[Command] [丢弃无法解析的数据 长度:" + std::to_string(length) + "]");
+            LogErrorRepeated("[Command] [丢弃无法解析的数据]",
+                             "[Command] [丢弃无法解析的数据 长度:" + std::to_string(length) + "]");
             return 0;
         }
         if (!answer.isArray() || answer.empty()) {
-            LogError("[Command] [丢弃非数组数据 长度:" + std::to_string(length) + "]");
+            LogErrorRepeated("[Command] [丢弃非数组数据]",
+                             "[Command] [丢弃非数组数据 长度:" + std::to_string(length) + "]");
             return 0;
         }
         // Any result but 1 finishes the command; 0 must not read as declined.
@@ -241,19 +245,22 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
         // answer. No other command may take it in its place.
         for (const auto& [named, id] : {std::pair{named1, id1}, std::pair{named0, id0}}) {
             if (named && (TDGUID::Issued(id) || pending_.count(id) != 0)) {
-                LogError("[Command] [丢弃应答 标识:" + std::to_string(id) +
-                         " 链路:" + std::to_string(link) + " 无等待的请求]");
+                LogErrorRepeated("[Command] [丢弃应答]",
+                                 "[Command] [丢弃应答 标识:" + std::to_string(id) +
+                                     " 链路:" + std::to_string(link) + " 无等待的请求]");
                 return 0;
             }
         }
         if (uint64_t oldest = OldestWithoutIdentifier(entry, link); oldest != 0) {
             return Deliver(oldest, parsed) ? 1 : 0;
         }
-        LogError("[Command] [丢弃无人接收的数据 代码:" + std::to_string(code) + "]");
+        LogErrorRepeated("[Command] [丢弃无人接收的数据]",
+                         "[Command] [丢弃无人接收的数据 代码:" + std::to_string(code) + "]");
     } catch (const std::exception& e) {
-        LogError(std::string("[Command] [处理数据出错: ") + e.what() + "]");
+        LogErrorRepeated("[Command] [处理数据出错]",
+                         std::string("[Command] [处理数据出错: ") + e.what() + "]");
     } catch (...) {
-        LogError("[Command] [处理数据出错]");
+        LogErrorRepeated("[Command] [处理数据出错]", "[Command] [处理数据出错]");
     }
     return 0;
 }

@@ -59,4 +59,12 @@ void LogError(const std::string& text) {
     Write(true, text);
 }
 
+void LogErrorRepeated(const std::string& kind, const std::string& text) {
+    if (CurrentSink()) {
+        LogError(text);  // a sink (a test, a tool) takes every line and decides itself
+        return;
+    }
+    qvEngine::CLog::instance()->ErrorRepeated(kind, text);
+}
+
 }  // namespace hostLib

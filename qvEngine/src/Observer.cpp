@@ -16,8 +16,8 @@ void IObserver::SetCommandid(const std::string& id) {
 
 ISubject::ISubject(const ISubject& other) {
     entries_.reserve(other.EntryCount());
-    for (const RefPtr<RefBridge>& entry : other.entries_) {
-        if (entry) {
+    for (const SEntry& entry : other.entries_) {
+        if (entry.Bridge) {
             entries_.push_back(entry);
         }
     }
@@ -27,10 +27,10 @@ ISubject& ISubject::operator=(const ISubject& other) {
     if (&other != this) {
         // A notification running on this subject goes on over the new entries, up to where it
         // would have stopped.
-        std::vector<RefPtr<RefBridge>> copy;
+        std::vector<SEntry> copy;
         copy.reserve(other.EntryCount());
-        for (const RefPtr<RefBridge>& entry : other.entries_) {
-            if (entry) {
+        for (const SEntry& entry : other.entries_) {
+            if (entry.Bridge) {
                 copy.push_back(entry);
             }
         }
@@ -66,7 +66,7 @@ ISubject::NotifyScope::~NotifyScope() {
 }
 
 void ISubject::Compact() const {
-    std::erase_if(entries_, [](const RefPtr<RefBridge>& entry) { return !entry; });
+    std::erase_if(entries_, [](const SEntry& entry) { return !entry.Bridge; });
     removed_ = 0;
 }
 
@@ -74,7 +74,7 @@ void ISubject::addObserver(IObserver* o) {
     if (o == nullptr || hasObserver(o)) {
         return;
     }
-    entries_.emplace_back(o->bridge());
+    entries_.push_back(SEntry{o->bridge(), o});
 }
 
 void ISubject::addObserver(const ISubject& other) {
@@ -83,7 +83,7 @@ void ISubject::addObserver(const ISubject& other) {
     }
     // By index: a subject class's own addObserver may change other meanwhile.
     for (size_t i = 0; i < other.entries_.size(); ++i) {
-        addObserver(LiveObject(other.entries_[i].get()));
+        addObserver(LiveObject(other.entries_[i]));
     }
 }
 
@@ -92,10 +92,10 @@ int ISubject::delObserver(IObserver* o) {
         return 1;
     }
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (LiveObject(it->get()) == o) {
+        if (LiveObject(*it) == o) {
             if (notify_depth_ > 0) {
                 // A running walk reads slots by index: leave an empty one behind.
-                it->reset();
+                it->Bridge.reset();
                 ++removed_;
             } else {
                 entries_.erase(it);
@@ -110,8 +110,8 @@ int ISubject::hasObserver(IObserver* o) const {
     if (o == nullptr) {
         return 0;
     }
-    for (const RefPtr<RefBridge>& entry : entries_) {
-        if (LiveObject(entry.get()) == o) {
+    for (const SEntry& entry : entries_) {
+        if (LiveObject(entry) == o) {
             return 1;
         }
     }

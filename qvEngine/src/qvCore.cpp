@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ElfFileCheck.h"
 #include "qvEngine/ModuleContract.h"
 #include "qvEngine/ProgramFolder.h"
 #include "qvEngine/Prompt.h"
@@ -74,9 +75,14 @@ int qvCore::LoadqvModule(const std::string& name) {
     // RTLD_NODELETE: unloading calls UnInstallModule and closes the handle, but the module's code
     // stays mapped, so nothing that may still point into it (a processor held by the command
     // manager, a thread-local destructor, an observer entry) can ever run unmapped code.
-    entry.Handle = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // A file cut short (an interrupted copy or update) would kill the process inside the loader:
+    // it is refused before the loader sees it.
+    const std::string problem = qvEngine::ElfFileProblem(key);
+    if (problem.empty()) {
+        entry.Handle = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    }
     if (entry.Handle == nullptr) {
-        const char* reason = dlerror();
+        const char* reason = problem.empty() ? dlerror() : problem.c_str();
         qvEngine::ShowPrompt("Could not load dynamic library " + name +
                                  ".  System Error: " + (reason ? reason : "unknown error") + "\n",
                              "Error");

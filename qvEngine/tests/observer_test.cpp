@@ -87,12 +87,15 @@ TEST(SubjectTest, NotifyOnlyReachesTheWantedInterface) {
     ISubject subject;
     subject.addObserver(&both);
     subject.addObserver(&text_only);
-    SLoadingInfo info{"loading", 40, 0};
-    subject.Notify<ILoadingObserver>([&](ILoadingObserver& o) { o.Update(info); });
-    Say(subject, "x");
-    EXPECT_EQ(both.percents, std::vector<int>{40});
-    EXPECT_EQ(both.texts, std::vector<std::string>{"x"});
-    EXPECT_EQ(heard, std::vector<std::string>{"t:x"});
+    // Interfaces asked for in turn: each entry finds the right one every time.
+    for (int percent : {40, 60}) {
+        SLoadingInfo info{"loading", percent, 0};
+        subject.Notify<ILoadingObserver>([&](ILoadingObserver& o) { o.Update(info); });
+        Say(subject, std::to_string(percent));
+    }
+    EXPECT_EQ(both.percents, (std::vector<int>{40, 60}));
+    EXPECT_EQ(both.texts, (std::vector<std::string>{"40", "60"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"t:40", "t:60"}));
 }
 
 TEST(SubjectTest, CopiesShareObserversAndSkipDeadEntries) {

@@ -203,6 +203,51 @@ TEST_F(RegistryTest, UnloadableFilesPromptOnceAndGiveNoNode) {
     std::filesystem::remove(not_elf);
 }
 
+// A plug-in file cut short (an interrupted copy) is refused with the loading prompt before the
+// loader maps it: mapped pages past the end of a file kill the process.
+TEST_F(RegistryTest, PluginFilesCutShortAreRefusedBeforeLoading) {
+    namespace fs = std::filesystem;
+    const fs::path good = ModulePath("TestTimeModule");
+    const auto size = fs::file_size(good);
+    char folderTemplate[] = "/tmp/qv_cut_plugins_XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const fs::path folder = folderTemplate;
+    struct SCase {
+        const char* Name;
+        uintmax_t Size;  // bytes kept
+    };
+    const SCase cases[] = {
+        {"empty", 0},
+        {"inside the ELF header", 40},
+        {"inside the program headers", 100},
+        {"half", size / 2},
+        {"all but the last byte", size - 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path cut = folder / ("libCut" + std::to_string(c.Size) + ".so");
+        fs::copy_file(good, cut);
+        fs::resize_file(cut, c.Size);
+        prompts_.clear();
+        EXPECT_EQ(core_.LoadqvModule(cut.string()), 0);
+        ASSERT_EQ(prompts_.size(), 1u);
+        EXPECT_EQ(prompts_[0].first.rfind(
+                      "Could not load dynamic library " + cut.string() + ".  System Error: ", 0),
+                  0u)
+            << prompts_[0].first;
+        EXPECT_EQ(core_.GetNode(NODE_TIME), nullptr);
+    }
+    // The whole file still loads.
+    const fs::path whole = folder / "libWhole.so";
+    fs::copy_file(good, whole);
+    prompts_.clear();
+    EXPECT_EQ(core_.LoadqvModule(whole.string()), 1);
+    EXPECT_TRUE(prompts_.empty());
+    EXPECT_NE(core_.GetNode(NODE_TIME), nullptr);
+    EXPECT_EQ(core_.UnLoadqvModule(whole.string()), 1);
+    fs::remove_all(folder);
+}
+
 TEST_F(RegistryTest, LibraryWithoutEntryPointsStaysLoadedWithoutNode) {
     const std::string path = ModulePath("TestNoEntryModule");
     EXPECT_EQ(core_.LoadqvModule(path), 0);

@@ -217,9 +217,11 @@ bool CAsynNet::DeliverFrame(const SNetFrameHeader& header,
         const auto decoded = decoder_.Decode(header.Flags, payload, header.DataLen);
         if (decoded != qvNet::CPayloadDecoder::EResult::kOk) {
             // Never a part of a payload: a command must not act on half an answer.
-            qvEngine::CLog::instance()->Report(
-                "[Network] [丢弃数据帧 %s:%d 消息类型:%d 长度:%u %s]", host_.c_str(), port_,
-                header.MsgType, header.DataLen, qvNet::PayloadErrorText(decoded));
+            qvEngine::CLog::instance()->ReportRepeated(
+                "[Network] [丢弃数据帧]",
+                "[Network] [丢弃数据帧 " + host_ + ":" + std::to_string(port_) + " 消息类型:" +
+                    std::to_string(header.MsgType) + " 长度:" + std::to_string(header.DataLen) +
+                    " " + qvNet::PayloadErrorText(decoded) + "]");
             if (delivering_ == 0) {
                 decoder_.ReleaseOversized();
             }
@@ -227,9 +229,12 @@ bool CAsynNet::DeliverFrame(const SNetFrameHeader& header,
         }
         if (decoder_.Ignored() > 0) {
             // The content is whole and its CRC sound; what follows it is no gzip member.
-            qvEngine::CLog::instance()->Report(
-                "[Network] [gzip数据后有多余字节 %s:%d 消息类型:%d 长度:%u 多余字节:%zu]",
-                host_.c_str(), port_, header.MsgType, header.DataLen, decoder_.Ignored());
+            qvEngine::CLog::instance()->ReportRepeated(
+                "[Network] [gzip数据后有多余字节]",
+                "[Network] [gzip数据后有多余字节 " + host_ + ":" + std::to_string(port_) +
+                    " 消息类型:" + std::to_string(header.MsgType) +
+                    " 长度:" + std::to_string(header.DataLen) +
+                    " 多余字节:" + std::to_string(decoder_.Ignored()) + "]");
         }
         if (onData_) {
             ++delivering_;

@@ -75,7 +75,7 @@ bool CFrameSplitter::MakeRoomForFrame(size_t frameLen) {
 }
 
 void CFrameSplitter::ShrinkIfOversized() {
-    if (buffer_.Capacity() <= kKeptBufferBytes) {
+    if (buffer_.Capacity() <= kKeptBufferBytes || smallFrames_ < kFramesBeforeRelease) {
         return;
     }
     const size_t held = end_ - begin_;

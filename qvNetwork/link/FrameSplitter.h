@@ -6,12 +6,14 @@
 // room for itself and one more read at once, so its bytes are copied once and the read that ends
 // it does not make the buffer grow again. The buffer is kept while it stays within
 // kKeptBufferBytes; past that, it goes back to its first size (or to what the next frame needs)
-// once the large frame is done.
+// once kFramesBeforeRelease frames in a row after the last large one did not need it.
 //
 // Re-entrance: the visitor may run a nested event loop in which the same link receives more
 // bytes. A Feed made while another Feed of the same splitter is visiting only appends; the outer
 // Feed delivers those frames too, in order, once its visitor returns.
 #pragma once
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +77,8 @@ public:
                 break;
             }
             begin_ += frameLen;
+            smallFrames_ =
+                frameLen > kKeptBufferBytes ? 0 : std::min(smallFrames_ + 1, kFramesBeforeRelease);
             if (!visit(ReadFrameHeader(frame), frame + kFrameHeaderSize)) {
                 return EFeed::kStopped;
             }
@@ -89,7 +93,7 @@ private:
     // Room for a whole frame of frameLen bytes from the read offset on, so that its remaining
     // bytes are copied once and never moved again.
     bool MakeRoomForFrame(size_t frameLen);
-    // Gives back a buffer grown past kKeptBufferBytes for a frame that is done.
+    // Gives back a buffer grown past kKeptBufferBytes once small frames have followed the large.
     void ShrinkIfOversized();
     void Compact();
     void Drop();
@@ -99,6 +103,7 @@ private:
     size_t end_ = 0;    // bytes written
     size_t firstCapacity_ = 0;
     bool visiting_ = false;
+    int smallFrames_ = kFramesBeforeRelease;  // frames in a row within kKeptBufferBytes
     const uint32_t maxPayload_;
 };
 

@@ -1,6 +1,6 @@
 // A byte buffer that is kept and grows as frames need it, so that a run of frames of similar size
-// allocates nothing; its owner gives it back once it has grown past kKeptBufferBytes for a large
-// frame that is done.
+// allocates nothing; its owner gives it back once it has grown past kKeptBufferBytes for large
+// frames and kFramesBeforeRelease smaller ones have followed.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +9,12 @@
 
 namespace qvNet {
 
-// A receive buffer larger than this is not kept after its frame: one large answer must not hold
-// its memory for the rest of the session.
+// A receive buffer larger than this is not kept for long: one large answer must not hold its
+// memory for the rest of the session.
 constexpr size_t kKeptBufferBytes = 256 * 1024;
+// ... but it is kept while large frames keep coming (fresh pages for every large answer cost far
+// more than the copy into them): it goes back once this many frames in a row did not need it.
+constexpr int kFramesBeforeRelease = 8;
 
 class CGrowBuffer {
 public:

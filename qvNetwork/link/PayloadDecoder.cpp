@@ -1,5 +1,6 @@
 #include "link/PayloadDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qvNet {
@@ -15,6 +16,11 @@ bool CPayloadDecoder::ResetInflateBuffer(size_t capacity) {
 }
 
 void CPayloadDecoder::ReleaseOversized() {
+    smallFrames_ = lastLarge_ ? 0 : std::min(smallFrames_ + 1, kFramesBeforeRelease);
+    lastLarge_ = false;
+    if (smallFrames_ < kFramesBeforeRelease) {
+        return;  // large frames may keep coming: the memory is kept for them
+    }
     bool released = false;
     if (payload_.Capacity() > kKeptBufferBytes) {
         payload_.Reset(payloadFirst_);
@@ -36,6 +42,7 @@ CPayloadDecoder::EResult CPayloadDecoder::Decode(uint16_t flags,
     data_ = nullptr;
     size_ = 0;
     ignored_ = 0;
+    lastLarge_ = length >= kKeptBufferBytes;
     const bool rc4 = (flags & FRAME_RC4) != 0;
     if (rc4 && !(key_ && key_->IsValid())) {
         return EResult::kNoKey;
@@ -45,6 +52,7 @@ CPayloadDecoder::EResult CPayloadDecoder::Decode(uint16_t flags,
             case CGzipReader::EResult::kDecoded:
                 data_ = gzip_.Data();
                 size_ = gzip_.Size();
+                lastLarge_ = lastLarge_ || size_ >= kKeptBufferBytes;
                 ignored_ = gzip_.Ignored();
                 if (rc4) {
                     key_->Apply(data_, data_, size_);

@@ -43,7 +43,8 @@ public:
     // Bytes after the gzip content of the last kOk that were no gzip member: ignored.
     size_t Ignored() const { return ignored_; }
 
-    // Once a frame is done: a buffer grown past kKeptBufferBytes goes back to its first size.
+    // Once a frame is done: a buffer grown past kKeptBufferBytes goes back to its first size when
+    // kFramesBeforeRelease frames in a row since the last large one were small.
     void ReleaseOversized();
 
 private:
@@ -55,6 +56,8 @@ private:
     char* data_ = nullptr;
     size_t size_ = 0;
     size_t ignored_ = 0;
+    bool lastLarge_ = false;                  // the last frame needed more than the kept size
+    int smallFrames_ = kFramesBeforeRelease;  // frames in a row within kKeptBufferBytes
 };
 
 // Why a frame was dropped, for the link's log line.

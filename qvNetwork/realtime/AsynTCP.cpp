@@ -143,8 +143,8 @@ void CAsynTCP::Queue(int code, RealMarketCodes items) {
 
 void CAsynTCP::SendHead() {
     SRealMarketRequest* next = queue_.Head();
-    if (next == nullptr || next->Blocked != kMaySend || !IsRequestCode(next->Code)) {
-        return;
+    if (gaveUp_ || next == nullptr || next->Blocked != kMaySend || !IsRequestCode(next->Code)) {
+        return;  // after giving up nothing goes out: a failed send would give up once more
     }
     SRealMarketRequest& head = *next;
     const SMandatoryInfo* info = reports_.Node().GetMandatoryInfo();
@@ -153,6 +153,7 @@ void CAsynTCP::SendHead() {
     head.Blocked = kAwaitingAnswer;
     pendingSeq_ = head.Seq;
     tick_ = platform::GetTickCount();
+    headSentTick_ = tick_;
     int error = 0;
     const auto pushed = sendQueue_.Push(payload.data(), payload.size(),
                                         static_cast<uint16_t>(head.Code), 0, nullptr);
@@ -240,8 +241,9 @@ void CAsynTCP::OnData(const char* data, int length) {
 bool CAsynTCP::HandleFrame(const SNetFrameHeader& header, const char* payload) {
     const auto decoded = decoder_.Decode(header.Flags, payload, header.DataLen);
     if (decoded != CPayloadDecoder::EResult::kOk) {
-        reports_.Log("丢弃数据帧 " + reports_.Name() + " 消息类型:" +
-                     std::to_string(header.MsgType) + " " + PayloadErrorText(decoded));
+        reports_.LogRepeated("丢弃数据帧", "丢弃数据帧 " + reports_.Name() +
+                                               " 消息类型:" + std::to_string(header.MsgType) + " " +
+                                               PayloadErrorText(decoded));
         return true;
     }
     if (header.MsgType == RMW_QUOTES) {
@@ -319,6 +321,10 @@ void CAsynTCP::LoggedIn() {
 
 void CAsynTCP::GiveUp() {
     StopTimers();
+    if (gaveUp_) {
+        return;  // one LINK_RESTART per connection: the watcher makes one new link
+    }
+    gaveUp_ = true;
     reports_.Post(LINK_RESTART, 0);
 }
 
@@ -345,13 +351,22 @@ void CAsynTCP::OnTimer(unsigned timerId) {
 
 void CAsynTCP::CheckSilence() {
     // Requests wait for their answers without a time-out, and pings are not queued while two
-    // wait: a server that stops answering would hold the link open for ever. Two keep-alive
-    // periods without a byte end it.
-    const unsigned silentMs = platform::GetTickCount() - lastHeard_;
-    if (silentMs < 2 * timing_.KeepAliveMs) {
+    // wait: a server that stops answering would hold the link open for ever, even while its
+    // quotes flow. A request unanswered for two keep-alive periods ends the link, and so do two
+    // periods without a byte.
+    const unsigned now = platform::GetTickCount();
+    const unsigned limitMs = 2 * timing_.KeepAliveMs;
+    const SRealMarketRequest* head = queue_.Head();
+    std::string why;
+    if (head != nullptr && head->Blocked == kAwaitingAnswer && now - headSentTick_ >= limitMs) {
+        why = std::to_string(now - headSentTick_) + "毫秒无应答 " +
+              RealMarketRequestName(head->Code) + " SEQ:" + head->Seq;
+    } else if (now - lastHeard_ >= limitMs) {
+        why = std::to_string(now - lastHeard_) + "毫秒无数据";
+    } else {
         return;
     }
-    reports_.Log("连接超时 " + reports_.Name() + " " + std::to_string(silentMs) + "毫秒无数据");
+    reports_.Log("连接超时 " + reports_.Name() + " " + why);
     CAsynTcpSocks::Close();
     sendQueue_.Clear();
     DropReceived(0);
@@ -365,6 +380,7 @@ void CAsynTCP::CheckSilence() {
 // --- Socket hooks ------------------------------------------------------------------------------
 
 void CAsynTCP::OpenBuffers() {
+    gaveUp_ = false;
     DropReceived(kReassemblyStart);
     decoder_.ResetInflateBuffer(kInflateStart);
     sendQueue_.Clear();

@@ -7,7 +7,8 @@
 // market node's quote entry with the link's tick bases.
 //
 // The link never reconnects: when it gives up (closed socket, failed send, refused log-in, a
-// server silent for two keep-alive periods) it posts LINK_RESTART and its owner makes a new link.
+// request left unanswered for two keep-alive periods, a server silent that long) it posts
+// LINK_RESTART, once per connection, and its owner makes a new link.
 // Bytes the socket cannot take at once wait for it; nothing is lost or fails for that.
 //
 // Main thread only. A hook may delete the link's owner only through the message loop.
@@ -45,6 +46,8 @@ public:
     const qvNet::CRealMarketQueue& Queue() const { return queue_; }
     const DecoderState& Bases() const { return bases_; }
     bool IsSubscribed(const std::string& code) const;
+    // Bytes of requests the socket has not taken yet.
+    size_t UnsentBytes() const { return sendQueue_.PendingSize(); }
 
 protected:
     void OpenBuffers() override;
@@ -92,5 +95,7 @@ private:
     unsigned pingTimer_ = 0;
     unsigned silenceTimer_ = 0;
     unsigned lastHeard_ = 0;      // tick of the last bytes received
+    unsigned headSentTick_ = 0;   // tick at which the request at the head went out
+    bool gaveUp_ = false;         // this connection ended; nothing more goes out
     qvMarket* market_ = nullptr;  // the market node while a chunk is handled
 };

@@ -24,6 +24,11 @@ void CRealMarketReports::Log(const std::string& text) {
     qvEngine::CLog::instance()->Report("[Network] [" + text + "]");
 }
 
+void CRealMarketReports::LogRepeated(const std::string& kind, const std::string& text) {
+    qvEngine::CLog::instance()->ReportRepeated("[Network] [" + kind + " " + Name() + "]",
+                                               "[Network] [" + text + "]");
+}
+
 void CRealMarketReports::MarketLog(const std::string& text) {
     qvEngine::CMarketLog::instance()->Report(text);
 }

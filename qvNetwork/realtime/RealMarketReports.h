@@ -29,6 +29,8 @@ public:
     void Text(const std::string& text) { node_.SendText(MSG_LINK_MARKET, text); }
     // "[Network] [<text>]" in the event log.
     void Log(const std::string& text);
+    // As Log, for a line a server can cause at will: limited by kind (a fixed text).
+    void LogRepeated(const std::string& kind, const std::string& text);
     void MarketLog(const std::string& text);
     // Line 4 of the network-check board: "实时行情(TCP)--host:port".
     void CheckBoard(const std::string& host, int port);

@@ -36,21 +36,11 @@ uint16_t MessageTypeOf(const char* answer) {
 
 NTSyncTcpFunc::NTSyncTcpFunc(std::shared_ptr<qvNet::CSpeedTestGroup> group)
     : group_(std::move(group)),
-      stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      createdTick_(platform::GetTickCount()) {
-    if (group_) {
-        group_->Add(this);
-    }
-}
+      state_(std::make_shared<qvNet::SSpeedRunState>()),
+      createdTick_(platform::GetTickCount()) {}
 
 NTSyncTcpFunc::~NTSyncTcpFunc() {
-    Stop();
-    if (group_) {
-        group_->Remove(this);
-    }
-    if (stopFd_ >= 0) {
-        close(stopFd_);
-    }
+    EndRun(true);
 }
 
 void NTSyncTcpFunc::SetResultMsg(int msg) {
@@ -63,27 +53,58 @@ void NTSyncTcpFunc::SetResultObserver(IResult* observer) {
     byMessage_ = false;
 }
 
+std::shared_ptr<qvNet::SSpeedRunState> NTSyncTcpFunc::CurrentState() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return state_;
+}
+
 void NTSyncTcpFunc::GetResult(SSpeedTestResult* out) {
     if (out == nullptr) {
         return;
     }
-    out->ConnState = connState_.load();
+    const std::shared_ptr<qvNet::SSpeedRunState> state = CurrentState();
+    out->ConnState = state->ConnState.load();
     out->Tick = createdTick_;
-    out->LatencyMs = latencyMs_.load();
-    out->RunState = runState_.load();
+    out->LatencyMs = state->LatencyMs.load();
+    out->RunState = state->RunState.load();
 }
 
 void NTSyncTcpFunc::Stop() {
-    if (!thread_.joinable()) {
+    EndRun(false);
+}
+
+void NTSyncTcpFunc::EndRun(bool silence) {
+    if (!launched_) {
         return;
     }
-    const uint64_t one = 1;
-    (void)write(stopFd_, &one, sizeof one);
-    thread_.join();
+    launched_ = false;
+    if (state_->OnRunThread()) {
+        // Called from this run's observer: the thread cannot wait for itself. It sees the stop
+        // once the observer returns and ends; the group joins it later.
+        if (silence) {
+            state_->Silenced = true;
+        }
+        state_->RequestStop();
+        return;
+    }
+    state_->RequestStop();
+    group_->Join(state_.get());
 }
 
 int NTSyncTcpFunc::Start() {
-    Stop();
+    const bool fromObserver = launched_ && state_->OnRunThread();
+    EndRun(true);
+    // A new run keeps the last estimate's fields until it sets them.
+    auto next = std::make_shared<qvNet::SSpeedRunState>();
+    next->ConnState = state_->ConnState.load();
+    next->LatencyMs = state_->LatencyMs.load();
+    next->RunState = state_->RunState.load();
+    next->StopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        state_ = std::move(next);
+    }
+
     SRun run;
     run.Host = server_.Host;
     run.Port = server_.Port;
@@ -92,7 +113,7 @@ int NTSyncTcpFunc::Start() {
     run.Msg = msg_;
     run.Observer = observer_;
     run.RoundTimeoutMs = roundTimeoutMs_;
-    if (!group_ || !group_->IsOpen() || stopFd_ < 0) {
+    if (!group_ || !group_->IsOpen() || state_->StopFd < 0) {
         return Refuse(run);  // the module is being released
     }
     if (!group_->TryStartThread()) {
@@ -100,27 +121,37 @@ int NTSyncTcpFunc::Start() {
                                            qvNet::kMaxSpeedTestThreads, run.Host.c_str(), run.Port);
         return Refuse(run);
     }
-    run.Ping = group_->MakePing();
-    // A stop asked for before this run is not this run's.
-    uint64_t drained = 0;
-    (void)read(stopFd_, &drained, sizeof drained);
-    runState_ = 1;
-    try {
-        thread_ = std::thread([this, run] { Run(run); });
-    } catch (const std::system_error&) {
+    // The session values are the node's, read on the main thread; a run started from an
+    // observer sends the ping of the run before.
+    if (!fromObserver) {
+        lastPing_ = group_->MakePing();
+    }
+    run.Ping = lastPing_;
+    state_->RunState = 1;
+    // The thread holds the group and the run's state: neither goes away under it.
+    std::shared_ptr<qvNet::SSpeedRunState> state = state_;
+    std::shared_ptr<qvNet::CSpeedTestGroup> group = group_;
+    if (!group_->Launch(state, [run, state, group] {
+            state->ThreadId = std::this_thread::get_id();
+            Run(run, *state, *group);
+        })) {
         group_->ThreadEnded();
         return Refuse(run);
     }
+    launched_ = true;
     return 1;
 }
 
 int NTSyncTcpFunc::Refuse(const SRun& run) {
-    runState_ = 2;
-    Report(run, SPEED_FINISHED);
+    state_->RunState = 2;
+    Report(run, *state_, SPEED_FINISHED);
     return 0;
 }
 
-void NTSyncTcpFunc::Report(const SRun& run, int result) {
+void NTSyncTcpFunc::Report(const SRun& run, const qvNet::SSpeedRunState& state, int result) {
+    if (state.Silenced) {
+        return;
+    }
     if (run.ByMessage) {
         qvEngine::MessageMgr::Instance()->Post(static_cast<unsigned>(run.Msg),
                                                static_cast<uintptr_t>(run.UserData), result);
@@ -129,12 +160,14 @@ void NTSyncTcpFunc::Report(const SRun& run, int result) {
     }
 }
 
-void NTSyncTcpFunc::Run(const SRun& run) {
-    connState_ = 2;
-    runState_ = 1;
+void NTSyncTcpFunc::Run(const SRun& run,
+                        qvNet::SSpeedRunState& state,
+                        qvNet::CSpeedTestGroup& group) {
+    state.ConnState = 2;
+    state.RunState = 1;
     unsigned sentTick = platform::GetTickCount();
     int estimate = -1;
-    latencyMs_ = -1;
+    state.LatencyMs = -1;
 
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     bool started = false;
@@ -159,30 +192,30 @@ void NTSyncTcpFunc::Run(const SRun& run) {
         char answer[kReceiveBytes];
         while (rounds < kRounds) {
             pollfd waits[2] = {{fd, static_cast<short>(connected ? POLLIN : POLLOUT), 0},
-                               {stopFd_, POLLIN, 0}};
+                               {state.StopFd, POLLIN, 0}};
             const int ready = poll(waits, 2, run.RoundTimeoutMs);
             if (ready < 0 && errno == EINTR) {
                 continue;
             }
             if (ready <= 0 || (waits[1].revents & POLLIN) != 0) {
                 uint64_t drained = 0;
-                (void)read(stopFd_, &drained, sizeof drained);
-                Report(run, SPEED_FAILED);  // time-out, failing wait or a stop
+                (void)read(state.StopFd, &drained, sizeof drained);
+                Report(run, state, SPEED_FAILED);  // time-out, failing wait or a stop
                 break;
             }
             if (!connected) {
                 int error = 0;
                 socklen_t size = sizeof error;
                 if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-                    Report(run, SPEED_FAILED);
+                    Report(run, state, SPEED_FAILED);
                     break;
                 }
                 connected = true;
-                connState_ = 0;
+                state.ConnState = 0;
                 estimate = static_cast<int>(platform::GetTickCount() - sentTick);
-                latencyMs_ = estimate;
+                state.LatencyMs = estimate;
                 sentTick = platform::GetTickCount();
-                Report(run, SPEED_SAMPLE);
+                Report(run, state, SPEED_SAMPLE);
                 SendAll(fd, run.Ping);
                 continue;
             }
@@ -191,7 +224,7 @@ void NTSyncTcpFunc::Run(const SRun& run) {
                 continue;
             }
             if (got <= 0) {
-                Report(run, SPEED_FAILED);  // closed by the server, or a failing read
+                Report(run, state, SPEED_FAILED);  // closed by the server, or a failing read
                 break;
             }
             if (got >= 10 && (MessageTypeOf(answer) == 10 || MessageTypeOf(answer) == 9)) {
@@ -200,21 +233,22 @@ void NTSyncTcpFunc::Run(const SRun& run) {
                 estimate = estimate == -1
                                ? static_cast<int>(sample)
                                : static_cast<int>((sample + static_cast<unsigned>(estimate)) / 2);
-                latencyMs_ = estimate;
+                state.LatencyMs = estimate;
                 sentTick = now;
             }
             if (got >= 2) {
-                Report(run, SPEED_REPLY);
+                Report(run, state, SPEED_REPLY);
                 SendAll(fd, run.Ping);
                 ++rounds;
             }
         }
     }
-    runState_ = 2;
+    state.RunState = 2;
     if (fd >= 0) {
         shutdown(fd, SHUT_RD);
         close(fd);
     }
-    group_->ThreadEnded();
-    Report(run, SPEED_FINISHED);
+    group.ThreadEnded();
+    Report(run, state, SPEED_FINISHED);
+    state.Ended = true;
 }

@@ -4,13 +4,15 @@
 // with the running estimate (answer time + estimate) / 2.
 //
 // Start, Stop, the setters and the destructor run on the thread that made the test; Stop and the
-// destructor end a run and join its thread. The result record is read without waiting.
+// destructor end a run and join its thread. They may also be called from the test's own result
+// observer, on the run's thread: that thread is not joined (by itself) but ends once the observer
+// returns; a Start or the deletion from there also silences the run it ends. The result record is
+// read without waiting.
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include "qvEngine/nodes/CNetSpeedTest.h"
 #include "speedtest/SpeedTestGroup.h"
@@ -46,23 +48,27 @@ private:
         int RoundTimeoutMs = 0;
     };
 
-    void Run(const SRun& run);
-    void Report(const SRun& run, int result);
+    static void Run(const SRun& run, qvNet::SSpeedRunState& state, qvNet::CSpeedTestGroup& group);
+    static void Report(const SRun& run, const qvNet::SSpeedRunState& state, int result);
     // Finishes a run that never got a thread.
     int Refuse(const SRun& run);
+    // Ends the current run: joined, or, from its own thread, left to end after the observer.
+    void EndRun(bool silence);
+
+    // The current or last run's state; replaced by a Start, which an observer may call on the
+    // run's thread while the owner reads the result: swapped and read under stateMutex_.
+    std::shared_ptr<qvNet::SSpeedRunState> CurrentState() const;
 
     std::shared_ptr<qvNet::CSpeedTestGroup> group_;
-    std::thread thread_;
-    int stopFd_ = -1;  // eventfd: readable once a stop was asked for
+    mutable std::mutex stateMutex_;
+    std::shared_ptr<qvNet::SSpeedRunState> state_;
+    bool launched_ = false;  // state_'s run has a thread
+    std::string lastPing_;
     SServerAddr server_;
     int userData_ = 0;
     bool byMessage_ = true;
     int msg_ = 0;
     IResult* observer_ = nullptr;
     int roundTimeoutMs_ = 6000;
-
-    std::atomic<int> connState_{1};
     const unsigned createdTick_;
-    std::atomic<int> latencyMs_{-1};
-    std::atomic<int> runState_{0};
 };

@@ -100,17 +100,23 @@ TEST(FrameSplitterTest, AnAnnouncedFrameIsMadeRoomForAtOnce) {
     EXPECT_EQ(seen.frames[0].Payload.size(), 200000u);
 }
 
-// Once a frame that grew the buffer past the kept size is done, the buffer goes back to its first
-// size, or to what the frame waiting behind it needs, and keeps that frame's bytes.
-TEST(FrameSplitterTest, AfterALargeFrameTheBufferIsGivenBackKeepingWhatWaits) {
+// A buffer grown past the kept size for a large frame is kept while large frames may follow, so
+// that the next one needs no fresh memory; once kFramesBeforeRelease small frames in a row have
+// followed, it goes back to its first size, or to what the frame waiting behind them needs, and
+// keeps that frame's bytes.
+TEST(FrameSplitterTest, AfterALargeFrameAndSmallOnesTheBufferIsGivenBackKeepingWhatWaits) {
     const std::string large = Frame(5, 0, qvNetTest::Pattern(3 * qvNet::kKeptBufferBytes));
     const std::string medium = Frame(6, 0, qvNetTest::Pattern(qvNet::kKeptBufferBytes / 2));
     const std::string larger = Frame(7, 0, qvNetTest::Pattern(2 * qvNet::kKeptBufferBytes));
     const std::string small = Frame(8, 0, "[1,2]");
+    std::string smalls;
+    for (int k = 0; k < qvNet::kFramesBeforeRelease; ++k) {
+        smalls += small;
+    }
     struct {
         const char* what;
-        std::string next;  // what follows the large frame
-        size_t cut;        // how much of it comes with the large frame's last bytes
+        std::string next;  // what follows the small frames
+        size_t cut;        // how much of it comes with the last small frame
         size_t leastAfter;
         size_t mostAfter;  // room for a waiting frame may hold one more read
     } const cases[] = {
@@ -125,21 +131,23 @@ TEST(FrameSplitterTest, AfterALargeFrameTheBufferIsGivenBackKeepingWhatWaits) {
         CFrameSplitter splitter;
         ASSERT_TRUE(splitter.Reset(1024));
         SCollector seen;
-        const std::string stream = large + c.next;
-        const size_t split = large.size() + c.cut;
-        for (size_t pos = 0; pos < split; pos += 32 * 1024) {
-            ASSERT_EQ(
-                seen.Feed(splitter, stream.substr(pos, std::min<size_t>(32 * 1024, split - pos))),
-                EFeed::kOk);
+        for (size_t pos = 0; pos < large.size(); pos += 32 * 1024) {
+            ASSERT_EQ(seen.Feed(splitter, large.substr(pos, 32 * 1024)), EFeed::kOk);
         }
-        ASSERT_GE(seen.frames.size(), 1u);
+        ASSERT_EQ(seen.frames.size(), 1u);
+        EXPECT_GE(splitter.Capacity(), large.size());  // kept for the next large frame
+        // All but the last small frame: still kept.
+        ASSERT_EQ(seen.Feed(splitter, smalls.substr(small.size())), EFeed::kOk);
+        EXPECT_GE(splitter.Capacity(), large.size());
+        ASSERT_EQ(seen.Feed(splitter, small + c.next.substr(0, c.cut)), EFeed::kOk);
         EXPECT_GE(splitter.Capacity(), c.leastAfter);
         EXPECT_LE(splitter.Capacity(), c.mostAfter);
-        ASSERT_EQ(seen.Feed(splitter, stream.substr(split)), EFeed::kOk);
-        ASSERT_EQ(seen.frames.size(), c.next.empty() ? 1u : 2u);
+        ASSERT_EQ(seen.Feed(splitter, c.next.substr(c.cut)), EFeed::kOk);
+        const size_t frames = 1 + qvNet::kFramesBeforeRelease + (c.next.empty() ? 0 : 1);
+        ASSERT_EQ(seen.frames.size(), frames);
         EXPECT_TRUE(seen.frames[0].Payload == large.substr(12));
         if (!c.next.empty()) {
-            EXPECT_TRUE(seen.frames[1].Payload == c.next.substr(12));
+            EXPECT_TRUE(seen.frames.back().Payload == c.next.substr(12));
         }
     }
 }

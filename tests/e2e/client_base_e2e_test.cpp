@@ -488,4 +488,38 @@ TEST_F(ClientBaseE2E, AnswersFromOtherLinksCannotForgeTheLogIn) {
     std::filesystem::remove(release);
 }
 
+// A server floods a link with frames nobody waits for: each is dropped, and the event log takes a
+// few lines a second of them and a count of the rest, not one line each.
+TEST_F(ClientBaseE2E, AFloodOfUnclaimedFramesLeavesTheLogSmall) {
+    constexpr int kFrames = 30000;  // a line each would be some 2.5 MB
+    auto flood = StartSim("forged_answers.py",
+                          {"--first", "1000000000", "--last",
+                           std::to_string(1000000000 + kFrames - 1), "--code", "424242"});
+    ASSERT_TRUE(flood);
+    qvEngine::RefPtr<PushCounter> marks = new PushCounter;
+    hostLib::CommandMgr::Instance()->Reg4Processor({99999, 99999}, marks.get());
+    const std::string path = qvEngine::CLog::instance()->Path();
+    const auto sizeBefore = std::filesystem::file_size(path);
+
+    ASSERT_EQ(network_->ConnectMarketServer("127.0.0.1", flood->Port()), 1);
+    network_->SetMarketCallbacks({&hostLib::CommandMgr::ProcessMarketFeedBack, nullptr});
+    ASSERT_TRUE(RunLoopUntil([&] { return marks->count == 1; }, std::chrono::milliseconds(60000)));
+    // A line after the second is over tells how many were held back.
+    RunLoopUntil([] { return false; }, std::chrono::milliseconds(1100));
+    network_->CloseMarketServer();
+    qvEngine::CLog::instance()->Report("[Test] [flood over]");
+
+    const auto grown = std::filesystem::file_size(path) - sizeBefore;
+    EXPECT_LT(grown, 64u * 1024) << "the log grew by " << grown << " bytes";
+    const std::string text = qvsim::EventLogText();
+    const std::string dropped = "[Command] [丢弃无人接收的数据 代码:424242]";
+    size_t lines = 0;
+    for (size_t at = text.find(dropped); at != std::string::npos; at = text.find(dropped, at + 1)) {
+        ++lines;
+    }
+    EXPECT_GE(lines, 1u);
+    EXPECT_LT(lines, 200u);
+    EXPECT_NE(text.find("已省略"), std::string::npos);
+}
+
 }  // namespace

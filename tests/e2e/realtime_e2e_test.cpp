@@ -3,6 +3,7 @@
 // unsubscription, keep-alive, UDP acknowledgement retries and give-up, and the faults a server can
 // show (silence, refusals, wrong numbers, datagrams from a foreign port).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <memory>
@@ -63,12 +64,14 @@ protected:
     }
 
     // The link of the test's path, connected to the server (through the proxy when asked).
-    std::unique_ptr<qvEngine::IRealMarketNet> Connect(const CSimProcess& server, bool tcp) {
+    std::unique_ptr<qvEngine::IRealMarketNet> Connect(const CSimProcess& server,
+                                                      bool tcp,
+                                                      qvNet::SRealMarketTiming timing = kTiming) {
         std::unique_ptr<qvEngine::IRealMarketNet> link;
         if (tcp) {
-            link = std::make_unique<CRealMarketTCP>(network_, nullptr, kTiming);
+            link = std::make_unique<CRealMarketTCP>(network_, nullptr, timing);
         } else {
-            link = std::make_unique<CRealMarketUDP>(network_, kTiming);
+            link = std::make_unique<CRealMarketUDP>(network_, timing);
         }
         EXPECT_EQ(link->Connect("127.0.0.1", server.Port(tcp ? 0 : 1)), 1);
         return link;
@@ -82,6 +85,13 @@ protected:
             }
         }
         return found;
+    }
+
+    // Subscribes codes on a TCP link; returns the link's socket object.
+    static CAsynTCP& SubscribeOnTcp(qvEngine::IRealMarketNet& link, RealMarketCodes codes) {
+        SRealMarketCmd sub = Cmd(RM_SUB, std::move(codes));
+        link.DoCommand(&sub);
+        return static_cast<CRealMarketTCP&>(link).Link();
     }
 
     static int State(qvEngine::IRealMarketNet& link) {
@@ -172,11 +182,20 @@ TEST_F(RealtimeUdpE2E, UnacknowledgedLoginIsSentThreeTimesThenTheLinkGivesUp) {
     struct SCase {
         int Dropped;
         bool Connects;
+        bool Proxy;
     };
-    for (const SCase c : {SCase{2, true}, SCase{3, false}}) {
-        SCOPED_TRACE(c.Dropped);
+    for (const SCase c : {SCase{2, true, false}, SCase{3, false, false}, SCase{2, true, true},
+                          SCase{3, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.Dropped) + (c.Proxy ? " through the proxy" : " direct"));
         auto server = Start({"--drop-acks", std::to_string(c.Dropped)});
         ASSERT_TRUE(server);
+        std::unique_ptr<CSimProcess> proxy;
+        std::unique_ptr<CScopedProxy> proxySetting;
+        if (c.Proxy) {
+            proxy = StartSim("socks5_proxy.py");
+            ASSERT_TRUE(proxy);
+            proxySetting = std::make_unique<CScopedProxy>(proxy->Port());
+        }
         LinkMessages messages;
         auto link = Connect(*server, false);
         const SPosted end = c.Connects ? SPosted{MSG_LINK_MARKET, LINK_CONNECTED, 0}
@@ -195,6 +214,14 @@ TEST_F(RealtimeUdpE2E, UnacknowledgedLoginIsSentThreeTimesThenTheLinkGivesUp) {
             EXPECT_EQ(std::count(messages.got.begin(), messages.got.end(),
                                  nettest::SPosted{MSG_LINK_MARKET, LINK_RESTART, 0}),
                       1);
+        }
+        if (c.Proxy) {
+            // Every sending went through the proxy's relay.
+            int relayed = 0;
+            for (const Json::Value& r : proxy->Records("udp")) {
+                relayed += r["direction"].asString() == "from_client" ? 1 : 0;
+            }
+            EXPECT_GE(relayed, 3);
         }
     }
 }
@@ -279,6 +306,122 @@ TEST_F(RealtimeTcpE2E, SilentServerIsClosedAfterTwoKeepAlivePeriods) {
     EXPECT_TRUE(messages.Has({MSG_LINK_MARKET, LINK_ERROR, LINKEV_RECV_FAILED}));
     EXPECT_EQ(State(*link), LINKSTATE_CLOSED);
     EXPECT_GE(nettest::EventLogCount("[Network] [连接超时 实时行情(TCP)"), 1);
+}
+
+TEST_F(RealtimeTcpE2E, UnansweredRequestRestartsTheLinkWhileQuotesFlow) {
+    // Requests 1 (log-in) and 2 (SUB rb2410) are answered, the third never is; the quotes of
+    // rb2410 keep coming every 20 ms all the while.
+    auto server = Start({"--ignore-request", "3", "--quote-interval", "20"});
+    ASSERT_TRUE(server);
+    LinkMessages messages;
+    auto link = Connect(*server, true);
+    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CONNECTED, 0}));
+    auto& tcp = SubscribeOnTcp(*link, {"rb2410"});
+    ASSERT_TRUE(RunLoopUntil([&] { return tcp.Queue().Empty() && !market_->quotes.empty(); }));
+    SRealMarketCmd second = Cmd(RM_SUB, {"cu2409"});
+    link->DoCommand(&second);
+    const auto sent = std::chrono::steady_clock::now();
+    const size_t quotesBefore = market_->quotes.size();
+    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_RESTART, 0}, 5000)) << server->Stderr();
+    // Not before two keep-alive periods (less the tick count's rounding); the upper side is the
+    // wait above, a busy machine's.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2 * 150 - 5));
+    EXPECT_GT(market_->quotes.size(), quotesBefore + 3);  // quotes flowed meanwhile
+    EXPECT_TRUE(messages.Has({MSG_LINK_MARKET, LINK_CLOSED, WSAETIMEDOUT}));
+    EXPECT_EQ(State(*link), LINKSTATE_CLOSED);
+    EXPECT_GE(nettest::EventLogCount("毫秒无应答 SUB SEQ:"), 1);
+
+    // The watcher's part: a new link subscribes both codes again, and cu2409 is answered now.
+    link.reset();
+    auto again = Connect(*server, true);
+    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CONNECTED, 0}));
+    SRealMarketCmd both = Cmd(RM_SUB, {"rb2410", "cu2409"});
+    again->DoCommand(&both);
+    ASSERT_TRUE(RunLoopUntil([&] {
+        return std::any_of(market_->quotes.begin(), market_->quotes.end(),
+                           [](const auto& quote) { return quote.Code == "cu2409"; });
+    })) << server->Stderr();
+    int namingCu = 0;
+    for (const Json::Value& r : Requests(*server, "SUB")) {
+        for (const Json::Value& code : r["codes"]) {
+            namingCu += code.asString() == "cu2409" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(namingCu, 2);
+}
+
+TEST_F(RealtimeTcpE2E, ADeadLinkRestartsOnceWhateverComesAfter) {
+    struct SCase {
+        const char* Name;
+        Strings Args;
+    };
+    const SCase cases[] = {
+        {"refused log-in", {"--refuse", "9"}},
+        {"unanswered log-in", {"--ignore-request", "1"}},
+        {"closed after the log-in", {"--close-after", "1"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto server = Start(c.Args);
+        ASSERT_TRUE(server);
+        LinkMessages messages;
+        auto link = Connect(*server, true);
+        const SPosted restart{MSG_LINK_MARKET, LINK_RESTART, 0};
+        ASSERT_TRUE(messages.WaitFor(restart)) << server->Stderr();
+        // Commands that reach the dead link send nothing and give up no further.
+        for (int code : {RM_SUB, RM_PING, RM_UNSUB, RM_SUB_MIN}) {
+            SRealMarketCmd cmd = Cmd(code, {"rb2410"});
+            link->DoCommand(&cmd);
+        }
+        RunLoopUntil([] { return false; }, std::chrono::milliseconds(2 * 150));
+        EXPECT_EQ(std::count(messages.got.begin(), messages.got.end(), restart), 1);
+        EXPECT_TRUE(Requests(*server, "SUB").empty());
+        EXPECT_EQ(State(*link), LINKSTATE_CLOSED);
+    }
+}
+
+TEST_F(RealtimeTcpE2E, AnswersAreTakenByTheirIdentifierOnly) {
+    // Each of the first requests is first answered with a refusal under a wrong identifier: taken
+    // as the answer, it would end the log-in and undo the subscription.
+    auto server = Start({"--wrong-seq", "5", "--wrong-refuses", "--quotes", "2"});
+    ASSERT_TRUE(server);
+    LinkMessages messages;
+    auto link = Connect(*server, true);
+    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CONNECTED, 0})) << server->Stderr();
+    auto& tcp = SubscribeOnTcp(*link, {"rb2410"});
+    ASSERT_TRUE(RunLoopUntil([&] { return tcp.Queue().Empty() && market_->quotes.size() == 2; }));
+    EXPECT_TRUE(tcp.IsSubscribed("rb2410"));
+    EXPECT_FALSE(messages.Has({MSG_LINK_MARKET, LINK_RESTART, 0}));
+    EXPECT_EQ(State(*link), LINKSTATE_CONNECTED);
+}
+
+TEST_F(RealtimeTcpE2E, ARequestTheSocketTakesInPartsGoesOutWhole) {
+    // After the log-in the server reads nothing for a while, and the link's socket has a small
+    // send buffer: a large subscription waits for the socket, then goes out whole.
+    auto server = Start({"--read-pause", "1:300", "--quotes", "0"});
+    ASSERT_TRUE(server);
+    LinkMessages messages;
+    // A keep-alive period far beyond the pause: the link must not give the request up meanwhile.
+    auto link = Connect(*server, true, {60000, 60});
+    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CONNECTED, 0}));
+    auto& tcp = static_cast<CRealMarketTCP&>(*link).Link();
+    const int small = 4096;
+    ASSERT_EQ(setsockopt(tcp.GetSocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    RealMarketCodes many;
+    for (int i = 0; i < 10000; ++i) {
+        many.insert("c" + std::to_string(100000 + i));
+    }
+    SRealMarketCmd sub = Cmd(RM_SUB, many);
+    link->DoCommand(&sub);
+    EXPECT_GT(tcp.UnsentBytes(), 0u);  // the socket would have blocked
+    ASSERT_TRUE(RunLoopUntil([&] { return tcp.Queue().Empty(); }, std::chrono::milliseconds(10000)))
+        << server->Stderr();
+    EXPECT_EQ(tcp.UnsentBytes(), 0u);
+    const auto subs = Requests(*server, "SUB");
+    ASSERT_EQ(subs.size(), 1u);
+    EXPECT_EQ(subs[0]["errors"].size(), 0u);
+    EXPECT_EQ(subs[0]["codes"].size(), many.size());
+    EXPECT_FALSE(messages.Has({MSG_LINK_MARKET, LINK_RESTART, 0}));
 }
 
 TEST_F(RealtimeTcpE2E, RefusedSubscriptionIsAskedForAgain) {

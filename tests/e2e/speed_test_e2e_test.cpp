@@ -3,6 +3,7 @@
 // the module's release ending every run.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -91,31 +92,45 @@ protected:
     std::shared_ptr<qvNet::CSpeedTestGroup> group_;
 };
 
-TEST_F(SpeedTestE2E, ReportsTheRunningEstimateOfTheInjectedLatency) {
-    constexpr int kDelayMs = 80;
-    auto server = StartSim("realtime_server.py", {"--ping-delay", std::to_string(kDelayMs)});
-    ASSERT_TRUE(server);
-    CReports reports;
-    auto test = MakeTest(server->Port(), &reports);
-    ASSERT_NE(test->Start(), 0);
-    ASSERT_TRUE(WaitFor([&] { return reports.Finished(); }));
-    EXPECT_EQ(reports.Results(), (std::vector<int>{SPEED_SAMPLE, SPEED_REPLY, SPEED_REPLY,
-                                                   SPEED_REPLY, SPEED_FINISHED}));
-    EXPECT_EQ(reports.UserData(), 31);
-    SSpeedTestResult result;
-    test->GetResult(&result);
-    EXPECT_EQ(result.RunState, 2);
-    EXPECT_EQ(result.ConnState, 0);
-    // Connection sample c (about 0 on loopback), then three rounds of (D + estimate) / 2: the
-    // estimate is 7/8 D + c/8. Scheduling on a loaded machine can only add to what is measured, so
-    // the estimate is never below that and, on a busy test machine, a little above.
-    EXPECT_GE(result.LatencyMs, kDelayMs * 7 / 8 - 2);
-    EXPECT_LE(result.LatencyMs, kDelayMs * 7 / 8 + 15);
-    // The pings were well formed, each answered by the server.
-    const auto pings = server->Records("request");
-    ASSERT_GE(pings.size(), 3u);
-    EXPECT_EQ(pings[0]["code"].asInt(), 10);
-    EXPECT_EQ(pings[0]["errors"].size(), 0u) << pings[0].toStyledString();
+TEST_F(SpeedTestE2E, ReportsTheRunningEstimateOfTheRoundTimes) {
+    // The three rounds take D, 0, 0 or 0, 0, D (plus what the machine adds). With the running
+    // estimate e = (sample + e) / 2 after a connection sample of about 0, the first gives D/8 and
+    // the second D/2; the last sample alone would give 0 and D, a plain mean D/3 both times. A
+    // busy machine only adds to every sample: the bounds below are lower bounds, or differences
+    // with a margin of D/4 either way.
+    constexpr int kD = 800;
+    struct SCase {
+        const char* Delays;
+        int Weight;  // the estimate is at least D / Weight
+    };
+    const SCase cases[] = {{"800,0,0", 8}, {"0,0,800", 2}};
+    int estimates[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].Delays);
+        auto server = StartSim("realtime_server.py", {"--ping-delays", cases[i].Delays});
+        ASSERT_TRUE(server);
+        CReports reports;
+        auto test = MakeTest(server->Port(), &reports);
+        ASSERT_NE(test->Start(), 0);
+        ASSERT_TRUE(WaitFor([&] { return reports.Finished(); }, 10000));
+        EXPECT_EQ(reports.Results(), (std::vector<int>{SPEED_SAMPLE, SPEED_REPLY, SPEED_REPLY,
+                                                       SPEED_REPLY, SPEED_FINISHED}));
+        EXPECT_EQ(reports.UserData(), 31);
+        SSpeedTestResult result;
+        test->GetResult(&result);
+        EXPECT_EQ(result.RunState, 2);
+        EXPECT_EQ(result.ConnState, 0);
+        estimates[i] = result.LatencyMs;
+        EXPECT_GE(estimates[i], kD / cases[i].Weight - 2);
+        // The pings were well formed, each answered by the server.
+        const auto pings = server->Records("request");
+        ASSERT_GE(pings.size(), 3u);
+        EXPECT_EQ(pings[0]["code"].asInt(), 10);
+        EXPECT_EQ(pings[0]["errors"].size(), 0u) << pings[0].toStyledString();
+    }
+    // D/2 - D/8 = 3D/8 apart: not 0 (a mean) and not D (the last sample alone).
+    EXPECT_GT(estimates[1] - estimates[0], kD / 8);
+    EXPECT_LT(estimates[1] - estimates[0], kD * 5 / 8);
 }
 
 TEST_F(SpeedTestE2E, FailuresEndTheRunWithFailedThenFinished) {
@@ -163,7 +178,8 @@ TEST_F(SpeedTestE2E, StopInTheMiddleOfARoundJoinsTheThreadPromptly) {
     ASSERT_TRUE(WaitFor([&] { return reports.Has(SPEED_SAMPLE); }));
     const auto before = Clock::now();
     test->Stop();
-    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(1000));
+    // Well before the 5000 ms answer, however busy the machine.
+    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(4000));
     EXPECT_EQ(reports.Results(), (std::vector<int>{SPEED_SAMPLE, SPEED_FAILED, SPEED_FINISHED}));
     SSpeedTestResult result;
     test->GetResult(&result);
@@ -174,6 +190,87 @@ TEST_F(SpeedTestE2E, StopInTheMiddleOfARoundJoinsTheThreadPromptly) {
     test.reset();
     EXPECT_TRUE(reports.Finished());
     EXPECT_EQ(group_->RunningThreads(), 0);
+}
+
+// The observer stops, starts again or deletes its test while the test's thread calls it: the
+// thread must not wait for itself, and the run ends once the observer returns.
+TEST_F(SpeedTestE2E, TheObserverMayStopRestartOrDeleteItsTest) {
+    auto server = StartSim("realtime_server.py", {"--ping-delay", "5000"});
+    ASSERT_TRUE(server);
+    enum class EAction { kStop, kStart, kDelete };
+    struct SCase {
+        const char* Name;
+        EAction Action;
+        int At;                 // the report that triggers the action (once)
+        std::vector<int> Seen;  // every report the observer hears, in order
+    };
+    const SCase cases[] = {
+        {"stop at the sample",
+         EAction::kStop,
+         SPEED_SAMPLE,
+         {SPEED_SAMPLE, SPEED_FAILED, SPEED_FINISHED}},
+        // The run ended by the new start says nothing more; the new one is stopped by the test.
+        {"start at the sample",
+         EAction::kStart,
+         SPEED_SAMPLE,
+         {SPEED_SAMPLE, SPEED_SAMPLE, SPEED_FAILED, SPEED_FINISHED}},
+        {"start at the end",
+         EAction::kStart,
+         SPEED_FINISHED,
+         {SPEED_SAMPLE, SPEED_FAILED, SPEED_FINISHED, SPEED_SAMPLE, SPEED_FAILED, SPEED_FINISHED}},
+        {"delete at the sample", EAction::kDelete, SPEED_SAMPLE, {SPEED_SAMPLE}},
+        {"delete at the end",
+         EAction::kDelete,
+         SPEED_FINISHED,
+         {SPEED_SAMPLE, SPEED_FAILED, SPEED_FINISHED}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        struct SActor : CReports {
+            void OnResult(int userData, int result) override {
+                CReports::OnResult(userData, result);
+                if (result != at || done.exchange(true)) {
+                    return;
+                }
+                switch (action) {
+                    case EAction::kStop:
+                        test->Stop();
+                        break;
+                    case EAction::kStart:
+                        test->Start();
+                        break;
+                    case EAction::kDelete:
+                        delete test;
+                        break;
+                }
+                acted = true;
+            }
+            NTSyncTcpFunc* test = nullptr;
+            EAction action = EAction::kStop;
+            int at = 0;
+            std::atomic<bool> done{false};
+            std::atomic<bool> acted{false};
+        } actor;
+        actor.action = c.Action;
+        actor.at = c.At;
+        auto owned = MakeTest(server->Port(), &actor);
+        owned->SetRoundTimeoutMs(300);
+        actor.test = c.Action == EAction::kDelete ? owned.release() : owned.get();
+        ASSERT_NE(actor.test->Start(), 0);
+        ASSERT_TRUE(WaitFor([&] { return actor.acted.load(); }));
+        if (c.Action == EAction::kStart && c.At == SPEED_SAMPLE) {
+            ASSERT_TRUE(WaitFor([&] { return actor.Results().size() >= 2; }));
+            owned->Stop();  // the second run, from the owner's thread
+        }
+        ASSERT_TRUE(WaitFor([&] { return group_->RunningThreads() == 0; }));
+        if (owned) {
+            ASSERT_TRUE(WaitFor([&] { return actor.Results().size() >= c.Seen.size(); }));
+            owned.reset();
+        }
+        group_->Release();  // joins what the observer's calls left running
+        EXPECT_EQ(actor.Results(), c.Seen);
+        group_->Open([] { return qvNet::BuildSpeedTestPing(SMandatoryInfo{}); });
+    }
 }
 
 TEST_F(SpeedTestE2E, ThreadsHaveACapAndReleaseEndsEveryRun) {

@@ -348,6 +348,10 @@ TEST_F(TradeKitLoginE2E, AForcedRetryAfterAQuestionRunsEveryStep) {
     EXPECT_EQ(first.notes.size(), 3u);
     EXPECT_EQ(FirstRequests(*broker_, "query").count(2013), 1u);
     EXPECT_EQ(base_->GetLoginState(), LOGIN_BUSY);
+    // The trade link's close (as the network node reports it) stops the heartbeat.
+    ASSERT_NE(tradeKit::TheNetworkMgr().HeartbeatTimer(), 0u);
+    qvEngine::MessageMgr::Instance()->Send(MSG_LINK_TRADE, LINK_CLOSED, 10054);
+    EXPECT_EQ(tradeKit::TheNetworkMgr().HeartbeatTimer(), 0u);
 }
 
 // A market log-in that is refused or cannot start ends the log-in: the reason as progress, then

@@ -28,9 +28,12 @@ subscription of a code its scripted quotes follow in file order.
 
 Fault switches: --drop-acks N (the first N requests of a session get no answer), --silent-after N
 (after N answered requests a session hears nothing more), --wrong-seq N (the first N requests are
-first answered with a wrong identifier or number, then rightly), --foreign-port (every UDP
+first answered with a wrong identifier or number, then rightly; with --wrong-refuses that first
+TCP answer is a refusal), --foreign-port (every UDP
 datagram to a client is sent first from another port, quotes there naming instrument 999999),
---ping-delay MS, --refuse CODE (answer that request code with 10001), and the frame switches of
+--ignore-request N (the N-th request of a session is never answered, while its quotes go on;
+repeatable), --ping-delay MS, --ping-delays MS,MS,... (the k-th ping of a TCP connection waits the k-th value,
+later ones --ping-delay), --refuse CODE (answer that request code with 10001), and the frame switches of
 the other frame servers on TCP (--split, --merge ...).
 Prints "READY <tcp-port> <udp-port>".
 """
@@ -86,6 +89,7 @@ class Session:
     def __init__(self):
         self.lock = threading.Lock()
         self.requests = 0  # requests received (acknowledgement answers not counted)
+        self.pings = 0
         self.answered = 0
         self.logged_in = False
         self.codes = set()
@@ -116,15 +120,22 @@ class RealtimeServer(simserver.FrameServer):
                            help="the first N requests of a session get no answer or acknowledgement")
         group.add_argument("--silent-after", type=int, metavar="N",
                            help="after N answered requests a session gets nothing more")
+        group.add_argument("--ignore-request", type=int, action="append", default=[], metavar="N",
+                           help="never answer the N-th request of a session; its quotes go on (repeatable)")
         group.add_argument("--wrong-seq", type=int, default=0, metavar="N",
                            help="the first N requests are answered with a wrong identifier or number first")
+        group.add_argument("--wrong-refuses", action="store_true",
+                           help="the TCP answer with the wrong identifier is a refusal (10001)")
         group.add_argument("--foreign-port", action="store_true",
                            help="send every UDP datagram to a client from another port first")
         group.add_argument("--ping-delay", type=float, default=0.0, metavar="MS",
                            help="wait this long before answering a ping (TCP 10, UDP 7)")
+        group.add_argument("--ping-delays", metavar="MS,MS,...",
+                           help="the k-th ping of a TCP connection waits the k-th value first")
 
     def __init__(self, args):
         super().__init__(args)
+        self.ping_delays = [float(v) for v in args.ping_delays.split(",")] if args.ping_delays else []
         self.numbers = {}
         for text in args.instrument:
             code, sep, number = text.partition("=")
@@ -164,7 +175,7 @@ class RealtimeServer(simserver.FrameServer):
         with session.lock:
             session.requests += 1
             number = session.requests
-            if number <= self.args.drop_acks:
+            if number <= self.args.drop_acks or number in self.args.ignore_request:
                 return None
             if self.args.silent_after is not None and session.answered >= self.args.silent_after:
                 return None
@@ -276,10 +287,15 @@ class RealtimeServer(simserver.FrameServer):
         refused = code in self.args.refuse
         fresh = [] if refused else self.apply(session, code, codes)
         result = [FAILURE, self.args.refuse_text] if refused else [SUCCESS]
-        if code == 10 and self.args.ping_delay:
-            time.sleep(self.args.ping_delay / 1000.0)
+        if code == 10:
+            with session.lock:
+                session.pings += 1
+                number = session.pings
+            delay = self.ping_delays[number - 1] if number <= len(self.ping_delays) else self.args.ping_delay
+            time.sleep(delay / 1000.0)
         if verdict:  # a wrong identifier first
-            self.send_answer(conn, code, str(ident) + "9", result)
+            wrong = [FAILURE, self.args.refuse_text] if self.args.wrong_refuses else result
+            self.send_answer(conn, code, str(ident) + "9", wrong)
         self.send_answer(conn, code, ident, result)
         for fresh_code in fresh:
             scripted = self.scripted(fresh_code)

@@ -262,6 +262,9 @@ class FrameServer(TcpServer):
         faults.add_argument("--hold-until", metavar="FILE",
                             help="hold every reply until FILE exists (the test creates it when it is ready)")
         faults.add_argument("--drop", action="store_true", help="read and record frames, never reply")
+        faults.add_argument("--read-pause", metavar="N:MS",
+                            help="after handling N frames of a connection, read nothing for MS "
+                                 "(with a 4 KiB receive buffer, so that the client's sends block)")
         faults.add_argument("--close-after", type=int, metavar="N",
                             help="close orderly after handling N frames (0: right after accepting)")
         faults.add_argument("--reset-after", type=int, metavar="N",
@@ -290,7 +293,16 @@ class FrameServer(TcpServer):
         if self._ends_after(conn):
             return
         reader = frames.FrameReader(self.args.max_frame)
+        pause_after, pause_ms = None, 0.0
+        if self.args.read_pause:
+            count, _, ms = self.args.read_pause.partition(":")
+            pause_after, pause_ms = int(count), float(ms)
+            conn.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         while not conn.closed:
+            if pause_after is not None and conn.handled >= pause_after:
+                pause_after = None
+                self.recorder.write("read_pause", conn=conn.number, ms=pause_ms)
+                time.sleep(pause_ms / 1000.0)
             if conn.pending:
                 wait = self.args.merge_wait / 1000.0
                 readable, _, _ = select.select([conn.sock], [], [], wait)

@@ -5,6 +5,7 @@ import os
 import socket
 import struct
 import tempfile
+import time
 import unittest
 
 import frames
@@ -193,6 +194,20 @@ class FrameServerTest(unittest.TestCase):
                     self.assertEqual(read_frames(sock, 1, codec), [(9, 2, b"held")])
 
 
+class ReadPauseTest(unittest.TestCase):
+    def test_reading_stops_after_n_frames_for_a_while(self):
+        with SimProcess("frame_echo.py", "--read-pause", "1:400") as sim:
+            codec = frames.Codec(None)
+            with connect(sim.ports[0]) as sock:
+                sock.sendall(frames.pack_header(3, 7, 0) + b"one")
+                self.assertEqual(read_frames(sock, 1, codec)[0][2], b"one")
+                sent = time.monotonic()
+                sock.sendall(frames.pack_header(3, 7, 0) + b"two")
+                self.assertEqual(read_frames(sock, 1, codec)[0][2], b"two")
+                self.assertGreaterEqual(time.monotonic() - sent, 0.4)
+            self.assertEqual(sim.wait_records("read_pause", 1)[0]["ms"], 400)
+
+
 class ForgedAnswersTest(unittest.TestCase):
     def test_every_identifier_then_the_marker(self):
         codec = frames.Codec()
@@ -373,21 +388,26 @@ if __name__ == "__main__":
     unittest.main()
 
 
+def realtime_request(sock, code, ident, session, codes):
+    """One TCP request of the real-time link: [identifier, S, codes] closed by two NUL bytes."""
+    text = json.dumps([ident, session, codes], separators=(",", ":")).encode()
+    sock.sendall(frames.pack_header(len(text) + 2, code, 0) + text + b"\x00\x00")
+
+
 class RealtimeServerTest(unittest.TestCase):
     SESSION = [7, 1000, "key"]
 
     def test_tcp_log_in_subscribe_quote_and_wrong_identifier(self):
         with SimProcess("realtime_server.py", "--instrument", "rb2410=42", "--levels", "2",
-                        "--wrong-seq", "1") as sim:
+                        "--wrong-seq", "1", "--wrong-refuses") as sim:
             codec = frames.Codec(None)
             with connect(sim.ports[0]) as sock:
                 def request(code, ident, codes):
-                    text = json.dumps([ident, self.SESSION, codes], separators=(",", ":")).encode()
-                    sock.sendall(frames.pack_header(len(text) + 2, code, 0) + text + b"\x00\x00")
+                    realtime_request(sock, code, ident, self.SESSION, codes)
                 request(9, "11", [])
                 got = read_frames(sock, 2, codec)
-                self.assertEqual([(t, json.loads(p)) for t, _, p in got],
-                                 [(9, ["119", [10000]]), (9, ["11", [10000]])])
+                self.assertEqual([(t, json.loads(p.decode("gbk"))) for t, _, p in got],
+                                 [(9, ["119", [10001, "拒绝"]]), (9, ["11", [10000]])])
                 request(110, "12", ["rb2410"])
                 answer, quote = read_frames(sock, 2, codec)
                 self.assertEqual(json.loads(answer[2]), ["12", [10000]])
@@ -395,6 +415,40 @@ class RealtimeServerTest(unittest.TestCase):
                 self.assertEqual(struct.unpack_from("<I", quote[2], 24)[0], 42)
             requests = sim.wait_records("request", 2)
             self.assertEqual([(r["name"], r["errors"]) for r in requests], [("TCP_CONNECT", []), ("SUB", [])])
+
+    def test_ignored_request_gets_no_answer_while_quotes_go_on(self):
+        with SimProcess("realtime_server.py", "--ignore-request", "3", "--quote-interval", "10") as sim:
+            codec = frames.Codec(None)
+            with connect(sim.ports[0]) as sock:
+                def request(code, ident, codes):
+                    realtime_request(sock, code, ident, self.SESSION, codes)
+                request(9, "11", [])
+                request(110, "12", ["rb2410"])
+                read_frames(sock, 3, codec)  # two answers and the first quote
+                request(110, "13", ["cu2409"])
+                request(10, "14", [])
+                got = read_frames(sock, 6, codec)
+            requests = sim.wait_records("request", 4)
+        # Only quotes of rb2410 follow: the third request is not answered, the fourth is.
+        self.assertEqual(sorted({t for t, _, _ in got}), [10, 103])
+        self.assertEqual([json.loads(p) for t, _, p in got if t != 103], [["14", [10000]]])
+        self.assertEqual([r["answered"] for r in requests], [True, True, False, True])
+
+    def test_ping_delays_in_order_then_the_default(self):
+        with SimProcess("realtime_server.py", "--ping-delays", "300,0", "--ping-delay", "150") as sim:
+            codec = frames.Codec(None)
+            with connect(sim.ports[0]) as sock:
+                waits = []
+                for ident in ("1", "2", "3"):
+                    text = json.dumps([ident, self.SESSION, {}], separators=(",", ":")).encode() + b"\n\x00"
+                    sent = time.monotonic()
+                    sock.sendall(frames.pack_header(len(text), 10, 0) + text)
+                    read_frames(sock, 1, codec)
+                    waits.append(time.monotonic() - sent)
+        # Delays only lengthen a round: lower bounds, and the undelayed one shortest.
+        self.assertGreaterEqual(waits[0], 0.3)
+        self.assertGreaterEqual(waits[2], 0.15)
+        self.assertLess(waits[1], min(waits[0], waits[2]))
 
     def test_scripted_quotes_follow_the_subscription_in_order(self):
         script = [

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace hostLib {
 
@@ -24,7 +25,7 @@ public:
     // from "UTF-8" itself still replaces invalid bytes. false (out untouched) only when iconv does
     // not know the coding.
     static bool FromUTF8(const std::string& coding, const std::string& utf8, std::string& out);
-    static bool ToUTF8(const std::string& coding, const std::string& text, std::string& out);
+    static bool ToUTF8(const std::string& coding, std::string_view text, std::string& out);
 
     // Every byte but the unreserved ones of RFC 3986 (A-Z a-z 0-9 - . _ ~) becomes %XX with
     // upper-case hex digits.

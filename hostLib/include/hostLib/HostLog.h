@@ -15,5 +15,9 @@ LogSink SetLogSink(LogSink sink);
 
 void LogReport(const std::string& text);
 void LogError(const std::string& text);
+// A line that a peer can make hostLib write at will (a dropped payload): a flood of one kind is
+// held back to a few lines a second, with one line counting what was held back
+// (qvEngine/RepeatLimit.h). kind is a fixed text. A sink gets every line.
+void LogErrorRepeated(const std::string& kind, const std::string& text);
 
 }  // namespace hostLib

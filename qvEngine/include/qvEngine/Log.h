@@ -16,6 +16,11 @@
 // formats, checked by the compiler (-Wformat-security, on for every user of qvEngine, flags a
 // format that is no literal and has no arguments), so a text holding '%' is never a format.
 //
+// Lines that a peer can make the program write at will (a dropped frame, an answer nobody waits
+// for) go through ReportRepeated or ErrorRepeated with a fixed kind: a flood of one kind is held
+// back to a few lines a second, and the count of what was held back is written before the next
+// line of the log once the second is over (qvEngine/RepeatLimit.h).
+//
 // Threads: each log locks itself, so any thread may write any log. The logs are never destroyed:
 // modules may write until the process ends.
 #pragma once
@@ -27,6 +32,7 @@
 #include <string>
 
 #include "qvEngine/Printf.h"
+#include "qvEngine/RepeatLimit.h"
 
 namespace qvEngine {
 
@@ -41,6 +47,9 @@ public:
 
     void Report(const std::string& text);
     void Report(const char* format, ...) QV_PRINTF(2, 3);
+    // As Report and Error, limited by kind.
+    void ReportRepeated(const std::string& kind, const std::string& text);
+    void ErrorRepeated(const std::string& kind, const std::string& text);
     // Writes count texts as lines of one time of day with a single write: a writer of bursts of
     // lines (the quote decoder's market log) spares a write per line.
     void ReportLines(const std::string* texts, size_t count);
@@ -64,6 +73,11 @@ private:
     void WriteFormatted(const char* marker, const char* format, va_list args);
     void WriteLine(const char* marker, const char* text, size_t len);
 
+    void WriteRepeated(const char* marker, const std::string& kind, const std::string& text);
+    // Writes the counts of lines held back in windows that are over.
+    void TellHeldBack(const char* marker);
+
+    CRepeatLimit repeats_;
     std::mutex mutex_;
     int fd_ = -1;
     std::atomic<bool> enabled_{true};

@@ -1,6 +1,10 @@
 // The observer pattern. A subject holds weak references to its observers (no duplicates, in order
 // of first registration); a notifier calls, on each live observer of the wanted interface, that
 // interface's Update. Observers, subjects and their lists are used on one thread and take no lock.
+//
+// An entry keeps the observer as it registered and, once it has been notified through an
+// interface, that interface's pointer: a notification is a liveness check and a plain virtual
+// call, not a cast through the virtual base on every call.
 #pragma once
 
 #include <string>
@@ -59,7 +63,7 @@ public:
         NotifyScope scope(*this);
         const size_t end = entries_.size();
         for (size_t i = 0; scope.SubjectAlive() && i < end && i < entries_.size(); ++i) {
-            if (X* observer = LiveAs<X>(entries_[i].get())) {
+            if (X* observer = LiveAs<X>(entries_[i])) {
                 fn(*observer);
             }
         }
@@ -69,8 +73,8 @@ public:
     template <typename X>
     std::vector<X*> ObserversOf() const {
         std::vector<X*> found;
-        for (const RefPtr<RefBridge>& entry : entries_) {
-            if (X* observer = LiveAs<X>(entry.get())) {
+        for (SEntry& entry : entries_) {
+            if (X* observer = LiveAs<X>(entry)) {
                 found.push_back(observer);
             }
         }
@@ -99,21 +103,45 @@ private:
         NotifyScope* outer_;
     };
 
-    // The entry's object as an X, or null for an empty slot, a dead object or another interface.
+    // One registered observer: its bridge (null once removed during a notification), the observer
+    // as it registered, and the last interface it was asked for with the pointer found.
+    struct SEntry {
+        RefPtr<RefBridge> Bridge;
+        IObserver* Observer = nullptr;
+        const void* Interface = nullptr;
+        void* As = nullptr;
+    };
+
     template <typename X>
-    static X* LiveAs(const RefBridge* bridge) {
-        SafObj* target = bridge ? bridge->target() : nullptr;
-        return target ? dynamic_cast<X*>(target) : nullptr;
+    static const void* InterfaceKey() {
+        static const char key = 0;
+        return &key;
     }
-    static IObserver* LiveObject(const RefBridge* bridge) { return LiveAs<IObserver>(bridge); }
+
+    // The entry's object as an X, or null for an empty slot, a dead object or another interface.
+    // The cast is made once per entry and interface; the object cannot change while it lives.
+    template <typename X>
+    static X* LiveAs(SEntry& entry) {
+        if (!entry.Bridge || entry.Bridge->target() == nullptr) {
+            return nullptr;
+        }
+        if (entry.Interface != InterfaceKey<X>()) {
+            entry.As = dynamic_cast<X*>(entry.Observer);
+            entry.Interface = InterfaceKey<X>();
+        }
+        return static_cast<X*>(entry.As);
+    }
+    static IObserver* LiveObject(const SEntry& entry) {
+        return entry.Bridge && entry.Bridge->target() != nullptr ? entry.Observer : nullptr;
+    }
 
     // Takes out the empty slots that removals during notifications left.
     void Compact() const;
 
     // Mutable: a notification, itself const, closes the gaps that removals left during it.
-    mutable std::vector<RefPtr<RefBridge>> entries_;  // null: removed during a notification
-    mutable size_t removed_ = 0;                      // null slots in entries_
-    mutable int notify_depth_ = 0;                    // notifications running on this subject
+    mutable std::vector<SEntry> entries_;  // null bridge: removed during a notification
+    mutable size_t removed_ = 0;           // null slots in entries_
+    mutable int notify_depth_ = 0;         // notifications running on this subject
     mutable NotifyScope* innermost_ = nullptr;
 };
 

@@ -103,10 +103,40 @@ void CDayLog::Error(const char* format, ...) {
     va_end(args);
 }
 
+void CDayLog::ReportRepeated(const std::string& kind, const std::string& text) {
+    WriteRepeated("", kind, text);
+}
+
+void CDayLog::ErrorRepeated(const std::string& kind, const std::string& text) {
+    WriteRepeated("ERROR:", kind, text);
+}
+
+void CDayLog::WriteRepeated(const char* marker, const std::string& kind, const std::string& text) {
+    if (!enabled_) {
+        return;
+    }
+    const CRepeatLimit::STake take = repeats_.Take(kind, CRepeatLimit::NowMs());
+    if (take.HeldBack > 0) {
+        WriteText(marker, CRepeatLimit::HeldBackText(kind, take.HeldBack));
+    }
+    if (take.Write) {
+        WriteText(marker, text);
+    }
+}
+
+void CDayLog::TellHeldBack(const char* marker) {
+    for (const auto& [kind, count] : repeats_.TakeOverdue(CRepeatLimit::NowMs())) {
+        char clean[kLogTextBuffer];
+        const std::string note = CRepeatLimit::HeldBackText(kind, count);
+        WriteLine(marker, clean, CleanLogText(note.data(), note.size(), clean));
+    }
+}
+
 void CDayLog::WriteText(const char* marker, const std::string& text) {
     if (!enabled_) {
         return;
     }
+    TellHeldBack(marker);
     char clean[kLogTextBuffer];
     WriteLine(marker, clean, CleanLogText(text.data(), text.size(), clean));
 }
@@ -115,6 +145,7 @@ void CDayLog::WriteFormatted(const char* marker, const char* format, va_list arg
     if (!enabled_) {
         return;
     }
+    TellHeldBack(marker);
     char text[kLogTextBuffer];
     WriteLine(marker, text, FormatLogText(text, format, args));
 }

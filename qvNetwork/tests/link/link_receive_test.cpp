@@ -50,7 +50,7 @@ std::string ReadLog() {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(LinkReceiveTest, ALargeAnswerPeaksNearTwiceItsSizeAndItsBuffersAreGivenBack) {
+TEST(LinkReceiveTest, ALargeAnswerPeaksNearTwiceItsSizeAndItsBuffersAreKeptThenGivenBack) {
     constexpr size_t kAnswer = 32u << 20;
     const std::string plain = qvNetTest::Pattern(kAnswer);
     // The most the link may hold at once, as a multiple of the answer: the frame as received
@@ -91,14 +91,28 @@ TEST(LinkReceiveTest, ALargeAnswerPeaksNearTwiceItsSizeAndItsBuffersAreGivenBack
         qvNetTest::ResetPeakBytes();
         link.Receive(stream);
         const size_t peak = qvNetTest::PeakBytes() - before;
-        const size_t after = qvNetTest::LiveBytes() - before;
 
         EXPECT_EQ(answers, 1);
         EXPECT_EQ(small, 3);
         EXPECT_LE(static_cast<double>(peak), c.peak * kAnswer)
             << "peak " << static_cast<double>(peak) / kAnswer << " times the answer";
-        // Done with the frame, each of the link's three receive buffers is back within the kept
-        // size (the compressed frame of the gzip case is smaller than that and may stay).
+
+        // The next large answer finds the buffers kept: it takes no new memory.
+        const size_t kept = qvNetTest::LiveBytes();
+        qvNetTest::ResetPeakBytes();
+        link.Receive(stream);
+        EXPECT_EQ(answers, 2);
+        EXPECT_LT(qvNetTest::PeakBytes() - kept, qvNet::kKeptBufferBytes);
+
+        // Once small frames have followed, each of the link's three receive buffers is back within
+        // the kept size (the compressed frame of the gzip case is smaller than that and may stay).
+        std::string smalls;
+        for (int k = 0; k < qvNet::kFramesBeforeRelease; ++k) {
+            smalls += qvNetTest::Frame(7, 0, "[3]");
+        }
+        link.Receive(smalls);
+        EXPECT_EQ(small, 5 + qvNet::kFramesBeforeRelease);
+        const size_t after = qvNetTest::LiveBytes() - before;
         EXPECT_LT(after, 3 * qvNet::kKeptBufferBytes) << "still held after the answer: " << after;
     }
 }

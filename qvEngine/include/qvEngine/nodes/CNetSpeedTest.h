@@ -8,7 +8,9 @@
 // start reports SPEED_FINISHED alone.
 //
 // Start, Stop and deleting the test run on one thread (the caller's). Stop and the destructor wait
-// for the test's thread to end, so no report follows either.
+// for the test's thread to end, so no report follows either. The result observer may call them too
+// (on the test's thread): the run then ends once the observer returns; after a Start or the
+// deletion from there the run it ended reports nothing more.
 #pragma once
 
 #include "qvEngine/ServerList.h"
