@@ -36,8 +36,10 @@ public:
         };
         button("登录按钮.png", "登录按钮划过.png", "登录按钮按下.png", "登录按钮禁用.png",
                QRect(380, 251, 272, 58));
-        button("关闭常态.png", "关闭划过.png", "关闭按下.png", "关闭常态.png", QRect(630, 4, 24, 24));
-        button("最小化.png", "最小化划过.png", "最小化按下.png", "最小化.png", QRect(605, 4, 24, 24));
+        button("关闭常态.png", "关闭划过.png", "关闭按下.png", "关闭常态.png",
+               QRect(630, 4, 24, 24));
+        button("最小化.png", "最小化划过.png", "最小化按下.png", "最小化.png",
+               QRect(605, 4, 24, 24));
         button("脱机.png", "脱机划过.png", "脱机按下.png", "脱机.png", QRect(554, 4, 45, 24));
         button("配置.png", "配置划过.png", "配置按下.png", "配置.png", QRect(508, 4, 45, 24));
         for (int i = 0; i < 2; ++i) {
@@ -99,9 +101,8 @@ void Repaint(benchmark::State& state, bool cache) {
 void BM_RepaintCached(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     Repaint(state, true);
-    const double elapsed = std::chrono::duration<double, std::nano>(
-                               std::chrono::steady_clock::now() - start)
-                               .count();
+    const double elapsed =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     g_cached_ns = elapsed / static_cast<double>(state.iterations());
     state.counters["ms_per_repaint"] = g_cached_ns / 1e6;
 }
@@ -109,9 +110,8 @@ void BM_RepaintCached(benchmark::State& state) {
 void BM_RepaintUncached(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     Repaint(state, false);
-    const double elapsed = std::chrono::duration<double, std::nano>(
-                               std::chrono::steady_clock::now() - start)
-                               .count();
+    const double elapsed =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     const double per = elapsed / static_cast<double>(state.iterations());
     state.counters["ms_per_repaint"] = per / 1e6;
     if (g_cached_ns > 0) {
