@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -209,8 +210,11 @@ TEST_F(RegistryTest, PluginFilesCutShortAreRefusedBeforeLoading) {
     namespace fs = std::filesystem;
     const fs::path good = ModulePath("TestTimeModule");
     const auto size = fs::file_size(good);
-    char folderTemplate[] = "/tmp/qv_cut_plugins_XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    // Below the run's own data folder (ctest gives one), else the temporary folder.
+    const char* home = std::getenv("XDG_DATA_HOME");
+    std::string folderTemplate =
+        std::string(home != nullptr ? home : "/tmp") + "/cut_plugins_XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate.data()), nullptr);
     const fs::path folder = folderTemplate;
     struct SCase {
         const char* Name;

@@ -1,6 +1,7 @@
 // Alike log lines in a flood: a few per window, the rest counted and told once the window is over.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,8 +47,10 @@ TEST(RepeatLimitTest, AFewLinesPerWindowThenOneCountOfTheRest) {
 }
 
 TEST(RepeatLimitTest, AFloodOfOneKindLeavesEveryOtherLineInTheLog) {
-    char folder[] = "/tmp/qv_repeat_limit_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    // Below the run's own data folder (ctest gives one), else the temporary folder.
+    const char* home = std::getenv("XDG_DATA_HOME");
+    std::string folder = std::string(home != nullptr ? home : "/tmp") + "/repeat_limit_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     {
         qvEngine::CDayLog log("", false, folder);
         for (int i = 0; i < 20000; ++i) {
