@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,9 +94,17 @@ TEST_F(LocalSocketTest, RefusesAnotherUid) {
         GTEST_SKIP() << "changing the uid of a peer needs root";
     }
     // The socket file is the user's own (0700 folder); a peer of another uid that still reaches it
-    // is refused by its credentials. The child makes itself another user and connects.
-    chmod(client::RuntimeDir().c_str(), 0711);
-    chmod(path_.c_str(), 0777);
+    // is refused by its credentials. The other user must be able to reach the file, and the build
+    // folder may sit below a folder only this user can enter: this test listens in a folder of its
+    // own in the shared temporary folder, removed at its end. The child makes itself another user
+    // and connects.
+    std::string folder = "/tmp/qv_peer_XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/client.sock";
+    client::CLocalListener listener;
+    ASSERT_TRUE(listener.Listen(path, [this](const std::string& m) { heard_.push_back(m); }));
+    chmod(folder.c_str(), 0711);
+    chmod(path.c_str(), 0777);
     const pid_t child = fork();
     if (child == 0) {
         if (setuid(65534) != 0) {
@@ -102,7 +112,7 @@ TEST_F(LocalSocketTest, RefusesAnotherUid) {
         }
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
             _exit(3);
@@ -112,13 +122,16 @@ TEST_F(LocalSocketTest, RefusesAnotherUid) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    chmod(client::RuntimeDir().c_str(), 0700);
+    chmod(folder.c_str(), 0700);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     // A message of this user after it is heard; the other user's never is.
-    EXPECT_TRUE(client::SendLocalMessage(path_, "script-updated"));
+    EXPECT_TRUE(client::SendLocalMessage(path, "script-updated"));
     ASSERT_TRUE(WaitFor(1));
     EXPECT_EQ(heard_, std::vector<std::string>{"script-updated"});
+    listener.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 TEST_F(LocalSocketTest, NobodyListeningIsAFailure) {
