@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "../login/LoginSession.h"
+#include "../market/RTMarketStub.h"
 #include "../network/NetworkMgr.h"
 
 namespace tradeKit {
@@ -11,6 +12,7 @@ namespace {
 struct LibraryObjects {
     std::unique_ptr<LoginSession> login;
     std::unique_ptr<NetworkMgr> network;
+    std::unique_ptr<RTMarketStub> market;
 };
 
 LibraryObjects& Objects() {
@@ -36,6 +38,14 @@ LoginSession& TheLoginSession() {
     return *login;
 }
 
+RTMarketStub& TheRTMarketStub() {
+    auto& market = Objects().market;
+    if (!market) {
+        market = std::make_unique<RTMarketStub>();
+    }
+    return *market;
+}
+
 NetworkMgr* NetworkMgrIfCreated() {
     return Objects().network.get();
 }
@@ -44,10 +54,16 @@ LoginSession* LoginSessionIfCreated() {
     return Objects().login.get();
 }
 
+RTMarketStub* RTMarketStubIfCreated() {
+    return Objects().market.get();
+}
+
 void DestroyLibraryObjects() {
     // The session first: its attempt may still be a user of the authentication link.
     Objects().login.reset();
     Objects().network.reset();
+    // It leaves the trader node and the dispatcher; its subscriptions go with it.
+    Objects().market.reset();
 }
 
 }  // namespace tradeKit

@@ -6,12 +6,17 @@ namespace tradeKit {
 
 class LoginSession;
 class NetworkMgr;
+class RTMarketStub;
 
 NetworkMgr& TheNetworkMgr();
 LoginSession& TheLoginSession();
+// The keeper of quote subscriptions (the network manager has it send everything again when the
+// real-time link connects).
+RTMarketStub& TheRTMarketStub();
 // The objects when they exist, else null (nothing is created).
 NetworkMgr* NetworkMgrIfCreated();
 LoginSession* LoginSessionIfCreated();
+RTMarketStub* RTMarketStubIfCreated();
 
 // Destroys them: the log-in attempt retires, every timer stops, every registration is removed.
 void DestroyLibraryObjects();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "../behaviour/SubmitCallbacks.h"
+#include "../market/RTMarketStub.h"
 #include "LibraryObjects.h"
 #include "Nodes.h"
 #include "StartupLog.h"
@@ -39,6 +40,7 @@ std::unique_ptr<qvCore>& Registry() {
 }
 
 void SubscribeModuleObservers() {
+    TheRTMarketStub().Register();
     hostLib::UsrCommonConfig::Init();
 }
 
