@@ -5,6 +5,7 @@
 
 #include "../behaviour/SubmitCallbacks.h"
 #include "../market/RTMarketStub.h"
+#include "../orders/TradeListenerStub.h"
 #include "LibraryObjects.h"
 #include "Nodes.h"
 #include "StartupLog.h"
@@ -42,9 +43,11 @@ std::unique_ptr<qvCore>& Registry() {
 void SubscribeModuleObservers() {
     TheRTMarketStub().Register();
     hostLib::UsrCommonConfig::Init();
+    TheTradeListenerStub().Register();
 }
 
 void UnsubscribeModuleObservers() {
+    TheTradeListenerStub().Unregister();
     DestroyLibraryObjects();
     hostLib::UsrCommonConfig::Release();
 }
