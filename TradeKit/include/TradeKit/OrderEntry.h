@@ -9,7 +9,7 @@
 #include <string>
 
 #include "TradeKit/records/Export.h"
-#include "TradeKit/records/Order.h"  // Submit_Output: the request id of a placed order
+#include "TradeKit/records/Order.h"  // Submit_Output: the key CancelSubmit and ModifySubmit take
 #include "TradeKit/records/PositionKeys.h"
 
 namespace tradeKit {

@@ -5,6 +5,9 @@
 #include "../login/LoginSession.h"
 #include "../market/RTMarketStub.h"
 #include "../network/NetworkMgr.h"
+#include "../strategies/StrategyBusiness.h"
+#include "Nodes.h"
+#include "qvEngine/nodes/qvMarket.h"
 
 namespace tradeKit {
 namespace {
@@ -13,6 +16,7 @@ struct LibraryObjects {
     std::unique_ptr<LoginSession> login;
     std::unique_ptr<NetworkMgr> network;
     std::unique_ptr<RTMarketStub> market;
+    std::unique_ptr<StrategyBusiness> strategy;
 };
 
 LibraryObjects& Objects() {
@@ -58,12 +62,30 @@ RTMarketStub* RTMarketStubIfCreated() {
     return Objects().market.get();
 }
 
+void CreateStrategyBusiness() {
+    auto& strategy = Objects().strategy;
+    if (!strategy) {
+        strategy = std::make_unique<StrategyBusiness>();
+        strategy->Register();
+    }
+}
+
+StrategyBusiness* StrategyBusinessIfCreated() {
+    return Objects().strategy.get();
+}
+
 void DestroyLibraryObjects() {
     // The session first: its attempt may still be a user of the authentication link.
     Objects().login.reset();
     Objects().network.reset();
     // It leaves the trader node and the dispatcher; its subscriptions go with it.
     Objects().market.reset();
+    if (auto& strategy = Objects().strategy) {
+        if (qvMarket* market = qvGetNode<qvMarket>(NODE_MARKET)) {
+            market->RemoveRealTimeMarketsObserver(strategy.get());
+        }
+        strategy.reset();
+    }
 }
 
 }  // namespace tradeKit

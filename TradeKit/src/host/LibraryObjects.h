@@ -7,6 +7,7 @@ namespace tradeKit {
 class LoginSession;
 class NetworkMgr;
 class RTMarketStub;
+class StrategyBusiness;
 
 NetworkMgr& TheNetworkMgr();
 LoginSession& TheLoginSession();
@@ -17,6 +18,10 @@ RTMarketStub& TheRTMarketStub();
 NetworkMgr* NetworkMgrIfCreated();
 LoginSession* LoginSessionIfCreated();
 RTMarketStub* RTMarketStubIfCreated();
+
+// Creates the strategy object when it does not exist and registers it with the nodes (InitModule).
+void CreateStrategyBusiness();
+StrategyBusiness* StrategyBusinessIfCreated();
 
 // Destroys them: the log-in attempt retires, every timer stops, every registration is removed.
 void DestroyLibraryObjects();

@@ -42,6 +42,7 @@ std::unique_ptr<qvCore>& Registry() {
 
 void SubscribeModuleObservers() {
     TheRTMarketStub().Register();
+    CreateStrategyBusiness();
     hostLib::UsrCommonConfig::Init();
     TheTradeListenerStub().Register();
 }
