@@ -7,6 +7,7 @@
 
 class qvClientBase;
 class qvClientMisc;
+class qvHttpService;
 class qvMarket;
 class qvNetwork;
 class qvTrader;
@@ -27,6 +28,7 @@ Node* NodeOf(CoreNodeType type, const char* node, const char* operation) {
 
 qvClientBase* ClientBaseNode(const char* operation);
 qvClientMisc* ClientMiscNode(const char* operation);
+qvHttpService* HttpServiceNode(const char* operation);
 qvMarket* MarketNode(const char* operation);
 qvNetwork* NetworkNode(const char* operation);
 qvTrader* TraderNode(const char* operation);
