@@ -45,7 +45,7 @@ TEST(SessionNumbersTest, DecimalTextsAreReadAsAtoiWithoutItsOverflow) {
 TEST(SessionNumbersTest, QuestionIdsSplitAtTheFirstAndTheLastComma) {
     const std::pair<const char*, std::vector<int>> cases[] = {
         {"3,7,11", {3, 7, 11}}, {"5", {5, 5, 5}},  {"4,9", {4, 9, 9}},
-        {"1,2,3,4", {1, 0, 4}}, {",,", {0, 0, 0}}, {"99999999999,x,-1", {INT_MAX, 0, -1}},
+        {"1,2,3,4", {1, 2, 4}}, {",,", {0, 0, 0}}, {"99999999999,x,-1", {INT_MAX, 0, -1}},
     };
     for (const auto& [text, ids] : cases) {
         EXPECT_EQ(session::ParseQuestionIds(text), ids) << text;

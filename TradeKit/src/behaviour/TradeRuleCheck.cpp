@@ -138,9 +138,9 @@ public:
     }
 
 private:
-    // A missing leg of a change of the stop legs is taken (as a copy) from those the trader node
-    // keeps for the position: the first stands in for the take-profit, the second for the
-    // stop-loss.
+    // A missing leg of a change of the stop legs is taken (as a copy; the kept leg stays as it is)
+    // from those the trader node keeps for the position: the first stands in for the
+    // take-profit, the second for the stop-loss.
     void TakeKeptLegs(SSubmitInfo& info) {
         if (info.TakeProfit && info.StopLoss) {
             return;
@@ -148,11 +148,14 @@ private:
         RefPtr<WinlossStrategy> keptProfit;
         RefPtr<WinlossStrategy> keptLoss;
         facts_.KeptLegs(info, keptProfit, keptLoss);
+        // Copies join the operation and, as its own legs, close at market price.
         if (!info.TakeProfit && keptProfit) {
             info.TakeProfit = new WinlossStrategy(*keptProfit);
+            info.TakeProfit->PriceSource.Market();
         }
         if (!info.StopLoss && keptLoss) {
             info.StopLoss = new WinlossStrategy(*keptLoss);
+            info.StopLoss->PriceSource.Market();
         }
     }
 
