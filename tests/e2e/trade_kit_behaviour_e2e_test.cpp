@@ -104,16 +104,17 @@ TEST_F(TradeKitBehaviourE2E, SessionRequestsAtLogInThenEveryRuleThroughTheOrderE
 
     LoginRecorder listener;
     ASSERT_EQ(tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 0, &listener), 1);
-    const int user = network->GetMandatoryInfo()->InvestorId;
     ASSERT_TRUE(RunLoopUntil(
         [&] {
-            const auto entry = trader->GetCapitalMap().find(user);
+            const auto entry =
+                trader->GetCapitalMap().find(network->GetMandatoryInfo()->InvestorId);
             return listener.Ended() ||
                    (entry != trader->GetCapitalMap().end() && entry->second.Loaded == 1);
         },
         std::chrono::seconds(30)))
         << broker_->Stderr();
     ASSERT_FALSE(listener.Ended()) << testing::PrintToString(listener.notes);
+    const int user = network->GetMandatoryInfo()->InvestorId;
 
     // The session requests: the permission once, after the reference data were loaded, then the
     // rules, the hot instruments and the notices with the token its answer issued.
