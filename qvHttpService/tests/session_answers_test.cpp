@@ -232,17 +232,17 @@ TEST(SessionAnswersTest, NoticesAreReadInOrderAndMergedWithTheStoredOnesNewestFi
         EXPECT_EQ(notice->Unread, 1);
     }
 
-    // Answered 5 (2000 s) and 6 (3000 s); stored 5 read, 4 (2500 s) and a second 5 unread.
+    // Answered 5 (2000 s) and 6 (3000 s); stored 5 unread, 4 (2500 s) and a second 5 read.
     std::vector<RefPtr<SysNotice>> answered = {Notice(5, 2000, 1, "a5"), Notice(6, 3000, 1)};
-    session::MergeStoredNotices(answered, {Notice(5, 2000, 0, "s5"), Notice(4, 2500, 7),
-                                           Notice(5, 1000, 1, "s5b"), Notice(9, 2500, 0)});
+    session::MergeStoredNotices(answered, {Notice(5, 2000, 1, "s5"), Notice(4, 2500, 7),
+                                           Notice(5, 1000, 0, "s5b"), Notice(9, 2500, 0)});
     std::vector<std::tuple<int, int, std::string>> merged;
     for (const auto& notice : answered) {
         merged.emplace_back(notice->Id, notice->Unread, notice->Title);
     }
     // The second stored 5 also lands on the answered 5; equal times keep their order (4, then 9).
     EXPECT_EQ(merged, (std::vector<std::tuple<int, int, std::string>>{
-                          {6, 1, ""}, {4, 7, ""}, {9, 0, ""}, {5, 1, "a5"}}));
+                          {6, 1, ""}, {4, 7, ""}, {9, 0, ""}, {5, 0, "a5"}}));
 
     for (const char* ignored : {R"([3003,10000,{"id":1}])", R"([3003,10000])"}) {
         std::vector<RefPtr<SysNotice>> kept = {Notice(1, 1, 1)};
