@@ -10,6 +10,7 @@ class qvClientMisc;
 class qvHttpService;
 class qvMarket;
 class qvNetwork;
+class qvStrategy;
 class qvTrader;
 
 namespace tradeKit {
@@ -31,6 +32,7 @@ qvClientMisc* ClientMiscNode(const char* operation);
 qvHttpService* HttpServiceNode(const char* operation);
 qvMarket* MarketNode(const char* operation);
 qvNetwork* NetworkNode(const char* operation);
+qvStrategy* StrategyNode(const char* operation);
 qvTrader* TraderNode(const char* operation);
 
 }  // namespace tradeKit
