@@ -139,8 +139,9 @@ TEST_F(TradeKitBehaviourE2E, SessionRequestsAtLogInThenEveryRuleThroughTheOrderE
     }
     EXPECT_GT(referenceTime, 0);
     EXPECT_LT(referenceTime, hub[0]["time"].asDouble());
+    // The broker's investor is not under behaviour control: the rules come switched off.
     qvEngine::TradeRule& rule = http->GetTradeRule();
-    EXPECT_TRUE(rule.Enabled);
+    EXPECT_FALSE(rule.Enabled);
     EXPECT_EQ(rule.Details.size(), 1u);
     EXPECT_EQ(rule.Details.count("rb"), 1u);
     EXPECT_EQ(http->GetNotices()[0]->Id, 6);
@@ -323,13 +324,13 @@ TEST_F(TradeKitBehaviourE2E, SessionRequestsAtLogInThenEveryRuleThroughTheOrderE
         }
     }
 
-    // A second rule answer replaces the details and keeps the recorded stops.
-    rule.Enabled = false;
+    // A second rule answer replaces the flag and the details and keeps the recorded stops.
+    rule.Enabled = true;
     rule.Details = {{variety, {}}};
     rule.Stops = {{kInstrument, {40, 12}}};
     const size_t asked = broker_->Records("admin_hub", "request").size();
     http->QueryTradeRuleOfBehaviorControl();
-    ASSERT_TRUE(RunLoopUntil([&] { return rule.Enabled; })) << broker_->Stderr();
+    ASSERT_TRUE(RunLoopUntil([&] { return !rule.Enabled; })) << broker_->Stderr();
     EXPECT_EQ(broker_->Records("admin_hub", "request").size(), asked + 1);
     EXPECT_EQ(rule.Details.size(), 1u);
     EXPECT_EQ(rule.Details.count("rb"), 1u);

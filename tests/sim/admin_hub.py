@@ -59,10 +59,11 @@ KEYS = {
 # Keys whose value must be a decimal integer.
 INTEGER_KEYS = {"requestCode", "pageNum", "rowCount"}
 
-# The payload elements (after the result code) of each code's passed answer.
+# The payload elements (after the result code) of each code's passed answer. The broker's investor
+# is not under behaviour control: the rules come switched off (--script switches them on).
 PAYLOADS = {
     1003: [""],
-    1008: [{"enabled": 1, "trade_rule_details": [
+    1008: [{"enabled": 0, "trade_rule_details": [
         {"variety": "rb", "profit_upper_limit": 50, "profit_lower_limit": 5, "loss_upper_limit": 40,
          "loss_lower_limit": 4, "diff": 2, "fixed_profit_limit": 10, "fixed_loss_limit": 8,
          "fixed_volume": 3, "diff_enabled": 1, "fixed_limit_enabled": 0, "edit_enabled": 1,
