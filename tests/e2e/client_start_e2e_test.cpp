@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "BrokerProcess.h"
-#include "ClientHeadlessLogin.h"
 #include "ChildProcess.h"
+#include "ClientHeadlessLogin.h"
 #include "SettlementEditDlg.h"
 #include "TraderApp.h"
 #include "clientQt/LoopBridge.h"
@@ -75,7 +75,9 @@ TEST(ClientChild, Start) {
     client::CTraderApp& app = client::CTraderApp::Instance();
     clientTest::HeadlessLogin login(Env("QV_CLIENT_USER"));
     // The program's own settlement step stays in place.
-    app.SetLoginSeam({[&] { return login.Run(); }, client::RunSettlementConfirmation});
+    client::SLoginSeam seam = app.LoginSeam();
+    seam.Login = [&] { return login.Run(); };
+    app.SetLoginSeam(seam);
     app.SetQuitHandler([](int code) { QApplication::exit(code); });
 
     // Acts once the statement shows.
