@@ -1,7 +1,8 @@
 // The settlement dialog's page view on the offscreen platform.
 //
 // BM_ShowPage/N: the page of a statement of N trades (and N/10 positions) handed to the dialog's
-// QTextBrowser and laid out to its end, then the visible part drawn once. Goal: N = 1,000 under 1 s.
+// QTextBrowser and laid out to its end, then the visible part drawn once. Goal: 1,000 trades
+// under 1 s.
 // BM_ShowPlainText/N: the baseline of the same run: the same visible text handed to the same view
 // as plain text, laid out and drawn the same way (what showing that much text costs at least).
 // BM_OpenDialog/N: the dialog's whole initialisation (page built from the template, handed over,
