@@ -20,7 +20,8 @@ public:
         int64_t Volume = 0;
     };
 
-    // Remembers the new price and volume and cancels the order.
+    // Remembers the new price and volume and cancels the order; remembers nothing when the
+    // cancellation does not go out (declined, not sent, refused by the trader node).
     void AddModification(const std::string& requestId, int64_t price, int volume);
     const std::vector<PendingModification>& PendingModifications() const { return pending_; }
 
