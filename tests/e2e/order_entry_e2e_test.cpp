@@ -110,8 +110,7 @@ protected:
         return bodies;
     }
     bool WaitForBodies(int code, size_t count) const {
-        return RunLoopUntil([&] { return Bodies(code).size() >= count; },
-                            std::chrono::seconds(20));
+        return RunLoopUntil([&] { return Bodies(code).size() >= count; }, std::chrono::seconds(20));
     }
     // The gateway's record of the order shows (it may come after the order's answer).
     bool WaitForPlaced(const std::string& requestId) const {
@@ -277,10 +276,10 @@ TEST_F(OrderEntryE2E, OpensArriveWithTheirLegs) {
 }
 
 TEST_F(OrderEntryE2E, ClosesOfTodayAndYesterdayAndAForeignCloseAsASell) {
-    ASSERT_NO_FATAL_FAILURE(LogInHolding({"--position", "880047:rb2410:1:today:2:3500",
-                                          "--position", "880047:rb2410:0:yesterday:3:3400",
-                                          "--position", "880047:cl2412:1:today:1:7000"},
-                                         3));
+    ASSERT_NO_FATAL_FAILURE(LogInHolding(
+        {"--position", "880047:rb2410:1:today:2:3500", "--position",
+         "880047:rb2410:0:yesterday:3:3400", "--position", "880047:cl2412:1:today:1:7000"},
+        3));
     struct Case {
         const char* name;
         const char* object;

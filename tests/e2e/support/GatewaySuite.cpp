@@ -54,8 +54,8 @@ void GatewaySuite::LogIn(std::vector<std::string> args,
     std::vector<std::string> authArgs;
     if (withQueryServer) {
         const std::string book = suite_->Folder() + "/book-" + run + ".json";
-        query_ = StartSim("query_server.py", {"--rc4-key", kDummyRc4Key, "--session-file",
-                                              sessions, "--book-file", book});
+        query_ = StartSim("query_server.py", {"--rc4-key", kDummyRc4Key, "--session-file", sessions,
+                                              "--book-file", book});
         ASSERT_TRUE(query_);
         args.insert(args.end(), {"--book-file", book});
         authArgs = {"--query-server", "127.0.0.1:" + std::to_string(query_->Port())};
