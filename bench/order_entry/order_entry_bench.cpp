@@ -1,7 +1,7 @@
 // Open from the user interface's order object to the trader node's return: the object read and
 // checked, the confirmation step, the record built and handed to the trader node, which builds the
-// request, logs it and sends it to a trade link that takes a copy of it. After each round the command
-// is withdrawn and the stored copy dropped, so that every round starts alike.
+// request, logs it and sends it to a trade link that takes a copy of it. After each round the
+// command is withdrawn and the stored copy dropped, so that every round starts alike.
 //
 // Baseline, in the same run: the trader node's SubmitOperate with the same record built
 // beforehand, through the same link. The goal is within 1.5x of it.
@@ -19,6 +19,7 @@
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/qvCore.h"
+#include "qvEngine/session/CommandTypes.h"
 #include "qvTime/CServerTime.h"
 #include "qvTraderImpl.h"
 

@@ -96,7 +96,8 @@ void Seed(StrategyImpl& node) {
 }
 
 // What may not change: the records by id with their enable flags, and the alerts.
-using Snapshot = std::tuple<size_t, std::map<int, std::pair<SStrategyInfo*, int>>,
+using Snapshot = std::tuple<size_t,
+                            std::map<int, std::pair<SStrategyInfo*, int>>,
                             std::map<int, std::tuple<int, int64_t, std::string>>>;
 Snapshot Take(StrategyImpl& node) {
     Snapshot shot;

@@ -22,9 +22,8 @@ inline void Check(bool ok) {
 
 // The JSON text after the first byte; false when there is no first byte or the rest is no JSON.
 inline bool ValueAfterFirstByte(const uint8_t* data, size_t size, Json::Value* value) {
-    return size != 0 &&
-           qvEngine::JsonText::Parse(
-               std::string(reinterpret_cast<const char*>(data) + 1, size - 1), value);
+    return size != 0 && qvEngine::JsonText::Parse(
+                            std::string(reinterpret_cast<const char*>(data) + 1, size - 1), value);
 }
 
 // Answers [code, the command's id, R] for each R of value (a list of lists is a list of Rs, any

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "BrokerSession.h"
 #include "GatewaySuite.h"
 #include "LoopWait.h"
 #include "TradeKit/OrderEntry.h"
 #include "TradingMarket.h"
+#include "qvEngine/MessageIds.h"
 #include "qvEngine/json/JsonText.h"
-#include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
+#include "qvEngine/session/CommandTypes.h"
 #include "qvEngine/trade/OrderRecords.h"
 #include "qvEngine/trade/TraderTypes.h"
 
@@ -149,8 +151,8 @@ std::string Text(const Json::Value& value) {
     return qvEngine::JsonText::Write(value);
 }
 
-// What every entry does when the user answers 0, and when the trade link is down.
-TEST_F(OrderEntryE2E, ADeclinedConfirmationSendsNothingAndADroppedLinkGivesEachText) {
+// What every entry does when the user answers 0, and once the gateway has dropped the link.
+TEST_F(OrderEntryE2E, ADeclinedConfirmationSendsNothingAndADroppedGatewayGivesEachText) {
     ASSERT_NO_FATAL_FAILURE(LogIn({"--fill", "never"}));
     const std::string resting = Resting(
         R"({"direction":0,"instrument_id":"rb2410","hedge_flag":0,"volume":1,"price":3400})");
@@ -215,9 +217,10 @@ TEST_F(OrderEntryE2E, ADeclinedConfirmationSendsNothingAndADroppedLinkGivesEachT
     EXPECT_TRUE(Bodies(2044).empty());
     EXPECT_TRUE(Bodies(3001).empty());
 
-    auto* network = qvGetNode<qvNetwork>(NODE_NETWORK);
-    ASSERT_NE(network, nullptr);
-    network->CloseTradeServer();
+    // The gateway goes away; the client sees its trade link closed.
+    qvsim::LinkMessages links;
+    gateway_.reset();
+    ASSERT_TRUE(links.WaitFor(MSG_LINK_TRADE, LINK_CLOSED));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_prompts.clear();
