@@ -123,9 +123,9 @@ void CDlgLogin::SetUp() {
 
     qvEngine::ClientLoginInfo& info = backend_.LoginInfo();
     std::string version = backend_.ExeVersion();
-    version_line_ = windowTitle() + QStringLiteral(" (版本:%1 生成日期:%2)")
-                                        .arg(QString::fromStdString(version),
-                                             QString::fromLatin1(__DATE__));
+    version_line_ =
+        windowTitle() + QStringLiteral(" (版本:%1 生成日期:%2)")
+                            .arg(QString::fromStdString(version), QString::fromLatin1(__DATE__));
     version_label_ = new QLabel(QStringLiteral("V  ") + QString::fromStdString(version), this);
     version_label_->setObjectName(QStringLiteral("c%1").arg(kVersionLabelId));
     version_label_->setGeometry(20, 370, 180, 50);
@@ -141,7 +141,7 @@ void CDlgLogin::SetUp() {
     if (info.Account.RememberUser == 1) {
         remember_->setChecked(true);
         user_edit_->setText(QString::fromStdString(mode_ == 1 ? info.Account.SimulatedUserName
-                                                               : info.Account.LiveUserName));
+                                                              : info.Account.LiveUserName));
     }
 
     ui_list_ = CPngComboBox::Create(
@@ -226,8 +226,8 @@ void CDlgLogin::PlaceControls() {
         simulated_->setChecked(mode == 1);
         live_->setChecked(mode == 0);
         const auto& account = backend_.LoginInfo().Account;
-        user_edit_->setText(QString::fromStdString(mode == 1 ? account.SimulatedUserName
-                                                             : account.LiveUserName));
+        user_edit_->setText(
+            QString::fromStdString(mode == 1 ? account.SimulatedUserName : account.LiveUserName));
     };
     connect(simulated_, &QAbstractButton::clicked, this, [chooseMode] { chooseMode(1); });
     connect(live_, &QAbstractButton::clicked, this, [chooseMode] { chooseMode(0); });
@@ -249,8 +249,8 @@ void CDlgLogin::PlaceControls() {
     login_button_ = button(kLoginButton, QRect(380, bottom - 115, 272, 58), "登录按钮.png",
                            "登录按钮划过.png", "登录按钮按下.png", "登录按钮禁用.png");
     connect(login_button_, &QAbstractButton::clicked, this, [this] { Login(); });
-    auto* close = button(kCloseButton, QRect(right - 30, 4, 24, 24), "关闭常态.png",
-                         "关闭划过.png", "关闭按下.png", "关闭常态.png");
+    auto* close = button(kCloseButton, QRect(right - 30, 4, 24, 24), "关闭常态.png", "关闭划过.png",
+                         "关闭按下.png", "关闭常态.png");
     connect(close, &QAbstractButton::clicked, this, [this] { CancelAndClose(); });
     auto* minimise = button(kMinimiseButton, QRect(right - 55, 4, 24, 24), "最小化.png",
                             "最小化划过.png", "最小化按下.png", "最小化.png");
@@ -386,8 +386,8 @@ void CDlgLogin::OnLoginStatus(int state, int, const std::string& text) {
             StopTimer();
             if (state == tradeKit::LOGIN_NOTE_REFUSED) {
                 refusal_ = text;
-                QMetaObject::invokeMethod(this, [this] { OnLoginQuestion(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { OnLoginQuestion(); }, Qt::QueuedConnection);
             } else {
                 client::PromptCallback(text.c_str());
             }
@@ -510,8 +510,8 @@ int RunLoginDialog() {
     CDlgLogin dialog(*backend);
     client::CTraderApp& app = client::CTraderApp::Instance();
     app.PushTopWindow([&dialog] {
-        QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.CancelAndClose(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &dialog, [&dialog] { dialog.CancelAndClose(); }, Qt::QueuedConnection);
     });
     const int result = dialog.exec();
     app.PopTopWindow();

@@ -62,8 +62,8 @@ std::string ReadScriptVersion(const std::string& path, const SScriptLimits& limi
     std::string version = kDefaultScriptVersion;
     g_steps_left = limits.Steps;
     lua_sethook(state, StepHook, LUA_MASKCOUNT, kHookStride);
-    if (lua_cpcall(state, OpenLibraries, nullptr) == 0 &&
-        luaL_loadfile(state, path.c_str()) == 0 && lua_pcall(state, 0, 0, 0) == 0) {
+    if (lua_cpcall(state, OpenLibraries, nullptr) == 0 && luaL_loadfile(state, path.c_str()) == 0 &&
+        lua_pcall(state, 0, 0, 0) == 0) {
         lua_getglobal(state, "version");
         const int type = lua_type(state, -1);
         if (type == LUA_TSTRING || type == LUA_TNUMBER) {

@@ -26,8 +26,8 @@ std::string EscapeUpgraderField(const std::string& field) {
 std::string UpgraderArgument(const SUpgraderFields& fields) {
     return "-" + EscapeUpgraderField(fields.ProgramVersion) + "-32-" +
            EscapeUpgraderField(kUpgraderTitle) + "-" + EscapeUpgraderField(fields.UserName) + "-" +
-           EscapeUpgraderField(fields.UpdateServer) + "-" + std::to_string(fields.UpdatePort) + "-" +
-           EscapeUpgraderField(fields.ScriptVersion);
+           EscapeUpgraderField(fields.UpdateServer) + "-" + std::to_string(fields.UpdatePort) +
+           "-" + EscapeUpgraderField(fields.ScriptVersion);
 }
 
 int StartUpgrader(const std::string& folder, const std::string& argument) {
@@ -36,7 +36,8 @@ int StartUpgrader(const std::string& folder, const std::string& argument) {
                                const_cast<char*>(argument.c_str()), nullptr};
     pid_t child = -1;
     const int failed = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
-    qvEngine::CLog::instance()->Report("[Client ] [启动升级程序: %s]", failed == 0 ? "成功" : "失败");
+    qvEngine::CLog::instance()->Report("[Client ] [启动升级程序: %s]",
+                                       failed == 0 ? "成功" : "失败");
     return failed == 0 ? static_cast<int>(child) : -1;
 }
 

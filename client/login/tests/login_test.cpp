@@ -35,7 +35,7 @@ struct SNameCase {
 
 TEST(UserNameCheck, CountsGbkBytesAndStopsAtTheFirstOffendingCharacter) {
     const SNameCase cases[] = {
-        {"一二三四五六七八九十", "一二三四五六七八九十", ""},          // 20 bytes
+        {"一二三四五六七八九十", "一二三四五六七八九十", ""},  // 20 bytes
         {"一二三四五六七八九十A", "一二三四五六七八九十", clientLogin::kUserNameTooLong},
         {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST", ""},
         {"ABCDEFGHIJKLMNOPQRS一", "ABCDEFGHIJKLMNOPQRS", clientLogin::kUserNameTooLong},
@@ -159,8 +159,7 @@ TEST_F(LoginDialog, RememberedAndProtectedAccountsAndTheStoredSettings) {
         int hide;
         int mode;
         const char* shown;
-    } cases[] = {
-        {1, 0, 0, "LIVE"}, {1, 1, 0, "LIVE"}, {1, 0, 1, "SIM"}, {0, 1, 1, ""}};
+    } cases[] = {{1, 0, 0, "LIVE"}, {1, 1, 0, "LIVE"}, {1, 0, 1, "SIM"}, {0, 1, 1, ""}};
     for (const SCase& c : cases) {
         backend = RecordingBackend();
         backend.info.Account.RememberUser = c.remember;
@@ -217,23 +216,40 @@ TEST_F(LoginDialog, NoticesInEveryOrderLeaveTheDialogInItsState) {
     struct SCase {
         std::vector<SNotice> notices;
         clientQt::EAnswer answer;
-        bool logging_in;   // the timer runs, the controls are disabled
-        bool label;        // the version label is still there
-        bool progress;     // the progress images are drawn
-        int logins;        // LoginServer calls in all
+        bool logging_in;  // the timer runs, the controls are disabled
+        bool label;       // the version label is still there
+        bool progress;    // the progress images are drawn
+        int logins;       // LoginServer calls in all
         int last_force;
-        int result;        // the dialog's result (-1: still open)
+        int result;  // the dialog's result (-1: still open)
     } cases[] = {
         {{{0, "开始认证"}}, clientQt::EAnswer::kOk, true, true, true, 1, 0, -1},
-        {{{0, "验证通过"}, {0, "验证通过"}, {0, "加载"}}, clientQt::EAnswer::kOk, true, false,
-         true, 1, 0, -1},
-        {{{0, "验证通过"}, {1, "网络不通"}}, clientQt::EAnswer::kOk, false, false, false, 1, 0,
+        {{{0, "验证通过"}, {0, "验证通过"}, {0, "加载"}},
+         clientQt::EAnswer::kOk,
+         true,
+         false,
+         true,
+         1,
+         0,
          -1},
+        {{{0, "验证通过"}, {1, "网络不通"}}, clientQt::EAnswer::kOk, false, false, false, 1, 0, -1},
         {{{2, "已在别处登录"}}, clientQt::EAnswer::kCancel, false, true, false, 1, 0, -1},
         {{{2, "已在别处登录"}}, clientQt::EAnswer::kOk, true, true, false, 2, 1, -1},
-        {{{0, "验证通过"}, {3, "登录完成"}}, clientQt::EAnswer::kOk, false, false, true, 1, 0,
+        {{{0, "验证通过"}, {3, "登录完成"}},
+         clientQt::EAnswer::kOk,
+         false,
+         false,
+         true,
+         1,
+         0,
          QDialog::Accepted},
-        {{{7, "?"}, {3, "登录完成"}}, clientQt::EAnswer::kOk, false, true, false, 1, 0,
+        {{{7, "?"}, {3, "登录完成"}},
+         clientQt::EAnswer::kOk,
+         false,
+         true,
+         false,
+         1,
+         0,
          QDialog::Accepted},
     };
     int index = 0;

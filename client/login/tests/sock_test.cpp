@@ -15,8 +15,8 @@ namespace {
 using clientLogin::CDlgSock;
 
 TEST(ProxyPort, TextsOutsideOneTo65535CountAsEmpty) {
-    const std::pair<const char*, int> cases[] = {{"", 1080},   {"abc", 1080}, {"0", 1080},
-                                                 {"70000", 1080}, {"-5", 1080}, {"1", 1},
+    const std::pair<const char*, int> cases[] = {{"", 1080},       {"abc", 1080},   {"0", 1080},
+                                                 {"70000", 1080},  {"-5", 1080},    {"1", 1},
                                                  {"65535", 65535}, {" 8080 ", 8080}};
     for (const auto& [text, port] : cases) {
         EXPECT_EQ(clientLogin::ProxyPortOf(QString::fromUtf8(text)), port) << text;

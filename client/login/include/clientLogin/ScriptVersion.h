@@ -14,8 +14,8 @@ namespace clientLogin {
 inline constexpr const char kDefaultScriptVersion[] = "0.0.0.0001";
 
 struct SScriptLimits {
-    long Steps = 10'000'000;            // virtual-machine instructions
-    size_t MemoryBytes = 16u << 20;     // bytes held by the state at any time
+    long Steps = 10'000'000;         // virtual-machine instructions
+    size_t MemoryBytes = 16u << 20;  // bytes held by the state at any time
 };
 
 // The version of the script at path: a string unchanged, a number in Lua's text form; the default
