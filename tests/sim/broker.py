@@ -110,6 +110,18 @@ def expand(template, folder, secrets, started):
     return words
 
 
+def server_args(specs):
+    """name -> the extra words of that server, from --server-arg NAME=WORD entries in order."""
+    names = {name for name, _, _ in SERVERS}
+    extra = {}
+    for spec in specs:
+        name, sep, word = spec.partition("=")
+        if not sep or name not in names:
+            raise ValueError("--server-arg %r: expected NAME=WORD with NAME one of %s" % (spec, sorted(names)))
+        extra.setdefault(name, []).append(word)
+    return extra
+
+
 def read_secret(path):
     with open(path, encoding="utf-8") as handle:
         return handle.read().strip()
@@ -224,11 +236,12 @@ class Broker:
             account = {"user": self.args.demo_user, "password": read_secret(self.secrets["demo_password"]),
                        "investor_id": 880001, "profile": {}}
             write_private(self.accounts_file, json.dumps({"accounts": [account]}) + "\n")
+        extra = server_args(self.args.server_arg)
         for name, script, template in SERVERS:
             record = os.path.join(self.folder, name + ".jsonl")
             log_path = os.path.join(self.folder, name + ".log")
             command = [sys.executable, os.path.join(HERE, script), "--host", HOST, "--watch-stdin",
-                       "--lifetime", "0", "--record", record] + expand(template, self.folder, self.secrets, self.servers)
+                       "--lifetime", "0", "--record", record] + expand(template, self.folder, self.secrets, self.servers) + extra.get(name, [])
             if name == "auth" and self.accounts_file:
                 command += ["--accounts-file", self.accounts_file]
             log = os.fdopen(os.open(log_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "wb")
@@ -296,6 +309,8 @@ def main(argv=None):
     parser.add_argument("--demo-user", metavar="NAME", type=demo_user,
                         help="the authentication server's one account: NAME with a password made for this "
                              "run, printed once (and remembered by the client of --client-root)")
+    parser.add_argument("--server-arg", action="append", default=[], metavar="NAME=WORD",
+                        help="one more argument word for the server NAME (repeatable, in order)")
     parser.add_argument("--ignore-stdin", action="store_true", help="run until a signal, whatever stdin does")
     args = parser.parse_args(argv)
 
