@@ -32,12 +32,12 @@
 #include "hostLib/LocalDB.h"
 #include "qvEngine/CoreNodeType.h"
 #include "qvEngine/Dir.h"
-#include "qvEngine/qvCore.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageIds.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/Prompt.h"
 #include "qvEngine/nodes/qvClientBase.h"
+#include "qvEngine/qvCore.h"
 
 namespace {
 
@@ -168,8 +168,7 @@ TEST_F(LoginDialogE2E, TheProxyTestAgainstAProxyThatIsUpThenDown) {
     proxy.reset();  // down
     prompts_.clear();
     dialog.accept();
-    EXPECT_EQ(prompts_,
-              std::vector<std::string>{"无法连接到指定的代理，请确定地址输入是否正确"});
+    EXPECT_EQ(prompts_, std::vector<std::string>{"无法连接到指定的代理，请确定地址输入是否正确"});
     EXPECT_EQ(base_->GetClientLoginInfo()->ProxyEnabled, 0);
     auto again = qvsim::StartSim("socks5_proxy.py", {});
     ASSERT_TRUE(again);
@@ -240,7 +239,7 @@ TEST(LoginDialogApp, CloseOnTheSocketCancelsTheLogIn) {
     EXPECT_NE(busySeen, 0);
     auto* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
     ASSERT_NE(base, nullptr);
-    EXPECT_EQ(base->GetLoginState(), 1);  // cancelled: idle again
+    EXPECT_EQ(base->GetLoginState(), 1);             // cancelled: idle again
     EXPECT_EQ(silent->Records("frame").size(), 1u);  // the one log-in request
     EXPECT_EQ(app.ExitInstance(), 0);
     broker->Stop();

@@ -193,7 +193,7 @@ class RunCommandTest(unittest.TestCase):
         folder = os.path.join(self.home, "broker")
         logins = [r for r in read_records(os.path.join(folder, "auth.jsonl"))
                   if r.get("request", {}).get("user") == "DEMO01"]
-        self.assertTrue(any("10000" in json.dumps(r.get("answer"), ensure_ascii=False) for r in logins), logins)
+        self.assertIn("passed", [r.get("answer") for r in logins], logins)
         gateway = [r for r in read_records(os.path.join(folder, "trade_gateway.jsonl")) if "json" in r]
         codes = [r["json"][0] for r in gateway if isinstance(r["json"], list) and r["json"]]
         self.assertIn(2069, codes)
