@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <filesystem>
 #include <fstream>
@@ -301,6 +302,20 @@ TEST_F(LoginDialog, AFailureIsPromptedAndARefusalAsked) {
     ASSERT_TRUE(loginTest::WaitFor([&] { return !questions.empty(); }));
     EXPECT_EQ(questions, std::vector<std::string>{"账户已登录，是否强制登录？"});
     EXPECT_EQ(backend.cancels, 2);
+    // Confirmed, the log-in runs again forced; a later refusal declined clears the force.
+    answer = clientQt::EAnswer::kOk;
+    dialog->Login();
+    ASSERT_TRUE(loginTest::WaitFor([&] { return backend.logins.size() == 3; }));
+    dialog->OnLoginStatus(tradeKit::LOGIN_NOTE_REFUSED, 0, "再次拒绝");
+    ASSERT_TRUE(loginTest::WaitFor([&] { return backend.logins.size() == 4; }));
+    EXPECT_EQ(backend.logins.back().Force, 1);
+    answer = clientQt::EAnswer::kCancel;
+    dialog->OnLoginStatus(tradeKit::LOGIN_NOTE_REFUSED, 0, "再次拒绝");
+    ASSERT_TRUE(loginTest::WaitFor([&] { return questions.size() == 3; }));
+    EXPECT_EQ(dialog->Force(), 0);
+    dialog->Login();
+    ASSERT_TRUE(loginTest::WaitFor([&] { return backend.logins.size() == 5; }));
+    EXPECT_EQ(backend.logins.back().Force, 0);
     // The gateway lost while the dialog is up: the library's text, or the dialog's own.
     prompts.clear();
     dialog->OnNetDisconnect(0, "网关维护");
@@ -321,6 +336,23 @@ TEST_F(LoginDialog, ClosingCancelsTheLogIn) {
     // A notice that was on its way changes nothing any more.
     dialog->OnLoginStatus(tradeKit::LOGIN_NOTE_DONE, 100, "登录完成");
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(LoginDialog, DraggedByAFreePoint) {
+    auto dialog = Open();
+    const QPoint start = dialog->pos();
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), dialog->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(dialog.get(), &event);
+    };
+    // The offscreen platform refuses a system move: the window follows the pointer's travel.
+    mouse(QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(50, 35), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(50, 35), Qt::NoButton);
+    EXPECT_EQ(dialog->pos(), start + QPoint(30, 15));
+    mouse(QEvent::MouseMove, QPoint(90, 90), Qt::NoButton);  // released: no more moves
+    EXPECT_EQ(dialog->pos(), start + QPoint(30, 15));
 }
 
 // The upgrader: a recording program in the program's folder notes its arguments.
