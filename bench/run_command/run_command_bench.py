@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The run command's speed, as a user meets it, against the same log-in driven headless, in one run:
 
-    xvfb-run -a python3 bench/run_command/run_command_bench.py --build-dir build [--rounds 5]
+    python3 bench/run_command/run_command_bench.py --build-dir build [--rounds 5]   (on an X display)
 
 Each round starts the simulated broker with a demo account and then
   headless: headless_login in the run's data folder: its start to the trading library's start

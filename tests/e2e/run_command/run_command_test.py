@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The README's run command end to end, as a user runs it, on an X display (run under xvfb-run):
+"""The README's run command end to end, as a user runs it, on a virtual X display of its own:
 scripts/run.sh --no-build against this build starts the simulated broker with a demo account and
 the client; the driver reads the printed account, types the password into the log-in window (whose
 user name the stored settings filled in) with xdotool and presses Enter, confirms the settlement
@@ -9,6 +9,9 @@ the statement list (2069) and its confirmation (2070); the windows are grabbed a
 references; no process of the run may be left.
 
     run_command_test.py --repo DIR --build-dir DIR --shot WINDOW_SHOT --references DIR [--timings FILE]
+
+The driver starts Xvfb itself with -displayfd, which picks a free display number atomically (two
+"xvfb-run -a" started at once can pick the same one), and ends it at the end.
 
 Waits are on conditions with generous limits; nothing is checked by sleeping. Every process the
 run starts is in the session of run.sh or listed by the broker; all are ended (by their ids) at the
@@ -160,7 +163,8 @@ class RunCommandTest(unittest.TestCase):
 
         # The log-in window: the stored user name is filled in and has the focus; Enter moves to
         # the password, Enter again logs in.
-        login = wait_for(lambda: visible_window(pid=client), "the log-in window")
+        login = wait_for(lambda: visible_window(pid=client) or self.assertTrue(alive(client), "the client ended"),
+                         "the log-in window")
         timings["login_shown"] = time.monotonic() - started
         self.shot(login, "login-dialog")
         xdotool("windowfocus", "--sync", login)
@@ -207,6 +211,22 @@ class RunCommandTest(unittest.TestCase):
                 json.dump(timings, handle)
 
 
+def start_display():
+    """Xvfb on a free display; (process, display name)."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write_end)
+    with os.fdopen(read_end) as handle:
+        number = handle.readline().strip()
+    if not number:
+        xvfb.kill()
+        xvfb.wait()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -216,7 +236,15 @@ def main():
     parser.add_argument("--references", required=True)
     parser.add_argument("--timings")
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest)
+    xvfb, display = start_display()
+    os.environ["DISPLAY"] = display
+    os.environ.pop("XAUTHORITY", None)
+    try:
+        passed = unittest.main(argv=[sys.argv[0]] + rest, exit=False).result.wasSuccessful()
+    finally:
+        xvfb.terminate()
+        xvfb.wait(30)
+    sys.exit(0 if passed else 1)
 
 
 if __name__ == "__main__":
