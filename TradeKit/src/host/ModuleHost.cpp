@@ -16,6 +16,7 @@
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
+#include "strategies/PrefillStub.h"
 
 namespace tradeKit {
 namespace {
@@ -40,11 +41,17 @@ std::unique_ptr<qvCore>& Registry() {
 
 void SubscribeModuleObservers() {
     CreateStrategyBusiness();
+    if (qvTrader* trader = TraderNode("InitModule")) {
+        trader->AddTradeSyncObserver(&ThePrefillStub(), TRADE_SYNC_STRATEGY);
+    }
     hostLib::UsrCommonConfig::Init();
 }
 
 void UnsubscribeModuleObservers() {
     DestroyLibraryObjects();
+    if (qvTrader* trader = TraderNode("ExitModule")) {
+        trader->RemoveTradeSyncObserver(&ThePrefillStub(), TRADE_SYNC_STRATEGY);
+    }
     hostLib::UsrCommonConfig::Release();
 }
 
