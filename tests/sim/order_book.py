@@ -11,7 +11,8 @@ Commands (request body -> answer R):
         id or by the client's request id, else the conditional order named by its request id
         (removed, its return pushed as cancelled): [10000], or [10001, reason]
   2203  edit of the legs of a position (cond_type 7) or an order (cond_type 8 with id), or change
-        of a conditional order (cond_order_type with id): [10000], or [10001, reason]
+        of a conditional order (cond_order_type with id; it keeps its request id): [10000], or
+        [10001, reason]
   2219  cancel pending orders [order id, ...]: [[10000, [[request id, investor], ...]],
         [10001 | 10000, [[order id, investor, reason], ...]]]
 Every refusal is [10001, text]; with --refuse CODE[=TEXT] a code is always refused.
@@ -560,7 +561,8 @@ class OrderBooks:
                     for leg_key in LEG_KEYS:
                         if leg_key.startswith(key[:key.index("_")]):
                             condition.pop(leg_key, None)
-            condition.update({k: v for k, v in body.items() if v is not False})
+            # The conditional order keeps its request id: the change request has one of its own.
+            condition.update({k: v for k, v in body.items() if v is not False and k != "request_id"})
             pushes.append(self.condition_return(book, condition))
             return [SUCCESS]
         if body.get("cond_type") == 8:
