@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "LoopWait.h"
 #include "BrokerSession.h"
+#include "LoopWait.h"
 #include "TradeKit/OrderEntry.h"
 #include "TradeKit/Strategies.h"
 #include "TradeKit/TradeData.h"
 #include "TradeKitSession.h"
-#include "hostLib/CommandMgr.h"
 #include "host/LibraryObjects.h"
+#include "hostLib/CommandMgr.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/market/MarketInfo.h"
 #include "qvEngine/nodes/qvMarket.h"
@@ -80,11 +80,11 @@ protected:
     void LogInThroughOwnGateway(std::vector<std::string> gatewayArgs) {
         ASSERT_NO_FATAL_FAILURE(StartBroker());
         ASSERT_NO_FATAL_FAILURE(Init());
-        std::vector<std::string> args = {"--rc4-key-file", broker_->SecretFile("rc4_key"),
-                                         "--session-file", broker_->RunFile("sessions.jsonl"),
-                                         "--account-server-file",
-                                         broker_->RunFile("account_server"),
-                                         "--book-file", broker_->RunFile("order_book.json")};
+        std::vector<std::string> args = {
+            "--rc4-key-file",        broker_->SecretFile("rc4_key"),
+            "--session-file",        broker_->RunFile("sessions.jsonl"),
+            "--account-server-file", broker_->RunFile("account_server"),
+            "--book-file",           broker_->RunFile("order_book.json")};
         args.insert(args.end(), gatewayArgs.begin(), gatewayArgs.end());
         gateway_ = qvsim::StartSim("trade_gateway.py", args);
         ASSERT_TRUE(gateway_);
@@ -146,8 +146,7 @@ protected:
         order->Pos = qvEngine::SPos("rb2410", qvEngine::TD_BUY);
         order->VolTotalOriginal = lots;
         order->Price = 3500;
-        return trader_->SubmitOperate(order.get(), nullptr) == CMD_RET_SENT &&
-               RunLoopUntil([&] {
+        return trader_->SubmitOperate(order.get(), nullptr) == CMD_RET_SENT && RunLoopUntil([&] {
                    return trader_->FindPositionInfo(kInvestor, order->Pos) != nullptr;
                });
     }
@@ -197,7 +196,8 @@ TEST_F(TradeKitStrategiesE2E, AConditionalOrderIsPlacedChangedAndRemoved) {
     ASSERT_TRUE(RunLoopUntil([&] {
         const auto& list = tradeKit::GetServerPrefills();
         return list.size() == 1 && list.front().CondOrderPrice == 3450;
-    })) << gateway_->Stderr() << testing::PrintToString(Prompts());
+    })) << gateway_->Stderr()
+        << testing::PrintToString(Prompts());
     EXPECT_EQ(tradeKit::GetServerPrefills().front().StopBelow, 1);
     EXPECT_GT(listener.changes, changes);
 
@@ -258,8 +258,8 @@ TEST_F(TradeKitStrategiesE2E, SystemStrategiesShowTheirTextsAndRefusedAlertsAreP
     alert["sound_file"] = "alert.wav";
     seed["alerts"].append(alert);
     ASSERT_NO_FATAL_FAILURE(LogInThroughOwnGateway(
-        {"--strategy-seed", WriteSeed(seed), "--strategy-script", "4010=refuse", "--strategy-script",
-         "4011=refuse", "--strategy-refuse-text", "预警服务暂停"}));
+        {"--strategy-seed", WriteSeed(seed), "--strategy-script", "4010=refuse",
+         "--strategy-script", "4011=refuse", "--strategy-refuse-text", "预警服务暂停"}));
 
     std::set<int> ids = {7};
     tradeKit::GetSysStrategy(ids);
@@ -357,8 +357,7 @@ TEST_F(TradeKitStrategiesE2E, TrailingPeaksAreAskedOnTheTimerAndRaisedByQuotes) 
     qvEngine::RefPtr<WinlossStrategy> held;
     auto heldLeg = [&] {
         qvEngine::RefPtr<WinlossStrategy> takeProfit;
-        trader_->FindWinlossStrategies(kInvestor, PositionLegsKey{edit->Pos, ""}, takeProfit,
-                                       held);
+        trader_->FindWinlossStrategies(kInvestor, PositionLegsKey{edit->Pos, ""}, takeProfit, held);
         return held;
     };
     ASSERT_TRUE(RunLoopUntil([&] { return heldLeg() != nullptr; })) << gateway_->Stderr();
@@ -367,8 +366,8 @@ TEST_F(TradeKitStrategiesE2E, TrailingPeaksAreAskedOnTheTimerAndRaisedByQuotes) 
     tradeKit::StrategyBusiness* business = tradeKit::StrategyBusinessIfCreated();
     ASSERT_NE(business, nullptr);
     EXPECT_NE(business->PeakTimer(), 0u);
-    ASSERT_TRUE(RunLoopUntil([&] { return heldLeg()->PeakPrice == kPeak; },
-                             std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return heldLeg()->PeakPrice == kPeak; }, std::chrono::seconds(20)))
         << gateway_->Stderr();
     EXPECT_EQ(held->PeakState, 2);
     EXPECT_EQ(held->PeakTime, 1700000000u);
@@ -378,9 +377,9 @@ TEST_F(TradeKitStrategiesE2E, TrailingPeaksAreAskedOnTheTimerAndRaisedByQuotes) 
 
     // Quotes: the batch's highest real-time price raises the long position's peak.
     std::vector<qvEngine::RefPtr<SMarketInfo>> ticks;
-    for (const auto& [type, price] : {std::pair{MARKET_INFO_REALTIME, kPeak + 7},
-                                      std::pair{MARKET_INFO_RECENT, kPeak + 90},
-                                      std::pair{MARKET_INFO_REALTIME, kPeak - 4}}) {
+    for (const auto& [type, price] :
+         {std::pair{MARKET_INFO_REALTIME, kPeak + 7}, std::pair{MARKET_INFO_RECENT, kPeak + 90},
+          std::pair{MARKET_INFO_REALTIME, kPeak - 4}}) {
         qvEngine::RefPtr<SMarketInfo> tick = new SMarketInfo;
         tick->Type = type;
         tick->Code = "rb2410";
