@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "../behaviour/SubmitCallbacks.h"
+#include "../market/RTMarketStub.h"
+#include "../orders/TradeListenerStub.h"
 #include "LibraryObjects.h"
 #include "Nodes.h"
 #include "StartupLog.h"
@@ -40,14 +42,17 @@ std::unique_ptr<qvCore>& Registry() {
 }
 
 void SubscribeModuleObservers() {
+    TheRTMarketStub().Register();
     CreateStrategyBusiness();
     if (qvTrader* trader = TraderNode("InitModule")) {
         trader->AddTradeSyncObserver(&ThePrefillStub(), TRADE_SYNC_STRATEGY);
     }
     hostLib::UsrCommonConfig::Init();
+    TheTradeListenerStub().Register();
 }
 
 void UnsubscribeModuleObservers() {
+    TheTradeListenerStub().Unregister();
     DestroyLibraryObjects();
     if (qvTrader* trader = TraderNode("ExitModule")) {
         trader->RemoveTradeSyncObserver(&ThePrefillStub(), TRADE_SYNC_STRATEGY);
