@@ -227,7 +227,9 @@ TEST(LoginDialogApp, CloseOnTheSocketCancelsTheLogIn) {
             return;
         }
         auto* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
-        if (base != nullptr && base->GetLoginState() != 1) {
+        // Cancelled once the log-in request has reached the silent server (before that, a busy
+        // machine may still be connecting).
+        if (base != nullptr && base->GetLoginState() != 1 && !silent->Records("frame").empty()) {
             busySeen = base->GetLoginState();
             sent = client::SendLocalMessage(client::ClientSocketPath(getpid()), "close");
         }
