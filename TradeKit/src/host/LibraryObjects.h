@@ -2,12 +2,19 @@
 // nodes are released, so that no timer or observer of the library outlives the modules).
 #pragma once
 
+namespace qvEngine {
+class MessageMgr;
+}  // namespace qvEngine
+
 namespace tradeKit {
 
 class LoginSession;
 class NetworkMgr;
 
 NetworkMgr& TheNetworkMgr();
+// Creates the network manager on a dispatcher of the caller's (tests: a loop on a simulated
+// clock) unless it exists already.
+NetworkMgr& CreateNetworkMgrOn(qvEngine::MessageMgr& dispatcher);
 LoginSession& TheLoginSession();
 // The objects when they exist, else null (nothing is created).
 NetworkMgr* NetworkMgrIfCreated();
