@@ -106,9 +106,8 @@ public:
         const int64_t start = w_.NowMs();
         const bool seen = w_.loop.RunUntil(
             [&] {
-                return std::any_of(w_.journal.begin(), w_.journal.end(), [&](const std::string& l) {
-                    return l.rfind(prefix, 0) == 0;
-                });
+                return std::any_of(w_.journal.begin(), w_.journal.end(),
+                                   [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
             },
             std::chrono::milliseconds(kLong));
         return seen ? w_.NowMs() - start : -1;
@@ -141,7 +140,8 @@ public:
         feedback.code = 9;
         feedback.result = result;
         feedback.text = reason;
-        auto* observer = dynamic_cast<qvEngine::IBasicFeedbackObserver*>(w_.trader.gateway_observer);
+        auto* observer =
+            dynamic_cast<qvEngine::IBasicFeedbackObserver*>(w_.trader.gateway_observer);
         ASSERT_NE(observer, nullptr);
         observer->Update(feedback);
         w_.Run();
@@ -312,9 +312,9 @@ TEST_F(NetStatusTest, FailedReauthenticationStepsArmTheNextAttempt) {
 // alternation; LINK_REAUTHED resets both and reconnects at once.
 TEST_F(NetStatusTest, RealTimeReconnectionsWaitLongerAndAlternate) {
     const std::vector<std::pair<int64_t, const char*>> expected = {
-        {1000, "reconnect last"},          {13000, "reconnect by speed test"},
-        {39000, "reconnect last"},         {117000, "reconnect by speed test"},
-        {351000, "reconnect last"},        {600000, "reconnect by speed test"},
+        {1000, "reconnect last"},   {13000, "reconnect by speed test"},
+        {39000, "reconnect last"},  {117000, "reconnect by speed test"},
+        {351000, "reconnect last"}, {600000, "reconnect by speed test"},
         {600000, "reconnect last"},
     };
     for (const auto& [wait, choice] : expected) {
@@ -365,8 +365,8 @@ TEST_F(NetStatusTest, ListenersInOrderOfSubscription) {
         size_t calls;
     };
     const Case cases[] = {
-        {MSG_LINK_MARKET, LINK_STATE, 3},  {MSG_LINK_MARKET, LINK_CLOSED, 3},
-        {MSG_LINK_TRADE, LINK_STATE, 3},   {MSG_LINK_TRADE, LINK_CONNECTED, 3},
+        {MSG_LINK_MARKET, LINK_STATE, 3},     {MSG_LINK_MARKET, LINK_CLOSED, 3},
+        {MSG_LINK_TRADE, LINK_STATE, 3},      {MSG_LINK_TRADE, LINK_CONNECTED, 3},
         {MSG_LINK_MARKET, LINK_CONNECTED, 0}, {MSG_LINK_AUTH, LINK_STATE, 0},
     };
     for (const Case& c : cases) {
@@ -444,13 +444,17 @@ TEST_F(NetStatusTest, StatusCodesAndTexts) {
     const Case cases[] = {
         {"trade grade 4", 0, LINKSTATE_CONNECTED, 49, true, 9, "交易网关(10.0.0.1:7001), 连接正常"},
         {"trade grade 3", 0, LINKSTATE_CONNECTED, 50, true, 8, "交易网关(10.0.0.1:7001), 连接正常"},
-        {"trade grade 2", 0, LINKSTATE_CONNECTED, 199, true, 7, "交易网关(10.0.0.1:7001), 连接正常"},
-        {"trade grade 1", 0, LINKSTATE_CONNECTED, 200, true, 6, "交易网关(10.0.0.1:7001), 连接正常"},
+        {"trade grade 2", 0, LINKSTATE_CONNECTED, 199, true, 7,
+         "交易网关(10.0.0.1:7001), 连接正常"},
+        {"trade grade 1", 0, LINKSTATE_CONNECTED, 200, true, 6,
+         "交易网关(10.0.0.1:7001), 连接正常"},
         {"trade unknown latency", 0, LINKSTATE_CONNECTED, -1, true, 6,
          "交易网关(10.0.0.1:7001), 连接正常"},
-        {"trade connecting", 0, LINKSTATE_CONNECTING, 0, true, 3, "交易网关(10.0.0.1:7001), 正在连接"},
+        {"trade connecting", 0, LINKSTATE_CONNECTING, 0, true, 3,
+         "交易网关(10.0.0.1:7001), 正在连接"},
         {"trade closed", 0, LINKSTATE_CLOSED, 0, true, 5, "交易网关(10.0.0.1:7001), 无法连接"},
-        {"real-time grade 3", 1, LINKSTATE_CONNECTED, 60, true, 8, "行情网关(10.0.0.2:7002), 连接正常"},
+        {"real-time grade 3", 1, LINKSTATE_CONNECTED, 60, true, 8,
+         "行情网关(10.0.0.2:7002), 连接正常"},
         {"real-time connecting", 1, LINKSTATE_CONNECTING, 0, true, 3,
          "行情网关(10.0.0.2:7002), 正在连接"},
         {"real-time without servers", 1, LINKSTATE_CONNECTED, 10, false, 9,
@@ -639,7 +643,8 @@ TEST_F(NetStatusTest, MarketServerList) {
     answer.text = "超时";
     dynamic_cast<qvEngine::IBasicFeedbackObserver*>(w_.market.nodes_observer->target())
         ->Update(answer);
-    EXPECT_EQ(prompts_, (std::vector<std::string>{"请求行情服务器列表失败, 以下是详细信息:\n超时"}));
+    EXPECT_EQ(prompts_,
+              (std::vector<std::string>{"请求行情服务器列表失败, 以下是详细信息:\n超时"}));
     w_.Take();
 
     {

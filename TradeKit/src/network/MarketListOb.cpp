@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "../host/Nodes.h"
-#include "TradeKit/OrderEntry.h"
 #include "TradeKit/NetStatus.h"
+#include "TradeKit/OrderEntry.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvNetwork.h"

@@ -31,8 +31,7 @@ IBalloonListener::~IBalloonListener() {
 }
 
 IServerConnectTestListener::IServerConnectTestListener() = default;
-IServerConnectTestListener::IServerConnectTestListener(const IServerConnectTestListener&) =
-    default;
+IServerConnectTestListener::IServerConnectTestListener(const IServerConnectTestListener&) = default;
 IServerConnectTestListener& IServerConnectTestListener::operator=(
     const IServerConnectTestListener&) = default;
 IServerConnectTestListener::~IServerConnectTestListener() = default;

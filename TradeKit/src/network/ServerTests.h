@@ -15,7 +15,6 @@
 #include "qvEngine/SafObj.h"
 #include "qvEngine/nodes/CNetSpeedTest.h"
 
-
 namespace tradeKit {
 
 class IServerConnectTestListener;

@@ -74,7 +74,8 @@ void CTraderReConnect::Update(SAuthenInfo* info) {
     const SAuthenVerdict verdict = JudgeAuthen(*info, servers);
     if (!verdict.Proceed) {
         network->SendText(MSG_LINK_TRADE, verdict.Text);
-        qvEngine::CLog::instance()->Report("{Login  ] [拒绝登录 错误信息: %s]", verdict.Text.c_str());
+        qvEngine::CLog::instance()->Report("{Login  ] [拒绝登录 错误信息: %s]",
+                                           verdict.Text.c_str());
         ArmNext();
         return;
     }

@@ -16,7 +16,8 @@ class NetworkMgr;
 
 inline constexpr char kReauthBalloonTitle[] = "交易连接消息通知";
 inline constexpr char kReauthBalloonText[] =
-    "正在尝试重新登录交易服务器\r\n(注：重新登录过程不包括同步数据操作，若用户数据有异常，请在重新登录成功"
+    "正在尝试重新登录交易服务器\r\n("
+    "注：重新登录过程不包括同步数据操作，若用户数据有异常，请在重新登录成功"
     "后按“F9”同步数据)";
 
 class CTraderReConnect : public qvEngine::IAuthenObserver,
