@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TradeKit/records/Export.h"
+#include "TradeKit/records/Order.h"  // Submit_Output: the key CancelSubmit and ModifySubmit take
 #include "TradeKit/records/PositionKeys.h"
 
 namespace tradeKit {
@@ -40,11 +41,6 @@ struct TRADEKIT_EXPORT CConfirmContent {
     int64_t Price = 0;  // price units
     int Volume = 0;
     std::string Text;  // the id of the order concerned
-};
-
-// The local id the trader node gave a placed order: the key CancelSubmit and ModifySubmit take.
-struct TRADEKIT_EXPORT Submit_Output {
-    std::string RequestId;
 };
 
 // Every failure text of the entries; with none set the text is dropped.

@@ -10,6 +10,7 @@ namespace tradeKit {
 
 class LoginSession;
 class NetworkMgr;
+class StrategyBusiness;
 
 NetworkMgr& TheNetworkMgr();
 // Creates the network manager on a dispatcher of the caller's (tests: a loop on a simulated
@@ -19,6 +20,10 @@ LoginSession& TheLoginSession();
 // The objects when they exist, else null (nothing is created).
 NetworkMgr* NetworkMgrIfCreated();
 LoginSession* LoginSessionIfCreated();
+
+// Creates the strategy object when it does not exist and registers it with the nodes (InitModule).
+void CreateStrategyBusiness();
+StrategyBusiness* StrategyBusinessIfCreated();
 
 // Destroys them: the log-in attempt retires, every timer stops, every registration is removed.
 void DestroyLibraryObjects();
