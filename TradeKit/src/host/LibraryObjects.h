@@ -10,6 +10,7 @@ namespace tradeKit {
 
 class LoginSession;
 class NetworkMgr;
+class RTMarketStub;
 class StrategyBusiness;
 
 NetworkMgr& TheNetworkMgr();
@@ -17,9 +18,13 @@ NetworkMgr& TheNetworkMgr();
 // clock) unless it exists already.
 NetworkMgr& CreateNetworkMgrOn(qvEngine::MessageMgr& dispatcher);
 LoginSession& TheLoginSession();
+// The keeper of quote subscriptions (the network manager has it send everything again when the
+// real-time link connects).
+RTMarketStub& TheRTMarketStub();
 // The objects when they exist, else null (nothing is created).
 NetworkMgr* NetworkMgrIfCreated();
 LoginSession* LoginSessionIfCreated();
+RTMarketStub* RTMarketStubIfCreated();
 
 // Creates the strategy object when it does not exist and registers it with the nodes (InitModule).
 void CreateStrategyBusiness();
