@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,14 @@ public:
         journal_.push_back("query market nodes");
         nodes_observer = feedback != nullptr ? feedback->bridge() : nullptr;
         return nodes_result;
+    }
+
+    void SubscribeMarket(const std::set<std::string>& codes) override {
+        std::string line = "subscribe";
+        for (const std::string& code : codes) {
+            line += " " + code;
+        }
+        journal_.push_back(line);
     }
 
     int nodes_result = 1;

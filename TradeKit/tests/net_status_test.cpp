@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ScriptedNodes.h"
+#include "TradeKit/MarketData.h"
 #include "TradeKit/NetStatus.h"
 #include "TradeKit/OrderEntry.h"
 #include "host/LibraryObjects.h"
@@ -656,6 +657,26 @@ TEST_F(NetStatusTest, MarketServerList) {
     w_.market.nodes_result = 2;  // not sent: dropped at once
     FetchMarketServerList(&listener);
     EXPECT_EQ(w_.market.nodes_observer->target(), nullptr);
+}
+
+// Every connection of the real-time link, the first included, sends every wanted instrument at
+// once: what was subscribed while no link existed reaches the server when the link comes.
+TEST_F(NetStatusTest, EveryRealTimeConnectionSendsTheWantedInstruments) {
+    SubSpecMarket(std::set<std::string>{"rb2410", "cu2409"}, 1);
+    SubSpecMarket("ag2412", 2);
+    EXPECT_EQ(w_.Take(), Journal{}) << "collected, not sent yet";
+    Post(MSG_LINK_MARKET, LINK_CONNECTED);
+    EXPECT_EQ(manager_->RealMarketConnections(), 1);
+    EXPECT_EQ(w_.Take(), (Journal{"subscribe ag2412 cu2409 rb2410"}));
+
+    unSubSpecMarket(std::set<std::string>{"cu2409"}, 1);
+    Post(MSG_LINK_MARKET, LINK_CONNECTED);
+    EXPECT_EQ(w_.Take(), (Journal{"subscribe ag2412 rb2410"}));
+
+    unSubSpecMarket(std::set<std::string>{"rb2410"}, 1);
+    unSubSpecMarket(std::set<std::string>{"ag2412"}, 2);
+    Post(MSG_LINK_MARKET, LINK_CONNECTED);
+    EXPECT_EQ(w_.Take(), Journal{}) << "nothing wanted, nothing subscribed";
 }
 
 TEST_F(NetStatusTest, ReConnectMarketServerClosesThenConnects) {

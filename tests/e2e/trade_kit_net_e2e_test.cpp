@@ -39,8 +39,8 @@ TEST_F(TradeKitNetE2E, TheMarketServerListIsTheBrokersAnswer) {
 
     ListRecorder listener;
     tradeKit::FetchMarketServerList(&listener);
-    ASSERT_TRUE(qvsim::RunLoopUntil([&] { return !listener.lists.empty(); },
-                                    std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        qvsim::RunLoopUntil([&] { return !listener.lists.empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(listener.lists,
               (std::vector<std::vector<std::string>>{{broker_->Address("market")}}));
     size_t requests = 0;

@@ -1,9 +1,12 @@
 #include "WantedInstruments.h"
 
+#include "../host/LibraryObjects.h"
+#include "../market/RTMarketStub.h"
+
 namespace tradeKit {
 
 void ResendWantedInstruments() {
-    // The quote subscriptions of the library are not built yet: nothing is wanted.
+    TheRTMarketStub().ResubscribeAll();
 }
 
 }  // namespace tradeKit
