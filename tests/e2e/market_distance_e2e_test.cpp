@@ -7,6 +7,9 @@
 // The market server and the real-time server are both the first to answer a ping of their speed
 // tests: the nearest server every time, or the next when the nearest refuses (nothing listens on
 // its port, and the refusal itself travels the distance).
+//
+// The trading library's server tests for the user interface run against the same servers: each
+// server is reported once, with a latency of at least its round trip.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,6 +23,8 @@
 #include "MarketNode.h"
 #include "PluginSuite.h"
 #include "PrivateNetwork.h"
+#include "TradeKit/NetStatus.h"
+#include "host/LibraryObjects.h"
 #include "hostLib/CommandMgr.h"
 #include "links/RealMarketLogin.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -62,6 +67,7 @@ protected:
         hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
     }
     static void TearDownTestSuite() {
+        tradeKit::DestroyLibraryObjects();
         DropNode();
         delete suite_;
         suite_ = nullptr;
@@ -169,6 +175,61 @@ TEST_F(MarketDistanceE2E, WhenTheNearestRefusesTheNextIsChosen) {
     const std::vector<int> ports = PlaceServers(true);
     ASSERT_TRUE(delay_line_);
     ExpectChoices(ports[1]);
+}
+
+class TestListener : public tradeKit::IServerConnectTestListener {
+public:
+    void OnServerList(std::vector<tradeKit::SServerAddr>&) override {}
+    void OnTestResult(const tradeKit::SServerAddr& server, int latency) override {
+        EXPECT_FALSE(finished) << "a result after the finish";
+        results.emplace_back(server.Port, latency);
+    }
+    void OnTestFinished() override {
+        EXPECT_FALSE(finished) << "finished twice";
+        finished = true;
+    }
+    std::vector<std::pair<int, int>> results;  // port, latency
+    bool finished = false;
+};
+
+TEST_F(MarketDistanceE2E, ServerTestsReportEachServerOnceWithItsDistance) {
+    const std::vector<int> ports = PlaceServers(true);
+    ASSERT_TRUE(delay_line_);
+    // Each server listed twice.
+    std::vector<tradeKit::SServerAddr> servers;
+    for (int round = 0; round < 2; ++round) {
+        for (int port : ports) {
+            tradeKit::SServerAddr server;
+            server.Host = kPeer;
+            server.Port = port;
+            servers.push_back(server);
+        }
+    }
+    TestListener listener;
+    tradeKit::StartServerTest(servers, &listener);
+    ASSERT_TRUE(RunLoopUntil([&] { return listener.finished; }, std::chrono::seconds(20)));
+    std::map<int, std::vector<int>> latencies;  // by port
+    for (const auto& [port, latency] : listener.results) {
+        latencies[port].push_back(latency);
+    }
+    ASSERT_EQ(latencies.size(), 3u);
+    EXPECT_EQ(latencies[ports[0]], std::vector<int>{-1}) << "the refusing server never answered";
+    for (size_t i = 1; i < ports.size(); ++i) {
+        ASSERT_EQ(latencies[ports[i]].size(), 1u) << "server " << ports[i];
+        EXPECT_GE(latencies[ports[i]][0], 2 * kDistancesMs[i]) << "server " << ports[i];
+    }
+    // Each answering server saw one test connection.
+    for (size_t i = 1; i < ports.size(); ++i) {
+        EXPECT_EQ(servers_[ports[i]]->Records("connect").size(), 1u) << "server " << ports[i];
+    }
+
+    // A run stopped at once reports nothing, however long one waits.
+    TestListener stopped;
+    tradeKit::StartServerTest(servers, &stopped);
+    tradeKit::StopServerTest(nullptr);
+    RunLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(stopped.results.empty());
+    EXPECT_FALSE(stopped.finished);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ Requests (JSON in the wire encoding, a trailing NUL tolerated):
                ["TRVK", client token, "ctc"|"cnc", role, version, mode, force]]
   [11, GUID]
   [1005, GUID, header, {}]: the instrument list, answered from market_reference.py
+  [1010, GUID, header, {}]: the market-server list, R = [10000, ["a.b.c.d:port", ...]] (the
+                            --market-node addresses, else the --market-server ones) or a refusal
 Answers [code, GUID, R], the GUID as the client sent it, in a frame of the request's type:
   passed   R = [10000, session id, investor id, session key, L]
            L = [trade, query, time] or [trade, query, market (text or array), market download, time],
@@ -73,6 +75,10 @@ class AuthServer(simserver.JsonFrameServer):
         servers.add_argument("--market-server", type=host_port, action="append", default=[], metavar="HOST:PORT",
                              help="repeatable; one is sent as a text, several as an array")
         servers.add_argument("--market-down-server", type=host_port, metavar="HOST:PORT")
+        servers.add_argument("--market-node", action="append", default=[], metavar="TEXT",
+                             help="repeatable; an entry of the 1010 market-server list, sent as given")
+        servers.add_argument("--market-nodes-refuse", metavar="TEXT",
+                             help="refuse the 1010 market-server list with this text")
         servers.add_argument("--server-list", metavar="JSON", help="send this L instead (the time included)")
         servers.add_argument("--server-time", type=int, help="server time in seconds (default: now)")
         market_reference.add_arguments(parser)
@@ -91,7 +97,7 @@ class AuthServer(simserver.JsonFrameServer):
             if text is not None:
                 json.loads(text)
         self.accounts = accounts.AccountService(args)
-        self.handlers = {1001: self.on_authenticate, 11: self.on_session_check}
+        self.handlers = {1001: self.on_authenticate, 11: self.on_session_check, 1010: self.on_market_nodes}
         self.handlers.update(market_reference.ReferenceData(args, (1005,)).handlers())
         self.handlers.update(self.accounts.handlers())
         self.sessions = 0
@@ -170,6 +176,20 @@ class AuthServer(simserver.JsonFrameServer):
         result = self.result_for(request, verdict, force=0)
         entry["answer"] = self.describe(result)
         self.log("11 from connection %d: %s" % (conn.number, entry["answer"]))
+        return result
+
+    def on_market_nodes(self, conn, frame, request, entry):
+        errors = check_guid(request)
+        if len(request) != 4 or request[3] != {}:
+            errors.append("request is not [code, identifier, header, {}]")
+        entry["errors"] = errors
+        if errors:
+            result = [self.FAILURE, "请求格式错误"]
+        elif self.args.market_nodes_refuse is not None:
+            result = [self.FAILURE, self.args.market_nodes_refuse]
+        else:
+            result = [self.SUCCESS, list(self.args.market_node or self.args.market_server)]
+        self.log("1010 from connection %d: %s" % (conn.number, self.describe(result)))
         return result
 
     # -- answers -----------------------------------------------------------------------------

@@ -97,6 +97,20 @@ class ReferenceAnswersTest(unittest.TestCase):
                 self.assertEqual(exchange(sim.port, self.request(1005), 103),
                                  [1005, "7", [10000, [{"code": "x1"}]]])
 
+    def test_auth_server_lists_the_market_servers(self):
+        cases = [
+            (["--market-server", "127.0.0.1:7101", "--market-server", "127.0.0.2:7102"], self.request(1010),
+             [10000, ["127.0.0.1:7101", "127.0.0.2:7102"]]),
+            (["--market-server", "127.0.0.1:7101", "--market-node", "10.0.0.9:99", "--market-node", "junk"],
+             self.request(1010), [10000, ["10.0.0.9:99", "junk"]]),
+            ([], self.request(1010), [10000, []]),
+            (["--market-nodes-refuse", "无行情节点"], self.request(1010), [10001, "无行情节点"]),
+            ([], [1010, "7", [1000, 1, "key"]], [10001, "请求格式错误"]),
+        ]
+        for args, request, result in cases:
+            with self.subTest(args=args), SimProcess("auth_server.py", "--token", TOKEN, *args) as sim:
+                self.assertEqual(exchange(sim.port, request), [1010, "7", result])
+
 
 if __name__ == "__main__":
     unittest.main()

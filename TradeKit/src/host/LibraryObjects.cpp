@@ -34,6 +34,14 @@ NetworkMgr& TheNetworkMgr() {
     return *network;
 }
 
+NetworkMgr& CreateNetworkMgrOn(qvEngine::MessageMgr& dispatcher) {
+    auto& network = Objects().network;
+    if (!network) {
+        network = std::make_unique<NetworkMgr>(dispatcher);
+    }
+    return *network;
+}
+
 LoginSession& TheLoginSession() {
     auto& login = Objects().login;
     if (!login) {

@@ -2,6 +2,10 @@
 // nodes are released, so that no timer or observer of the library outlives the modules).
 #pragma once
 
+namespace qvEngine {
+class MessageMgr;
+}  // namespace qvEngine
+
 namespace tradeKit {
 
 class LoginSession;
@@ -10,6 +14,9 @@ class RTMarketStub;
 class StrategyBusiness;
 
 NetworkMgr& TheNetworkMgr();
+// Creates the network manager on a dispatcher of the caller's (tests: a loop on a simulated
+// clock) unless it exists already.
+NetworkMgr& CreateNetworkMgrOn(qvEngine::MessageMgr& dispatcher);
 LoginSession& TheLoginSession();
 // The keeper of quote subscriptions (the network manager has it send everything again when the
 // real-time link connects).

@@ -4,6 +4,7 @@
 #include "../host/Nodes.h"
 #include "../network/NetworkMgr.h"
 #include "../strategies/StrategyBusiness.h"
+#include "AuthenVerdict.h"
 #include "LoginTexts.h"
 #include "TradeKit/LoginSession.h"
 #include "hostLib/LocalDB.h"
@@ -77,24 +78,13 @@ void LoadingStub::Update(SAuthenInfo* info) {
         return;
     }
     const SServerList* servers = network->GetServerList();
-    std::string text = info->Text;
-    const bool passed = info->Result == AUTHEN_PASSED;
-    if (passed) {
-        if (servers->MarketDown.empty()) {
-            text = kNoMarketDownServerText;
-        }
-        if (servers->Market.empty()) {
-            text = kNoMarketServerText;
-        }
-        if (servers->Trade.empty()) {
-            text = kNoTradeServerText;
-        }
-    }
+    const SAuthenVerdict verdict = JudgeAuthen(*info, *servers);
+    const std::string& text = verdict.Text;
     Tell(LOGIN_NOTE_PROGRESS, 0, text);
     if (!live_) {
         return;
     }
-    if (!passed || servers->Trade.empty()) {
+    if (!verdict.Proceed) {
         qvEngine::CLog::instance()->Report("{Login  ] [拒绝登录 错误信息: %s]", text.c_str());
         if (info->Result == AUTHEN_FORCE_OFFER) {
             Tell(LOGIN_NOTE_REFUSED, 0, text);
@@ -111,7 +101,7 @@ void LoadingStub::Update(SAuthenInfo* info) {
     qvEngine::ClientLoginInfo* settings = base->GetClientLoginInfo();
     settings->LoginOk = 1;
     hostLib::CLocalDB::StoreClientLoginInfo(*settings);
-    const SServerAddr& gateway = *servers->Trade.begin();
+    const ::SServerAddr& gateway = *servers->Trade.begin();
     if (base->ConnectTradeServer(gateway.Host, gateway.Port) == 0) {
         Fail(kTradeConnectFailedText);
         return;

@@ -1,0 +1,12 @@
+#include "WantedInstruments.h"
+
+#include "../host/LibraryObjects.h"
+#include "../market/RTMarketStub.h"
+
+namespace tradeKit {
+
+void ResendWantedInstruments() {
+    TheRTMarketStub().ResubscribeAll();
+}
+
+}  // namespace tradeKit
