@@ -1,5 +1,22 @@
 # Helpers that give every module, test, fuzz target and benchmark the same shape.
 
+# The tests' runtime folders (local sockets live there) sit under a short folder of the system's
+# temporary folder named after the build, not inside the build: a socket path has at most 107
+# bytes, and a build may sit deep in a file system.
+string(MD5 _qv_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${_qv_build_hash}" 0 10 _qv_build_hash)
+set(QV_TEST_RUNTIME_ROOT "/tmp/qv-run-${_qv_build_hash}")
+file(MAKE_DIRECTORY "${QV_TEST_RUNTIME_ROOT}")
+file(CHMOD "${QV_TEST_RUNTIME_ROOT}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+# qv_test_runtime_dir(name out): the runtime folder of test name, made once, private to the user.
+function(qv_test_runtime_dir name out)
+    set(dir "${QV_TEST_RUNTIME_ROOT}/${name}")
+    file(MAKE_DIRECTORY "${dir}")
+    file(CHMOD "${dir}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(${out} "${dir}" PARENT_SCOPE)
+endfunction()
+
 # qv_plugin(Name SOURCES ... LIBS ...): a run-time loaded module, libName.so in build/bin.
 function(qv_plugin name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -42,9 +59,10 @@ function(qv_test name)
     # Tests never write into the user's home: the application-data folder is a scratch folder of
     # the build, one per test executable, below which each run makes its own (test_run_home.cpp).
     # A loop-only call from another thread aborts a test.
+    qv_test_runtime_dir(${name} runtime)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-run/${name};QV_FATAL_WRONG_THREAD=1")
-    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${name} ${CMAKE_BINARY_DIR}/test-run/${name})
+        "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name};XDG_RUNTIME_DIR=${runtime};QV_FATAL_WRONG_THREAD=1")
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${name})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

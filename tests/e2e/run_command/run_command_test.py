@@ -21,6 +21,7 @@ end, whatever happened.
 import argparse
 import json
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -110,8 +111,10 @@ class RunCommandTest(unittest.TestCase):
         os.makedirs(base, exist_ok=True)
         self.scratch = tempfile.mkdtemp(prefix="run-command-", dir=base)
         self.home = os.path.join(self.scratch, "home")
-        self.runtime = os.path.join(self.scratch, "runtime")
-        os.makedirs(self.runtime, mode=0o700)
+        # Sockets live in the runtime folder: a short one of the system's temporary folder, since a
+        # socket path has at most 107 bytes and the build may sit deep.
+        self.runtime = tempfile.mkdtemp(prefix="qv-rc-")
+        self.addCleanup(shutil.rmtree, self.runtime, True)
         self.shots = os.path.join(self.scratch, "shots")
         os.makedirs(self.shots)
         self.run = None
