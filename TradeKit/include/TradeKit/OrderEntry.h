@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TradeKit/records/Export.h"
+#include "TradeKit/records/Order.h"
 #include "TradeKit/records/PositionKeys.h"
 
 namespace tradeKit {
@@ -42,11 +43,6 @@ struct TRADEKIT_EXPORT CConfirmContent {
     std::string Text;  // the id of the order concerned
 };
 
-// The local id the trader node gave a placed order: the key CancelSubmit and ModifySubmit take.
-struct TRADEKIT_EXPORT Submit_Output {
-    std::string RequestId;
-};
-
 // Every failure text of the entries; with none set the text is dropped.
 using ErrorPromptCallback = void (*)(const char* text);
 // 0: do not send; any other answer, or no callback: send.
@@ -56,7 +52,8 @@ TRADEKIT_EXPORT void SetErrorPromptCallback(ErrorPromptCallback callback);
 TRADEKIT_EXPORT void SetOrderConfirmCallback(OrderConfirmCallback callback);
 TRADEKIT_EXPORT void PushErrorPrompt(const char* text);
 
-// 1 when the order went to the trader node, 0 when it was refused or not sent. `out` may be null.
+// 1 when the order went to the trader node, 0 when it was refused or not sent. `out` (may be null)
+// receives the local id the trader node gave the order: the key CancelSubmit and ModifySubmit take.
 TRADEKIT_EXPORT int Open(Json::Value& order, Submit_Output* out);
 TRADEKIT_EXPORT int Close(Json::Value& order);
 // Instruments of exchanges that do not tell opening from closing.

@@ -1,0 +1,60 @@
+// The fixture of the trading library's headless suite: the library driven through its exported
+// calls only, as the UI module drives it. Every plug-in is loaded from the build, every simulated
+// server comes from broker.py on loopback ports chosen at run time, the error prompts and order
+// confirmations are kept, and the log-in runs through LoginServer with a listener.
+#pragma once
+
+#include <json/value.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "TradeKit/OrderEntry.h"
+#include "TradeKit/TradeData.h"
+#include "TradeKitSession.h"
+
+namespace qvsim {
+
+// The kinds a trade-data listener heard, in order.
+class SyncRecorder : public tradeKit::ISyncInfoListener {
+public:
+    void OnSyncInfo(int kind) override { kinds.push_back(kind); }
+    size_t Count(int kind) const;
+    std::vector<int> kinds;
+};
+
+// The gateway's order book of one investor, as the simulated gateway last wrote it: "lots",
+// "orders", "trades" and "gains".
+Json::Value ReadOrderBook(const CBrokerProcess& broker, int investor);
+
+class TradeKitApiSuite : public TradeKitSuite {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the broker and the library, and logs in as the UI module does; a fatal failure when
+    // the log-in ends otherwise.
+    void StartAndLogIn();
+    // LoginServer with the suite's listener; runs the loop until the log-in is complete (its
+    // listener heard "登录完成") or ended otherwise.
+    void LogIn(LoginRecorder& listener);
+    // An order object of the order ticket.
+    static Json::Value OrderObject(int direction, const std::string& instrument, int volume,
+                                   int64_t price);
+    // The logged-in user's position of an instrument and side, null when there is none.
+    const tradeKit::Position* FindPosition(const std::string& instrument, int isSell);
+
+    LoginRecorder login_;
+    std::vector<std::string> errors_;
+    std::vector<tradeKit::CConfirmContent> confirms_;
+    unsigned long confirmAnswer_ = 1;
+    std::vector<tradeKit::Position> positions_;  // FindPosition's last read
+
+private:
+    static void OnErrorPrompt(const char* text);
+    static unsigned long OnOrderConfirm(tradeKit::CConfirmContent& content);
+    static TradeKitApiSuite* current_;
+};
+
+}  // namespace qvsim
