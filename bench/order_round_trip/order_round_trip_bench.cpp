@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -46,8 +47,13 @@ struct SProbe {
     Clock::time_point firstReadAt;
     Clock::duration waited{};  // in epoll_wait while reading
 };
+// The last read of bytes on the trade link, in any round.
+Clock::time_point g_lastTradeRead;
 SProbe g_probe;
 thread_local bool t_mainThread = false;
+
+// A trade link without bytes this long has nothing more of the last round to deliver.
+constexpr std::chrono::milliseconds kQuiet(30);
 
 // The trade request's frame: more than a heartbeat's bare header.
 constexpr size_t kMinRequestBytes = 64;
@@ -62,8 +68,8 @@ Fn Real(const char* name) {
 extern "C" ssize_t send(int fd, const void* buffer, size_t length, int flags) {
     static const auto real = Real<ssize_t (*)(int, const void*, size_t, int)>("send");
     const ssize_t sent = real(fd, buffer, length, flags);
-    if (t_mainThread && g_probe.armed && !g_probe.sent && sent > 0 &&
-        length >= kMinRequestBytes) {
+    if (t_mainThread && g_probe.armed && !g_probe.sent && sent > 0 && length >= kMinRequestBytes &&
+        (g_probe.tradeFd < 0 || fd == g_probe.tradeFd)) {
         g_probe.sent = true;
         g_probe.sentAt = Clock::now();
         g_probe.tradeFd = fd;
@@ -74,6 +80,9 @@ extern "C" ssize_t send(int fd, const void* buffer, size_t length, int flags) {
 extern "C" ssize_t recv(int fd, void* buffer, size_t length, int flags) {
     static const auto real = Real<ssize_t (*)(int, void*, size_t, int)>("recv");
     const ssize_t got = real(fd, buffer, length, flags);
+    if (t_mainThread && got > 0 && fd == g_probe.tradeFd) {
+        g_lastTradeRead = Clock::now();
+    }
     if (t_mainThread && g_probe.armed && g_probe.sent && !g_probe.reading && got > 0 &&
         fd == g_probe.tradeFd && (flags & MSG_PEEK) == 0) {
         g_probe.reading = true;
@@ -151,12 +160,13 @@ Clock::duration BareRound(SLoopbackPair& pair,
         builder["indentation"] = "";
         return builder;
     }();
-    static const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    static const std::unique_ptr<Json::CharReader> reader(
+        Json::CharReaderBuilder().newCharReader());
     Clock::duration total{};
     Clock::time_point start = Clock::now();
     const std::string text = Json::writeString(writer, request);
-    const bool sent = send(pair.client, text.data(), text.size(), 0) ==
-                      static_cast<ssize_t>(text.size());
+    const bool sent =
+        send(pair.client, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
     total += Clock::now() - start;
     std::vector<char> drain(text.size() + 1);
     size_t drained = 0;
@@ -233,6 +243,11 @@ Json::Value OrderObject(int direction, int64_t price) {
     return order;
 }
 
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 double Us(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
@@ -260,13 +275,15 @@ void BM_OrderRoundTrip(benchmark::State& state) {
     }
     Json::Value request;
     std::vector<std::string> incoming;
-    double out = 0;
-    double in = 0;
-    double gateway = 0;
-    double bare = 0;
-    int64_t rounds = 0;
+    std::vector<double> out;
+    std::vector<double> in;
+    std::vector<double> shares;  // out + in
+    std::vector<double> gateway;
+    std::vector<double> bare;
     for (auto _ : state) {
+        const int tradeFd = g_probe.tradeFd;
         g_probe = SProbe{};
+        g_probe.tradeFd = tradeFd;
         listener.heard = false;
         Json::Value order = OrderObject(0, 3450);
         g_probe.armed = true;
@@ -282,15 +299,15 @@ void BM_OrderRoundTrip(benchmark::State& state) {
         const Clock::duration incomingShare =
             (listener.heardAt - g_probe.firstReadAt) - g_probe.waited;
         state.SetIterationTime(std::chrono::duration<double>(outgoing + incomingShare).count());
-        out += Us(outgoing);
-        in += Us(incomingShare);
-        gateway += Us((listener.heardAt - start) - outgoing - incomingShare);
+        out.push_back(Us(outgoing));
+        in.push_back(Us(incomingShare));
+        shares.push_back(Us(outgoing + incomingShare));
+        gateway.push_back(Us((listener.heardAt - start) - outgoing - incomingShare));
         if (request.isNull()) {
             request = RecordedRequest(client.Broker());
             incoming = IncomingTexts(client.Broker(), request, tradeKit::UserId());
         }
-        bare += Us(BareRound(pair, request, incoming));
-        ++rounds;
+        bare.push_back(Us(BareRound(pair, request, incoming)));
         // The lot is closed again, so that every round meets the same book.
         Json::Value closing = OrderObject(0, 3450);
         closing["pos_type"] = 0;
@@ -303,16 +320,20 @@ void BM_OrderRoundTrip(benchmark::State& state) {
                 return positions.empty();
             },
             std::chrono::seconds(20));
+        // Whatever the close still brings is read before the next round starts.
+        qvsim::RunLoopUntil([] { return Clock::now() - g_lastTradeRead > kQuiet; },
+                            std::chrono::seconds(5));
     }
     tradeKit::PrepareQuit();
     tradeKit::ExitModule();
-    if (rounds > 0) {
-        state.counters["out_us"] = out / rounds;
-        state.counters["in_us"] = in / rounds;
-        state.counters["client_us"] = (out + in) / rounds;
-        state.counters["bare_us"] = bare / rounds;
-        state.counters["ratio"] = bare > 0 ? (out + in) / bare : 0;
-        state.counters["gateway_us"] = gateway / rounds;
+    if (!shares.empty()) {
+        // Medians: a loaded machine's preemptions fall on either side now and then.
+        state.counters["out_us"] = Median(out);
+        state.counters["in_us"] = Median(in);
+        state.counters["client_us"] = Median(shares);
+        state.counters["bare_us"] = Median(bare);
+        state.counters["ratio"] = Median(shares) / Median(bare);
+        state.counters["gateway_us"] = Median(gateway);
     }
 }
 BENCHMARK(BM_OrderRoundTrip)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);

@@ -40,7 +40,9 @@ protected:
     // listener heard "登录完成") or ended otherwise.
     void LogIn(LoginRecorder& listener);
     // An order object of the order ticket.
-    static Json::Value OrderObject(int direction, const std::string& instrument, int volume,
+    static Json::Value OrderObject(int direction,
+                                   const std::string& instrument,
+                                   int volume,
                                    int64_t price);
     // The logged-in user's position of an instrument and side, null when there is none.
     const tradeKit::Position* FindPosition(const std::string& instrument, int isSell);

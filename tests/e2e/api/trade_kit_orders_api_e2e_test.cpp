@@ -38,9 +38,8 @@ protected:
     void SyncCapital(qvsim::SyncRecorder& sync) {
         const size_t before = sync.Count(tradeKit::kTradeInfoCapital);
         EXPECT_EQ(tradeKit::Sync(), 1);
-        ASSERT_TRUE(RunLoopUntil(
-            [&] { return sync.Count(tradeKit::kTradeInfoCapital) > before; },
-            std::chrono::seconds(20)))
+        ASSERT_TRUE(RunLoopUntil([&] { return sync.Count(tradeKit::kTradeInfoCapital) > before; },
+                                 std::chrono::seconds(20)))
             << broker_->Stderr();
     }
 
@@ -99,7 +98,8 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
 
     // What the UI reads agrees with the gateway's book.
     Json::Value book = qvsim::ReadOrderBook(*broker_, user);
-    ASSERT_EQ(book["lots"].size(), static_cast<Json::ArrayIndex>(FindPosition(kInstrument, 0)->Lots.size()))
+    ASSERT_EQ(book["lots"].size(),
+              static_cast<Json::ArrayIndex>(FindPosition(kInstrument, 0)->Lots.size()))
         << book;
     const tradeKit::Position position = *FindPosition(kInstrument, 0);
     int64_t lotMargins = 0;
