@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BrokerSession.h"
 #include "ChildProcess.h"
 #include "LoopWait.h"
 #include "qvEngine/json/JsonText.h"
@@ -17,10 +18,10 @@ size_t SyncRecorder::Count(int kind) const {
     return static_cast<size_t>(std::count(kinds.begin(), kinds.end(), kind));
 }
 
-Json::Value ReadOrderBook(const CBrokerProcess& broker, int investor) {
+Json::Value ReadOrderBook(const std::string& path, int investor) {
     Json::Value books;
-    if (!qvEngine::JsonText::Parse(ReadWholeFile(broker.RunFile("order_book.json")), &books) ||
-        !books.isObject() || !books[std::to_string(investor)].isObject()) {
+    if (!qvEngine::JsonText::Parse(ReadWholeFile(path), &books) || !books.isObject() ||
+        !books[std::to_string(investor)].isObject()) {
         return Json::Value(Json::objectValue);
     }
     return books[std::to_string(investor)];
@@ -88,6 +89,27 @@ void TradeKitApiSuite::LogIn(LoginRecorder& listener) {
         << testing::PrintToString(listener.notes) << broker_->Stderr();
     ASSERT_TRUE(Completed(listener) || !listener.Ended()) << testing::PrintToString(listener.notes);
     ASSERT_NE(tradeKit::UserId(), 0);
+}
+
+void TradeKitApiSuite::UseGatewayBesideBroker(const std::vector<std::string>& gatewayArgs) {
+    const std::string sessions = broker_->RunFile("sessions.jsonl");
+    std::vector<std::string> args = {"--rc4-key-file",        broker_->SecretFile("rc4_key"),
+                                     "--session-file",        sessions,
+                                     "--account-server-file", broker_->RunFile("account_server"),
+                                     "--book-file",           BesideBookFile(),
+                                     "--push-file",           BesidePushFile()};
+    args.insert(args.end(), gatewayArgs.begin(), gatewayArgs.end());
+    besideGateway_ = StartSim("trade_gateway.py", args);
+    ASSERT_TRUE(besideGateway_);
+    besideAuth_ =
+        StartSim("auth_server.py",
+                 {"--rc4-key-file", broker_->SecretFile("rc4_key"), "--token-file",
+                  broker_->SecretFile("client_token"), "--session-file", sessions, "--trade-server",
+                  "127.0.0.1:" + std::to_string(besideGateway_->Port()), "--query-server",
+                  broker_->Address("query"), "--market-server", broker_->Address("market"),
+                  "--market-down-server", broker_->Address("market_down")});
+    ASSERT_TRUE(besideAuth_);
+    UseServer("Trade", besideAuth_->Port());
 }
 
 Json::Value TradeKitApiSuite::OrderObject(int direction,

@@ -7,9 +7,11 @@
 #include <json/value.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "SimProcess.h"
 #include "TradeKit/OrderEntry.h"
 #include "TradeKit/TradeData.h"
 #include "TradeKitSession.h"
@@ -24,9 +26,9 @@ public:
     std::vector<int> kinds;
 };
 
-// The gateway's order book of one investor, as the simulated gateway last wrote it: "lots",
+// The order book of one investor, as a simulated gateway last wrote it into its book file: "lots",
 // "orders", "trades" and "gains".
-Json::Value ReadOrderBook(const CBrokerProcess& broker, int investor);
+Json::Value ReadOrderBook(const std::string& path, int investor);
 
 class TradeKitApiSuite : public TradeKitSuite {
 protected:
@@ -44,6 +46,15 @@ protected:
                                    const std::string& instrument,
                                    int volume,
                                    int64_t price);
+    // A trade gateway of its own beside the broker, with extra switches (fill modes, faults): it
+    // shares the broker's key, sessions and account server and keeps its own book and push file;
+    // an authentication server beside the broker names it as the trade server, and the stored
+    // "Trade" line points at that server. Call after StartBroker, before the log-in.
+    void UseGatewayBesideBroker(const std::vector<std::string>& gatewayArgs);
+    // The file whose appended lines the gateway beside the broker pushes.
+    std::string BesidePushFile() const { return root_ + "/beside-pushes.jsonl"; }
+    std::string BesideBookFile() const { return root_ + "/beside-book.json"; }
+
     // The logged-in user's position of an instrument and side, null when there is none.
     const tradeKit::Position* FindPosition(const std::string& instrument, int isSell);
 
@@ -52,6 +63,8 @@ protected:
     std::vector<tradeKit::CConfirmContent> confirms_;
     unsigned long confirmAnswer_ = 1;
     std::vector<tradeKit::Position> positions_;  // FindPosition's last read
+    std::unique_ptr<CSimProcess> besideGateway_;
+    std::unique_ptr<CSimProcess> besideAuth_;
 
 private:
     static void OnErrorPrompt(const char* text);

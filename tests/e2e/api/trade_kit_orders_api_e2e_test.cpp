@@ -12,6 +12,7 @@
 #include "TradeKit/ModuleHost.h"
 #include "TradeKitApi.h"
 #include "qvEngine/qvCore.h"
+#include "qvEngine/records/TradeEnums.h"
 
 using qvsim::RunLoopUntil;
 
@@ -97,7 +98,7 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
     EXPECT_TRUE(request.isMember("down_level") && request.isMember("up_level")) << request;
 
     // What the UI reads agrees with the gateway's book.
-    Json::Value book = qvsim::ReadOrderBook(*broker_, user);
+    Json::Value book = qvsim::ReadOrderBook(broker_->RunFile("order_book.json"), user);
     ASSERT_EQ(book["lots"].size(),
               static_cast<Json::ArrayIndex>(FindPosition(kInstrument, 0)->Lots.size()))
         << book;
@@ -168,7 +169,7 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
         tradeKit::GetDeals(now);
         return now.size() > deals.size();
     }));
-    book = qvsim::ReadOrderBook(*broker_, user);
+    book = qvsim::ReadOrderBook(broker_->RunFile("order_book.json"), user);
     EXPECT_EQ(book["lots"].size(), 0u) << book;
     ASSERT_EQ(tradeKit::GetDeals(deals), 1);
     ASSERT_EQ(deals.size(), book["trades"].size());
@@ -189,6 +190,56 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
     EXPECT_EQ(tradeKit::PrepareQuit(), 0);
     EXPECT_EQ(Exit(), 1);
     EXPECT_EQ(qvCore::Instance(), nullptr);
+}
+
+// A partly filled order stays a working order with its remaining lots until it is cancelled; the
+// lot it filled stays a position.
+TEST_F(TradeKitOrdersApiE2E, APartlyFilledOrderWorksUntilItIsCancelled) {
+    ASSERT_NO_FATAL_FAILURE(StartBroker());
+    ASSERT_NO_FATAL_FAILURE(Init());
+    ASSERT_NO_FATAL_FAILURE(UseGatewayBesideBroker({"--fill", "partial", "--fill-lots", "1"}));
+    ASSERT_NO_FATAL_FAILURE(LogIn(login_));
+    const int user = tradeKit::UserId();
+    qvsim::SyncRecorder sync;
+    tradeKit::Subscribe4TradeInfo(tradeKit::kTradeInfoOrder | tradeKit::kTradeInfoOrderEnd, &sync);
+
+    Json::Value order = OrderObject(1, kInstrument, 3, 3520);
+    tradeKit::Submit_Output out;
+    ASSERT_EQ(tradeKit::Open(order, &out), 1) << testing::PrintToString(errors_);
+    std::vector<tradeKit::Order> orders;
+    ASSERT_TRUE(RunLoopUntil([&] {
+        orders.clear();
+        tradeKit::GetOrders(user, orders);
+        return !orders.empty() && orders[0].VolRemain == 2;
+    })) << besideGateway_->Stderr();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].RequestId, out.RequestId);
+    EXPECT_EQ(orders[0].InstrumentId, kInstrument);
+    EXPECT_EQ(orders[0].IsSell, 1);
+    EXPECT_EQ(orders[0].Price, 3520);
+    EXPECT_EQ(orders[0].VolTotalOriginal, 3);
+    EXPECT_EQ(orders[0].OrderStatus, qvEngine::OS_PART_TRADED);
+    EXPECT_EQ(orders[0].CanCancelSubmit(), 1);
+    const Json::Value book = qvsim::ReadOrderBook(BesideBookFile(), user);
+    ASSERT_EQ(book["orders"].size(), 1u) << book;
+    EXPECT_EQ(orders[0].Id, book["orders"][0]["id"].asString()) << book;
+    ASSERT_TRUE(RunLoopUntil([&] { return FindPosition(kInstrument, 1) != nullptr; }));
+    EXPECT_EQ(FindPosition(kInstrument, 1)->Volume(), 1u);
+
+    tradeKit::CancelSubmit(out.RequestId);
+    ASSERT_EQ(confirms_.size(), 2u);
+    EXPECT_EQ(confirms_[1].Kind, tradeKit::CONFIRM_CANCEL);
+    EXPECT_EQ(confirms_[1].Text, out.RequestId);
+    ASSERT_TRUE(RunLoopUntil([&] {
+        orders.clear();
+        tradeKit::GetOrders(user, orders);
+        return orders.empty();
+    })) << besideGateway_->Stderr();
+    EXPECT_GT(sync.Count(tradeKit::kTradeInfoOrder), 0u);
+    ASSERT_NE(FindPosition(kInstrument, 1), nullptr);
+    EXPECT_EQ(FindPosition(kInstrument, 1)->Volume(), 1u);
+    EXPECT_EQ(qvsim::ReadOrderBook(BesideBookFile(), user)["orders"][0]["order_status"], 6);
+    EXPECT_TRUE(errors_.empty()) << testing::PrintToString(errors_);
 }
 
 }  // namespace
