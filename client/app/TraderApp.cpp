@@ -7,7 +7,9 @@
 #include <QWidget>
 
 #include "PromptQueue.h"
+#include "SettlementEditDlg.h"
 #include "TradeKit/ModuleHost.h"
+#include "TradeKit/OrderEntry.h"
 #include "UIModuleMgr.h"
 #include "hostLib/LocalDB.h"
 #include "hostLib/UserConfig.h"
@@ -45,7 +47,8 @@ CTraderApp& CTraderApp::Instance() {
     return app;
 }
 
-CTraderApp::CTraderApp() : seam_{DefaultLogin, [] { return 1; }}, restart_path_(OwnPath()) {}
+CTraderApp::CTraderApp()
+    : seam_{DefaultLogin, RunSettlementConfirmation}, restart_path_(OwnPath()) {}
 
 CTraderApp::~CTraderApp() = default;
 
@@ -61,6 +64,7 @@ void* CTraderApp::InitInstance() {
     module_started_ = true;
     qvEngine::MessageMgr* messages = qvEngine::MessageMgr::Instance();
     messages->Reg(&CPromptWrap::Instance(), MSG_ERROR_PROMPT);
+    tradeKit::SetErrorPromptCallback(PromptCallback);
     messages->Reg(this, MSG_APP_QUIT);
     CUIModuleMgr* manager = CUIModuleMgr::Instance();
     manager->SetQuitHandler([this](int code) {

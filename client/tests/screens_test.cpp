@@ -15,11 +15,14 @@
 #include <string>
 
 #include "ScreenCompare.h"
+#include "SettlementEditDlg.h"
+#include "StatementSamples.h"
 #include "TradeKit/ModuleHost.h"
 #include "client/UIModule.h"
 #include "clientQt/Prompts.h"
 #include "qvEngine/ProgramFolder.h"
 #include "qvEngine/Prompt.h"
+#include "qvEngine/session/CommandTypes.h"
 
 #ifndef CLIENT_REFERENCES
 #error "CLIENT_REFERENCES names the folder of the reference images"
@@ -67,6 +70,21 @@ TEST(Screens, CjkPrompt) {
     qvEngine::SetPromptHook(nullptr);
     clientQt::SetQuestionHook(nullptr);
     CompareWithReference(shot, "cjk-prompt");
+}
+
+// A statement in Chinese as the dialog shows it, page from the template beside the program.
+TEST(Screens, SettlementDialog) {
+    SettlementList statement = settlement_test::SmallStatement();
+    client::SettlementSource source;
+    source.List = [&] { return &statement; };
+    source.Confirm = [](int) { return static_cast<int>(CMD_RET_SENT); };
+    source.Company = [] { return std::string(client::kDefaultCompany); };
+    client::CSettlementEditDlg dialog(std::move(source));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.show();
+    QApplication::processEvents();
+    CompareWithReference(dialog.grab().toImage(), "settlement-dialog");
+    dialog.close();
 }
 
 }  // namespace

@@ -11,15 +11,18 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "BrokerProcess.h"
+#include "ClientHeadlessLogin.h"
 #include "LoopWait.h"
 #include "PluginSuite.h"
 #include "TradeKit/LoginSession.h"
+#include "TradeKit/OrderEntry.h"
 #include "TraderApp.h"
 #include "UIModuleMgr.h"
 #include "clientQt/LoopBridge.h"
@@ -36,39 +39,7 @@
 
 namespace {
 
-// A headless log-in: LoginServer, then the loop until the log-in is done, or (while the strategy
-// module does not answer) until the user's trade data are loaded.
-class HeadlessLogin : public tradeKit::ILoginListener {
-public:
-    int Run() {
-        tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 0, this);
-        const bool ok = qvsim::RunLoopUntil(
-            [this] {
-                if (failed_ || done_) {
-                    return true;
-                }
-                auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
-                auto* network = qvGetNode<qvNetwork>(NODE_NETWORK);
-                if (trader == nullptr || network == nullptr) {
-                    return false;
-                }
-                const auto entry =
-                    trader->GetCapitalMap().find(network->GetMandatoryInfo()->InvestorId);
-                return entry != trader->GetCapitalMap().end() && entry->second.Loaded == 1;
-            },
-            std::chrono::seconds(30));
-        return ok && !failed_ ? 1 : 0;
-    }
-    void OnLoginStatus(int state, int, const std::string&) override {
-        failed_ = failed_ || state == tradeKit::LOGIN_NOTE_FAILED ||
-                  state == tradeKit::LOGIN_NOTE_REFUSED;
-        done_ = done_ || state == tradeKit::LOGIN_NOTE_DONE;
-    }
-
-private:
-    bool failed_ = false;
-    bool done_ = false;
-};
+using clientTest::HeadlessLogin;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -135,6 +106,15 @@ TEST(ClientE2E, LogInShowsTheStandInWindowAndClosingItQuitsRestartsAndTellsTheUp
     EXPECT_EQ(client::CUIModuleMgr::Instance()->CurrentKey(), "NormalUI");
     EXPECT_NE(client::ClientSocketPath(getpid()), "");
     EXPECT_TRUE(std::filesystem::exists(client::ClientSocketPath(getpid())));
+
+    // An error text of the trading library reaches the client's prompt queue and its box.
+    tradeKit::PushErrorPrompt("交易库错误提示");
+    EXPECT_TRUE(qvsim::RunLoopUntil(
+        [&] {
+            return std::find(prompts.begin(), prompts.end(), "交易库错误提示") != prompts.end();
+        },
+        std::chrono::seconds(10)))
+        << testing::PrintToString(prompts);
 
     // The user asks for a restart, then "close" comes on the client's socket: it reaches the
     // window, whose closing posts the quit.

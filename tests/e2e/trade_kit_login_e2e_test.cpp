@@ -48,8 +48,8 @@ std::map<int, double> FirstRequests(const qvsim::CBrokerProcess& broker,
 
 class TradeKitLoginE2E : public qvsim::TradeKitSuite {
 protected:
-    // Runs the loop until the trade data of the logged-in user are loaded (the log-in's last step
-    // so far) or the listener heard an end.
+    // Runs the loop until the trade data of the logged-in user are loaded or the listener heard
+    // an end.
     bool WaitForTradeData(const LoginRecorder& listener) {
         auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
         auto* network = qvGetNode<qvNetwork>(NODE_NETWORK);
@@ -77,7 +77,7 @@ protected:
 
     // Runs the loop until the listener heard an end.
     static bool WaitForEnd(const LoginRecorder& listener) {
-        return RunLoopUntil([&] { return listener.Ended(); }, std::chrono::seconds(20));
+        return RunLoopUntil([&] { return listener.Ended(); }, std::chrono::seconds(30));
     }
 
     // Arguments of an authentication server that names the broker's servers and shares its
@@ -117,20 +117,22 @@ TEST_F(TradeKitLoginE2E, LogInThroughEveryStep) {
     LoginRecorder listener;
     EXPECT_EQ(tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 0, &listener), 1);
     EXPECT_EQ(base_->GetLoginState(), LOGIN_BUSY);
-    ASSERT_TRUE(WaitForTradeData(listener)) << broker_->Stderr();
-    // The strategy module does not answer yet: the log-in rests after the trade data, busy.
-    ASSERT_FALSE(RunLoopUntil([&] { return listener.Ended(); }, std::chrono::milliseconds(300)));
-    EXPECT_EQ(base_->GetLoginState(), LOGIN_BUSY);
+    ASSERT_TRUE(WaitForEnd(listener)) << broker_->Stderr();
+    // The strategy query ends the log-in.
+    EXPECT_EQ(listener.notes.back(), (SLoginNote{3, 100, "登录完成"}));
+    EXPECT_EQ(base_->GetLoginState(), LOGIN_DONE);
 
     // The listener: the library's two texts, then the progress of the market reference group,
-    // the profile-and-tags group and the trade-data group, in that order, and nothing else.
-    ASSERT_GE(listener.notes.size(), 8u);
+    // the profile-and-tags group, the trade-data group and the strategy query, in that order, and
+    // nothing else.
+    ASSERT_GE(listener.notes.size(), 9u);
     EXPECT_EQ(listener.notes[0], (SLoginNote{0, 0, "开始认证"}));
     EXPECT_EQ(listener.notes[1], (SLoginNote{0, 0, "验证通过"}));
+    EXPECT_EQ(listener.notes[listener.notes.size() - 2], (SLoginNote{0, 0, "获取策略..."}));
     std::vector<std::string> texts;
-    for (const SLoginNote& note : listener.notes) {
-        EXPECT_EQ(note.State, tradeKit::LOGIN_NOTE_PROGRESS) << note;
-        texts.push_back(note.Text);
+    for (size_t k = 0; k + 1 < listener.notes.size(); ++k) {
+        EXPECT_EQ(listener.notes[k].State, tradeKit::LOGIN_NOTE_PROGRESS) << listener.notes[k];
+        texts.push_back(listener.notes[k].Text);
     }
     auto at = [&](const std::string& text) {
         return std::find(texts.begin(), texts.end(), text) - texts.begin();
@@ -151,7 +153,7 @@ TEST_F(TradeKitLoginE2E, LogInThroughEveryStep) {
         {"authentication 1001", auth.at(1001)},      {"gateway authentication 9", gateway.at(9)},
         {"market log-in 5014", marketAuth.at(5014)}, {"reference data 7311", gateway.at(7311)},
         {"profile 2042", gateway.at(2042)},          {"tag names 2032", gateway.at(2032)},
-        {"positions 2195", query.at(2195)},
+        {"positions 2195", query.at(2195)},          {"strategies 4001", gateway.at(4001)},
     };
     for (size_t k = 1; k < steps.size(); ++k) {
         EXPECT_LE(steps[k - 1].second, steps[k].second)
@@ -161,6 +163,8 @@ TEST_F(TradeKitLoginE2E, LogInThroughEveryStep) {
     // The trade data: positions and orders over the query link, capital at the gateway.
     EXPECT_LE(query.at(2195), query.at(2013));
     EXPECT_LE(gateway.at(2032), gateway.at(2012));
+    EXPECT_LE(gateway.at(2012), gateway.at(4001));
+    EXPECT_LE(query.at(2013), gateway.at(4001));
     EXPECT_EQ(gateway.count(2195) + gateway.count(2013), 0u);
     // The real-time server was chosen among the market servers.
     EXPECT_FALSE(broker_->Records("market", "connect").empty());
@@ -341,13 +345,13 @@ TEST_F(TradeKitLoginE2E, AForcedRetryAfterAQuestionRunsEveryStep) {
 
     LoginRecorder second;
     tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 1, &second);
-    ASSERT_TRUE(WaitForTradeData(second)) << auth->Stderr();
-    EXPECT_FALSE(second.Ended());
+    ASSERT_TRUE(WaitForEnd(second)) << auth->Stderr();
+    EXPECT_EQ(second.notes.back(), (SLoginNote{3, 100, "登录完成"}));
     ASSERT_GE(second.notes.size(), 2u);
     EXPECT_EQ(second.notes[1], (SLoginNote{0, 0, "验证通过"}));
     EXPECT_EQ(first.notes.size(), 3u);
     EXPECT_EQ(FirstRequests(*broker_, "query").count(2013), 1u);
-    EXPECT_EQ(base_->GetLoginState(), LOGIN_BUSY);
+    EXPECT_EQ(base_->GetLoginState(), LOGIN_DONE);
     // The trade link's close (as the network node reports it) stops the heartbeat.
     ASSERT_NE(tradeKit::TheNetworkMgr().HeartbeatTimer(), 0u);
     qvEngine::MessageMgr::Instance()->Send(MSG_LINK_TRADE, LINK_CLOSED, 10054);
@@ -399,6 +403,37 @@ TEST_F(TradeKitLoginE2E, AMarketLogInThatFailsEndsTheLogIn) {
               0);
 }
 
+// A refused strategy query, the log-in's last step, ends the log-in: the reason as progress, then
+// as the failure, and the state idle.
+TEST_F(TradeKitLoginE2E, ARefusedStrategyQueryEndsTheLogIn) {
+    ASSERT_NO_FATAL_FAILURE(StartBroker());
+    ASSERT_NO_FATAL_FAILURE(Init());
+    auto gateway = qvsim::StartSim(
+        "trade_gateway.py", {"--rc4-key-file", broker_->SecretFile("rc4_key"), "--session-file",
+                             broker_->RunFile("sessions.jsonl"), "--account-server-file",
+                             broker_->RunFile("account_server"), "--strategy-script", "4001=refuse",
+                             "--strategy-refuse-text", "策略服务暂停"});
+    ASSERT_TRUE(gateway);
+    auto auth = qvsim::StartSim(
+        "auth_server.py",
+        {"--rc4-key-file", broker_->SecretFile("rc4_key"), "--token-file",
+         broker_->SecretFile("client_token"), "--session-file", broker_->RunFile("sessions.jsonl"),
+         "--trade-server", "127.0.0.1:" + std::to_string(gateway->Port()), "--query-server",
+         broker_->Address("query"), "--market-server", broker_->Address("market"),
+         "--market-down-server", broker_->Address("market_down")});
+    ASSERT_TRUE(auth);
+    UseServer("Trade", auth->Port());
+    LoginRecorder listener;
+    tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 0, &listener);
+    ASSERT_TRUE(WaitForEnd(listener)) << gateway->Stderr();
+    ASSERT_GE(listener.notes.size(), 3u);
+    const std::string text = "查询策略失败,原因:策略服务暂停";
+    EXPECT_EQ(listener.notes[listener.notes.size() - 3], (SLoginNote{0, 0, "获取策略..."}));
+    EXPECT_EQ(listener.notes[listener.notes.size() - 2], (SLoginNote{0, 100, text}));
+    EXPECT_EQ(listener.notes.back(), (SLoginNote{1, 0, text}));
+    EXPECT_EQ(base_->GetLoginState(), LOGIN_IDLE);
+}
+
 // A cancel while the market data load (from inside the listener's notice): the cancelled
 // attempt's later answers run no step; a new log-in runs every step with one heartbeat timer.
 TEST_F(TradeKitLoginE2E, ACancelDuringLoadingThenANewLogIn) {
@@ -424,10 +459,10 @@ TEST_F(TradeKitLoginE2E, ACancelDuringLoadingThenANewLogIn) {
 
     LoginRecorder second;
     tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 0, &second);
-    ASSERT_TRUE(WaitForTradeData(second)) << broker_->Stderr();
-    EXPECT_FALSE(second.Ended());
+    ASSERT_TRUE(WaitForEnd(second)) << broker_->Stderr();
+    EXPECT_EQ(second.notes.back(), (SLoginNote{3, 100, "登录完成"}));
     EXPECT_EQ(first.notes.size(), 3u);
-    EXPECT_EQ(base_->GetLoginState(), LOGIN_BUSY);
+    EXPECT_EQ(base_->GetLoginState(), LOGIN_DONE);
     // The new attempt counted its steps from the start: the profile came before the trade data.
     const auto texts = second.notes;
     EXPECT_NE(std::find(texts.begin(), texts.end(), SLoginNote{0, 33, "获取用户详细信息"}),

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "TradeKit/records/Export.h"
-#include "TradeKit/records/Order.h"
+#include "TradeKit/records/Order.h"  // Submit_Output: the key CancelSubmit and ModifySubmit take
 #include "TradeKit/records/PositionKeys.h"
 
 namespace tradeKit {
@@ -52,8 +52,7 @@ TRADEKIT_EXPORT void SetErrorPromptCallback(ErrorPromptCallback callback);
 TRADEKIT_EXPORT void SetOrderConfirmCallback(OrderConfirmCallback callback);
 TRADEKIT_EXPORT void PushErrorPrompt(const char* text);
 
-// 1 when the order went to the trader node, 0 when it was refused or not sent. `out` (may be null)
-// receives the local id the trader node gave the order: the key CancelSubmit and ModifySubmit take.
+// 1 when the order went to the trader node, 0 when it was refused or not sent. `out` may be null.
 TRADEKIT_EXPORT int Open(Json::Value& order, Submit_Output* out);
 TRADEKIT_EXPORT int Close(Json::Value& order);
 // Instruments of exchanges that do not tell opening from closing.

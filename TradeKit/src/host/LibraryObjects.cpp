@@ -4,6 +4,9 @@
 
 #include "../login/LoginSession.h"
 #include "../network/NetworkMgr.h"
+#include "../strategies/StrategyBusiness.h"
+#include "Nodes.h"
+#include "qvEngine/nodes/qvMarket.h"
 
 namespace tradeKit {
 namespace {
@@ -11,6 +14,7 @@ namespace {
 struct LibraryObjects {
     std::unique_ptr<LoginSession> login;
     std::unique_ptr<NetworkMgr> network;
+    std::unique_ptr<StrategyBusiness> strategy;
 };
 
 LibraryObjects& Objects() {
@@ -44,10 +48,28 @@ LoginSession* LoginSessionIfCreated() {
     return Objects().login.get();
 }
 
+void CreateStrategyBusiness() {
+    auto& strategy = Objects().strategy;
+    if (!strategy) {
+        strategy = std::make_unique<StrategyBusiness>();
+        strategy->Register();
+    }
+}
+
+StrategyBusiness* StrategyBusinessIfCreated() {
+    return Objects().strategy.get();
+}
+
 void DestroyLibraryObjects() {
     // The session first: its attempt may still be a user of the authentication link.
     Objects().login.reset();
     Objects().network.reset();
+    if (auto& strategy = Objects().strategy) {
+        if (qvMarket* market = qvGetNode<qvMarket>(NODE_MARKET)) {
+            market->RemoveRealTimeMarketsObserver(strategy.get());
+        }
+        strategy.reset();
+    }
 }
 
 }  // namespace tradeKit

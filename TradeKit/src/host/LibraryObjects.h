@@ -6,12 +6,17 @@ namespace tradeKit {
 
 class LoginSession;
 class NetworkMgr;
+class StrategyBusiness;
 
 NetworkMgr& TheNetworkMgr();
 LoginSession& TheLoginSession();
 // The objects when they exist, else null (nothing is created).
 NetworkMgr* NetworkMgrIfCreated();
 LoginSession* LoginSessionIfCreated();
+
+// Creates the strategy object when it does not exist and registers it with the nodes (InitModule).
+void CreateStrategyBusiness();
+StrategyBusiness* StrategyBusinessIfCreated();
 
 // Destroys them: the log-in attempt retires, every timer stops, every registration is removed.
 void DestroyLibraryObjects();

@@ -39,6 +39,7 @@ std::unique_ptr<qvCore>& Registry() {
 }
 
 void SubscribeModuleObservers() {
+    CreateStrategyBusiness();
     hostLib::UsrCommonConfig::Init();
 }
 

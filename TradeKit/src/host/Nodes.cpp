@@ -5,6 +5,7 @@
 #include "qvEngine/nodes/qvClientMisc.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvNetwork.h"
+#include "qvEngine/nodes/qvStrategy.h"
 #include "qvEngine/nodes/qvTrader.h"
 
 namespace tradeKit {
@@ -28,6 +29,10 @@ qvMarket* MarketNode(const char* operation) {
 
 qvNetwork* NetworkNode(const char* operation) {
     return NodeOf<qvNetwork>(NODE_NETWORK, "qvNetwork", operation);
+}
+
+qvStrategy* StrategyNode(const char* operation) {
+    return NodeOf<qvStrategy>(NODE_STRATEGY, "qvStrategy", operation);
 }
 
 qvTrader* TraderNode(const char* operation) {

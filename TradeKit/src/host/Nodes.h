@@ -9,6 +9,7 @@ class qvClientBase;
 class qvClientMisc;
 class qvMarket;
 class qvNetwork;
+class qvStrategy;
 class qvTrader;
 
 namespace tradeKit {
@@ -29,6 +30,7 @@ qvClientBase* ClientBaseNode(const char* operation);
 qvClientMisc* ClientMiscNode(const char* operation);
 qvMarket* MarketNode(const char* operation);
 qvNetwork* NetworkNode(const char* operation);
+qvStrategy* StrategyNode(const char* operation);
 qvTrader* TraderNode(const char* operation);
 
 }  // namespace tradeKit

@@ -3,6 +3,7 @@
 #include "../host/LibraryObjects.h"
 #include "../host/Nodes.h"
 #include "../network/NetworkMgr.h"
+#include "../strategies/StrategyBusiness.h"
 #include "LoginTexts.h"
 #include "TradeKit/LoginSession.h"
 #include "hostLib/LocalDB.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr int kGatewayAuthenCode = 9;
 constexpr int kInstrumentListCode = 1005;
-
-// The logged-in investor.
-int UserId() {
-    qvNetwork* network = NetworkNode("UserId");
-    return network != nullptr ? network->GetMandatoryInfo()->InvestorId : 0;
-}
 
 }  // namespace
 
@@ -187,8 +182,10 @@ void LoadingStub::Update(qvEngine::SLoadingInfo& info) {
     qvEngine::RefPtr<LoadingStub> hold(this);
     if (info.finished == 0) {
         Tell(LOGIN_NOTE_PROGRESS, info.percent, info.text);
-        // A refused market log-in ends the log-in: nothing more will come.
-        if (live_ && info.text.rfind(kMarketAuthenRefusedText, 0) == 0) {
+        // A refused market log-in or a failed strategy query ends the log-in: nothing more
+        // will come.
+        if (live_ && (info.text.rfind(kMarketAuthenRefusedText, 0) == 0 ||
+                      info.text.rfind(kStrategyQueryFailedText, 0) == 0)) {
             Fail(info.text);
         }
         return;
@@ -228,8 +225,11 @@ void LoadingStub::RunStep(int step) {
             if (qvTrader* trader = TraderNode("capital")) {
                 trader->CalcUserCapital(UserId());
             }
-            // The system-strategy query follows here once the strategy module provides it; until
-            // then the log-in rests after the trade data.
+            if (StrategyBusiness* strategies = StrategyBusinessIfCreated()) {
+                strategies->QuerySysStrategies(this);
+            } else {
+                Fail(kLoginBrokenText);  // the library was not started with InitModule
+            }
             break;
         case 4:  // strategies loaded
             Tell(LOGIN_NOTE_DONE, 100, kLoginDoneText);

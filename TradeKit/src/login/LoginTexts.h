@@ -14,6 +14,8 @@ inline constexpr char kGatewayFailedText[] = "交易网关无法连接, 原因:\
 inline constexpr char kMarketAuthenRefusedText[] = "登录行情认证失败:";
 inline constexpr char kNoMarketEntryText[] = "登录设置中没有行情认证服务器";
 inline constexpr char kMarketAuthUnreachableText[] = "无法连接行情认证服务器";
+// A failed strategy query of the last step starts with this text.
+inline constexpr char kStrategyQueryFailedText[] = "查询策略失败,原因:";
 inline constexpr char kLoginDoneText[] = "登录完成";
 inline constexpr char kLoginBrokenText[] = "登录过程出现无法处理的错误！";
 
