@@ -16,8 +16,6 @@
 #include "TradeKit/LoginSession.h"
 #include "TradeKit/ModuleHost.h"
 #include "TradeKit/TradeData.h"
-#include "qvEngine/nodes/qvTrader.h"
-#include "qvEngine/qvCore.h"
 
 namespace qvbench {
 
@@ -73,22 +71,11 @@ public:
     // LoginServer, then the loop until the log-in ended; true when it completed.
     bool LogIn(LoginNotes& notes) {
         tradeKit::LoginServer("bench_investor", "bench-password", 0, 0, &notes);
-        qvsim::RunLoopUntil([&] { return notes.Ended() || TradeDataOnly(notes); },
-                            std::chrono::seconds(60));
-        return notes.Completed() || TradeDataOnly(notes);
+        qvsim::RunLoopUntil([&] { return notes.Ended(); }, std::chrono::seconds(60));
+        return notes.Completed();
     }
 
 private:
-    // Until the strategies' step answers, the log-in rests after the trade data: that is its end.
-    static bool TradeDataOnly(const LoginNotes& notes) {
-        auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
-        if (notes.Ended() || trader == nullptr || tradeKit::UserId() == 0) {
-            return false;
-        }
-        const auto entry = trader->GetCapitalMap().find(tradeKit::UserId());
-        return entry != trader->GetCapitalMap().end() && entry->second.Loaded == 1;
-    }
-
     ScratchRoot root_;
     std::unique_ptr<qvsim::CBrokerProcess> broker_;
 };

@@ -34,7 +34,7 @@ TEST(SettlementCompany, TagNameLongerThanFourGbkBytesReplacesTheDefault) {
         bool noTags;
         std::string expected;
     } const cases[] = {
-        {2, false, "华信期货"},             // 8 GBK bytes (12 in UTF-8)
+        {2, false, "华信期货"},               // 8 GBK bytes (12 in UTF-8)
         {1, false, client::kDefaultCompany},  // 4 GBK bytes, although 6 in UTF-8
         {4, false, "ABCDE"},
         {3, false, client::kDefaultCompany},
@@ -217,7 +217,8 @@ TEST_F(SettlementDialogTest, ThePageLoadsNothingAndFollowsNoLink) {
     source.TemplatePath = WriteTemplate(
         "<html><head><link rel=\"stylesheet\" href=\"file:///etc/hostname\">"
         "<script>document.write('SCRIPT-RAN')</script></head><body>"
-        "<img src=\"file:///usr/share/pixmaps/debian-logo.png\"><img src=\"http://127.0.0.1:9/x.png\">"
+        "<img src=\"file:///usr/share/pixmaps/debian-logo.png\"><img "
+        "src=\"http://127.0.0.1:9/x.png\">"
         "<p>var_ClientName <a href=\"http://127.0.0.1:9/\">LINK</a></p></body></html>\n");
     client::CSettlementEditDlg dialog(std::move(source));
     ASSERT_TRUE(dialog.OnInitDialog());

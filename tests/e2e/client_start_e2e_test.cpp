@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "BrokerProcess.h"
-#include "ClientHeadlessLogin.h"
 #include "ChildProcess.h"
+#include "ClientHeadlessLogin.h"
 #include "SettlementEditDlg.h"
 #include "TraderApp.h"
 #include "clientQt/LoopBridge.h"

@@ -13,8 +13,7 @@ namespace {
 constexpr int kTrailingLeg = 1;
 
 bool RaiseLeg(WinlossStrategy* leg, int direction, const SPriceRange& range, uint32_t now) {
-    if (leg == nullptr || leg->Type != kTrailingLeg || leg->Triggered == 0 ||
-        leg->PeakPrice <= 0) {
+    if (leg == nullptr || leg->Type != kTrailingLeg || leg->Triggered == 0 || leg->PeakPrice <= 0) {
         return false;
     }
     if (direction == qvEngine::TD_BUY && range.High > leg->PeakPrice) {

@@ -45,8 +45,7 @@ bool HasOrder(qvTrader& trader, int user, const std::string& orderId) {
 
 bool Keeps(qvTrader& trader, int user, const PositionLegs& entry) {
     const std::string& orderId = entry.Key.OrderId;
-    if (const qvEngine::SPositionInfo* position =
-            trader.FindPositionInfo(user, entry.Key.Pos)) {
+    if (const qvEngine::SPositionInfo* position = trader.FindPositionInfo(user, entry.Key.Pos)) {
         if (orderId.empty()) {
             return true;
         }
@@ -131,10 +130,10 @@ void StrategyBusiness::Update(FeedbackParam* feedback) {
         case kSetAlertCode:
         case kDelAlertCode:
             if (feedback->Error == 1) {
-                const std::string text = std::string(feedback->Code == kSetAlertCode
-                                                         ? "设置策略预警失败, 原因:\n"
-                                                         : "删除策略预警失败, 原因:\n") +
-                                         feedback->Text;
+                const std::string text =
+                    std::string(feedback->Code == kSetAlertCode ? "设置策略预警失败, 原因:\n"
+                                                                : "删除策略预警失败, 原因:\n") +
+                    feedback->Text;
                 PushErrorPrompt(text.c_str());
             }
             break;

@@ -6,9 +6,6 @@
 #include "ChildProcess.h"
 #include "LoopWait.h"
 #include "qvEngine/json/JsonText.h"
-#include "qvEngine/nodes/qvNetwork.h"
-#include "qvEngine/nodes/qvTrader.h"
-#include "qvEngine/qvCore.h"
 
 namespace qvsim {
 
@@ -72,22 +69,11 @@ bool Completed(const LoginRecorder& listener) {
 
 }  // namespace
 
-// The user's trade data are loaded (the last step of the log-in until the strategies follow).
-bool TradeDataLoaded() {
-    auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
-    if (trader == nullptr || tradeKit::UserId() == 0) {
-        return false;
-    }
-    const auto entry = trader->GetCapitalMap().find(tradeKit::UserId());
-    return entry != trader->GetCapitalMap().end() && entry->second.Loaded == 1;
-}
-
 void TradeKitApiSuite::LogIn(LoginRecorder& listener) {
     ASSERT_EQ(tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 0, &listener), 1);
-    ASSERT_TRUE(RunLoopUntil([&] { return listener.Ended() || TradeDataLoaded(); },
-                             std::chrono::seconds(30)))
+    ASSERT_TRUE(RunLoopUntil([&] { return listener.Ended(); }, std::chrono::seconds(30)))
         << testing::PrintToString(listener.notes) << broker_->Stderr();
-    ASSERT_TRUE(Completed(listener) || !listener.Ended()) << testing::PrintToString(listener.notes);
+    ASSERT_TRUE(Completed(listener)) << testing::PrintToString(listener.notes);
     ASSERT_NE(tradeKit::UserId(), 0);
 }
 

@@ -38,8 +38,7 @@ protected:
     // Starts the broker and the library, and logs in as the UI module does; a fatal failure when
     // the log-in ends otherwise.
     void StartAndLogIn();
-    // LoginServer with the suite's listener; runs the loop until the log-in is complete (its
-    // listener heard "登录完成") or ended otherwise.
+    // LoginServer; runs the loop until the listener heard the end, which must be "登录完成".
     void LogIn(LoginRecorder& listener);
     // An order object of the order ticket.
     static Json::Value OrderObject(int direction,
