@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TradeKit/OrderEntry.h"
 #include "data/HistoryQueries.h"
 #include "qvEngine/RefObj.h"
 #include "qvEngine/records/TradeEnums.h"
@@ -41,8 +42,13 @@ qvEngine::RefPtr<CapInOutParam> Movements(int code, int error) {
     return answer;
 }
 
-// Each answer of a capital-movement query: what the listener hears and whether the observer is
-// done with it.
+std::vector<std::string> g_prompts;
+void OnPrompt(const char* text) {
+    g_prompts.emplace_back(text);
+}
+
+// Each answer of a capital-movement query: what the listener hears, what is prompted and whether
+// the observer is done with it.
 TEST(HistoryQueryObserver, AnswersItsListenerOnceThenGoes) {
     struct Case {
         const char* name;
@@ -51,16 +57,19 @@ TEST(HistoryQueryObserver, AnswersItsListenerOnceThenGoes) {
         int calls;  // -1: the listener is not called
         size_t rows;
         bool gone;
+        bool prompted;
     };
     const Case cases[] = {
-        {"rows", true, Movements(2104, 0), 1, 2, true},
-        {"error: empty rows", true, Movements(2104, 1), 1, 0, true},
-        {"another code is ignored", true, Movements(2013, 0), 0, 0, false},
-        {"another type is ignored", true, new FeedbackParam(2104, 1, "x"), 0, 0, false},
-        {"null answer", true, nullptr, 0, 0, false},
-        {"without a listener", false, Movements(2104, 1), 0, 0, true},
+        {"rows", true, Movements(2104, 0), 1, 2, true, false},
+        {"error: empty rows", true, Movements(2104, 1), 1, 0, true, true},
+        {"another code is ignored", true, Movements(2013, 0), 0, 0, false, false},
+        {"another type is ignored", true, new FeedbackParam(2104, 1, "x"), 0, 0, false, false},
+        {"null answer", true, nullptr, 0, 0, false, false},
+        {"without a listener", false, Movements(2104, 1), 0, 0, true, true},
     };
+    SetErrorPromptCallback(OnPrompt);
     for (const Case& c : cases) {
+        g_prompts.clear();
         CashListener listener;
         auto* observer = new data::CashIOObserver(c.withListener ? &listener : nullptr);
         listener.addObserver(observer);
@@ -71,7 +80,11 @@ TEST(HistoryQueryObserver, AnswersItsListenerOnceThenGoes) {
             EXPECT_EQ(listener.calls[0].size(), c.rows) << c.name;
         }
         EXPECT_EQ(ref->target() == nullptr, c.gone) << c.name;
+        EXPECT_EQ(g_prompts,
+                  c.prompted ? std::vector<std::string>{"拒绝"} : std::vector<std::string>{})
+            << c.name;
     }
+    SetErrorPromptCallback(nullptr);
 }
 
 TEST(HistoryQueryObserver, RowsKeepTheAnswersOrderAndFields) {

@@ -540,3 +540,62 @@ TEST_F(OrderEntryTest, TicketHelpers) {
 
 }  // namespace
 }  // namespace tradeKit
+
+namespace tradeKit {
+namespace {
+
+RtnSubmit Return(int failed, int op, int status, const char* reason) {
+    RtnSubmit rtn;
+    rtn.Failed = failed;
+    rtn.OffsetFlag = op;
+    rtn.OrderStatus = status;
+    rtn.Text = reason;
+    rtn.Id = "88";
+    rtn.Pos = qvEngine::SPos("cu2409", qvEngine::TD_SELL, 1, qvEngine::AIM_SPECULATION);
+    return rtn;
+}
+
+TEST_F(OrderEntryTest, OrderReturnsThatNeedThePromptOfTheUser) {
+    using qvEngine::OP_CLEAR;
+    using qvEngine::OP_CLOSE;
+    using qvEngine::OP_OPEN;
+    const std::string tail = "\n\n单号:88\n\n操作:";
+    struct Case {
+        RtnSubmit rtn;
+        std::string prompt;  // empty: none
+    };
+    RtnSubmit hedgeToday = Return(1, OP_OPEN, qvEngine::OS_TRADED, "");
+    hedgeToday.Pos = qvEngine::SPos("cl2412", qvEngine::TD_BUY, 0, 2);
+    RtnSubmit noInstrument = Return(1, OP_CLOSE, qvEngine::OS_PENDING, "r");
+    noInstrument.Pos.InstrumentId.clear();
+    const Case cases[] = {
+        {Return(0, OP_OPEN, qvEngine::OS_CANCEL_FAILED, "已成交"),
+         "撤单失败!\n原因:已成交\n\n目标单号:88"},
+        {Return(0, OP_CLOSE, qvEngine::OS_CANCEL_FAILED, "x"), "撤单失败!\n原因:x\n\n目标单号:88"},
+        {Return(0, OP_CLEAR, qvEngine::OS_CANCEL_FAILED, "x"), ""},
+        {Return(0, OP_OPEN, qvEngine::OS_CANCELLED, "x"), ""},
+        {Return(2, OP_OPEN, qvEngine::OS_CANCEL_FAILED, "x"), ""},
+        {Return(1, OP_CLOSE, qvEngine::OS_CANCEL_FAILED, "无法处理的报单回报!\n\n没有持仓"),
+         "无法处理的报单回报!\n\n没有持仓" + tail +
+             "平仓\n\n状态:撤单失败\n目标单号:88\n\nCU2409 买 投机 昨仓"},
+        {Return(1, OP_OPEN, qvEngine::OS_CANCELLED, "r"),
+         "r" + tail + "开仓\n\n状态:撤单成功\n目标单号:88\n\nCU2409 卖 投机 昨仓"},
+        {hedgeToday,
+         "接收到无法处理的报单回报!" + tail + "开仓\n\n状态:成交\n\nCL2412 买 套保 今仓"},
+        {noInstrument, "r" + tail + "平仓\n\n状态:挂单"},
+        {Return(1, OP_CLEAR, qvEngine::OS_PENDING, "r"), "r" + tail + "清仓\n\n状态:挂单"},
+        {Return(1, OP_OPEN, qvEngine::OS_UPDATE_FAILED, "更新报单出错, 原因:\n\n无"),
+         "更新报单出错, 原因:\n\n无"},
+    };
+    for (const Case& c : cases) {
+        g_prompts.clear();
+        RtnSubmit rtn = c.rtn;
+        TheTradeListenerStub().Update(&rtn);
+        EXPECT_EQ(g_prompts, c.prompt.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{c.prompt})
+            << c.prompt;
+    }
+}
+
+}  // namespace
+}  // namespace tradeKit

@@ -9,8 +9,11 @@
 
 #include "FakeMarketNode.h"
 #include "FakeNetworkNode.h"
+#include "TradeKit/OrderEntry.h"
 #include "TradeKit/TradeData.h"
 #include "data/SyncObservers.h"
+#include "qvEngine/nodes/qvClientMisc.h"
+#include "qvEngine/nodes/qvStrategy.h"
 #include "qvEngine/qvCore.h"
 #include "qvEngine/records/TradeEnums.h"
 #include "qvTraderImpl.h"
@@ -347,6 +350,219 @@ TEST(SyncFailureText, NamesTheFailedQuery) {
         EXPECT_EQ(data::SyncFailureText(FeedbackParam(c.code, c.error, "断开")), c.expected)
             << c.code << "/" << c.error;
     }
+}
+
+// Keeps the trade-sync registrations and the profile, answers nothing else.
+class FakeStrategy : public qvStrategy {
+public:
+    void Init() override {}
+    void Release() override {}
+    CNewStrategyNewCmd* CreateStrategies(const std::set<int>&,
+                                         qvEngine::SStrategyInfo*,
+                                         Observer*) override {
+        return nullptr;
+    }
+    int CreateStrategy(qvEngine::SStrategyInfo*, Observer*) override { return 2; }
+    int UpdateStrategy(qvEngine::SStrategyInfo*, Observer*) override { return 2; }
+    CDelStrategyNewCmd* DeleteStrategies(const std::set<int>&, Observer*) override {
+        return nullptr;
+    }
+    std::map<int, qvEngine::SStrategyInfo*> GetStrategies(int) override { return {}; }
+    qvEngine::SStrategyInfo* GetStrategy(int) override { return nullptr; }
+    void SetStrategy(qvEngine::SStrategyInfo*) override {}
+    void RemoveStrategies(const std::set<int>&) override {}
+    void RemoveStrategy(int) override {}
+    CQryStrategyNewCmd* QueryUsersStrategies(const std::set<int>&, Observer*) override {
+        return nullptr;
+    }
+    int QueryStrategies(int, Observer*) override { return 2; }
+    int QuerySpcStrategies(int, Observer*) override { return 2; }
+    int QueryTraceMarket(const std::list<qvEngine::STracePeakQuery>&, Observer*) override {
+        return 2;
+    }
+    qvEngine::StrategyAlertMap& GetStrategyAlerts() override { return alerts; }
+    int QueryStrategyAlerts(const std::set<int>&, Observer*) override { return 2; }
+    int SetStrategyAlert(const qvEngine::SStrategyAlert&, Observer*) override { return 2; }
+    int DelStrategyAlerts(const std::set<int>&, Observer*) override { return 2; }
+    void OnStrategyExecuted(int) override {}
+    void QueryTracePeak(int) override {}
+    void NotifyLinkedStrategies(int) override {}
+    void AddTradeSyncObserver(qvEngine::ITradeSyncObserver* observer, unsigned kinds) override {
+        registered.emplace_back(observer, kinds);
+    }
+    void RemoveTradeSyncObserver(qvEngine::ITradeSyncObserver*, unsigned) override {}
+
+    std::vector<std::pair<qvEngine::ITradeSyncObserver*, unsigned>> registered;
+    qvEngine::StrategyAlertMap alerts;
+};
+
+TEST(Subscribe4TradeInfo, StrategyKindsGoToTheStrategyNode) {
+    struct Case {
+        unsigned mask;
+        unsigned strategyKinds;  // 0: nothing registered there
+        bool trader;
+    };
+    const Case cases[] = {
+        {0x20, TRADE_SYNC_STRATEGY_ALERT, false},
+        {0x30, TRADE_SYNC_STRATEGY | TRADE_SYNC_STRATEGY_ALERT, true},
+        {0x10, TRADE_SYNC_STRATEGY, true},
+        {0x0F, 0, true},
+        {0x80, 0, false},
+    };
+    for (const Case& c : cases) {
+        World world;
+        FakeStrategy strategy;
+        world.core.AddNode(NODE_STRATEGY, &strategy);
+        Recorder listener;
+        Subscribe4TradeInfo(c.mask, &listener);
+        if (c.strategyKinds == 0) {
+            EXPECT_TRUE(strategy.registered.empty()) << std::hex << c.mask;
+        } else {
+            ASSERT_EQ(strategy.registered.size(), 1u) << std::hex << c.mask;
+            EXPECT_EQ(strategy.registered[0].second, c.strategyKinds) << std::hex << c.mask;
+            strategy.registered[0].first->Update(TRADE_SYNC_STRATEGY_ALERT, kUser);
+            EXPECT_EQ(listener.kinds, std::vector<int>{kTradeInfoStrategyNode});
+        }
+        listener.kinds.clear();
+        world.trader.NotifyTradeSync(kUser, TRADE_SYNC_TRADED);
+        EXPECT_EQ(listener.kinds.size(), c.trader ? 1u : 0u) << std::hex << c.mask;
+        world.core.RemoveNode(&strategy);
+    }
+}
+
+std::vector<std::string> g_prompts;
+void OnPrompt(const char* text) {
+    g_prompts.emplace_back(text);
+}
+
+TEST(SyncFailureText, FailuresOfTheReloadArePrompted) {
+    g_prompts.clear();
+    SetErrorPromptCallback(OnPrompt);
+    FeedbackParam refused(2012, 1, "拒绝");
+    FeedbackParam passed(2012, 0, "");
+    data::SyncObserver().Update(&refused);
+    data::SyncObserver().Update(&passed);
+    data::SyncObserver().Update(static_cast<FeedbackParam*>(nullptr));
+    SetErrorPromptCallback(nullptr);
+    EXPECT_EQ(g_prompts, std::vector<std::string>{data::SyncFailureText(refused)});
+}
+
+TEST(GetGainScalar, LotsAtThePriceInCents) {
+    World world;
+    world.market.AddInstrument("cu2409", {.ExchangeId = "SHFE", .Multiplier = 5, .Decimals = 0});
+    world.market.AddInstrument("cl2412",
+                               {.ExchangeId = "NYMEX", .Multiplier = 1000, .Decimals = 2});
+    world.market.AddInstrument("big", {.ExchangeId = "SHFE", .Multiplier = 1000000, .Decimals = 0});
+    struct Case {
+        const char* id;
+        int sell;
+        std::vector<PositionLot> lots;
+        int64_t price;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"cu2409", 0, {{70000, 2}, {70100, 1}}, 70200, (200 * 2 + 100) * 5 * 100},
+        {"cu2409", 1, {{70000, 2}, {70100, 1}}, 70200, -(200 * 2 + 100) * 5 * 100},
+        {"cl2412", 0, {{7012, 1}}, 7000, -12 * 1000},  // two decimals: already cents
+        {"cu2409", 0, {{70000, 2}}, 0, 0},
+        {"cu2409", 0, {{70000, 2}}, -5, 0},
+        {"cu2409", 0, {}, 70000, 0},
+        {"none", 0, {{1, 1}}, 2, 0},  // no multiplier
+        {"big", 0, {{1, 1}}, kMax, kMax},
+        {"big", 1, {{1, 1}}, kMax, kMin},
+        {"big", 0, {{kMin, 1}}, kMax, kMax},
+    };
+    for (const Case& c : cases) {
+        Position position;
+        position.InstrumentId = c.id;
+        position.IsSell = c.sell;
+        position.Lots = c.lots;
+        EXPECT_EQ(GetGainScalar(position, c.price), c.expected) << c.id << " at " << c.price;
+    }
+}
+
+TEST(GetPositionsD, OneRowPerLotOfEveryPosition) {
+    World world;
+    for (const char* id : {"cu2409", "al2409"}) {
+        auto* position = new qvEngine::SPositionInfo(qvEngine::SPos(id, qvEngine::TD_BUY));
+        for (int i = 1; i <= 2; ++i) {
+            qvEngine::SPositionInfo::Detail lot;
+            lot.ContractNo = std::string(id) + "-" + std::to_string(i);
+            lot.Price = 100 * i;
+            lot.Volume = static_cast<uint32_t>(i);
+            position->Open(lot);
+        }
+        world.trader.GetPositionInfos(kUser).Add(position);
+    }
+    std::vector<Position> rows(3);
+    EXPECT_EQ(GetPositions_D(kUser, rows), 1);
+    std::vector<std::string> contracts;
+    for (const Position& row : rows) {
+        contracts.push_back(row.ContractNo);
+        EXPECT_EQ(row.Lots.size(), 1u);
+    }
+    EXPECT_EQ(contracts,
+              (std::vector<std::string>{"cu2409-1", "cu2409-2", "al2409-1", "al2409-2"}));
+    EXPECT_EQ(GetPositions_D(kUser + 1, rows), 1);
+    EXPECT_TRUE(rows.empty());
+}
+
+class ProfileNode : public qvClientMisc {
+public:
+    void Init() override {}
+    void Release() override {}
+    qvEngine::SUeser* GetUserProfile() override { return &profile; }
+    int QueryUserProfile(qvEngine::IFeedbackObserver*) override { return 2; }
+    int QueryProfileAndTags(qvEngine::IObserver*) override { return 2; }
+    int JoinMatch(int, qvEngine::IFeedbackObserver*) override { return 2; }
+    int QueryMatching(qvEngine::IFeedbackObserver*) override { return 2; }
+    int QueryTag1Names(qvEngine::IFeedbackObserver*) override { return 2; }
+    int QueryTag2Names(qvEngine::IFeedbackObserver*) override { return 2; }
+    TagNames* GetTag1Names() override { return nullptr; }
+    TagNames* GetTag2Names() override { return nullptr; }
+    ClientMsgList* GetClientMsgList() override { return nullptr; }
+    qvEngine::SUeser profile;
+};
+
+TEST(GetAcountInfo, CopiesTheProfileOnEveryCall) {
+    World world;
+    AccountInfo& before = GetAcountInfo();
+    EXPECT_EQ(before.ProfileFlag, 1);
+    EXPECT_EQ(before.Tag1, -1);
+    ProfileNode misc;
+    misc.profile.Reserved = 3;
+    misc.profile.username = "trader";
+    misc.profile.name = "张三";
+    misc.profile.id_card = "id";
+    misc.profile.gender = "男";
+    misc.profile.email = "e";
+    misc.profile.qq = "q";
+    misc.profile.mobile = "m";
+    misc.profile.phone = "p";
+    misc.profile.province = "pr";
+    misc.profile.city = "c";
+    misc.profile.address = "a";
+    misc.profile.description = "d";
+    misc.profile.status = 2;
+    misc.profile.ExtraFlag = 0;
+    misc.profile.tag_1 = 4;
+    misc.profile.tag_2 = 5;
+    misc.profile.contest = "ct";
+    world.core.AddNode(NODE_CLIENT_MISC, &misc);
+    AccountInfo& info = GetAcountInfo();
+    EXPECT_EQ(&info, &before) << "one record";
+    const std::vector<std::string> texts = {info.UserName, info.Name, info.IdCard,  info.Gender,
+                                            info.Email,    info.QQ,   info.Mobile,  info.Phone,
+                                            info.Province, info.City, info.Address, info.Remark,
+                                            info.Contest};
+    EXPECT_EQ(texts, (std::vector<std::string>{"trader", "张三", "id", "男", "e", "q", "m", "p",
+                                               "pr", "c", "a", "d", "ct"}));
+    EXPECT_EQ(
+        std::vector<int>({info.ProfileId, info.Status, info.ProfileFlag, info.Tag1, info.Tag2}),
+        (std::vector<int>{3, 2, 0, 4, 5}));
+    misc.profile.name = "李四";
+    EXPECT_EQ(GetAcountInfo().Name, "李四");
+    world.core.RemoveNode(&misc);
 }
 
 }  // namespace

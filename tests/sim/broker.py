@@ -102,6 +102,18 @@ def expand(template, folder, secrets, started):
     return words
 
 
+def server_args(specs):
+    """name -> the extra words of that server, from --server-arg NAME=WORD entries in order."""
+    names = {name for name, _, _ in SERVERS}
+    extra = {}
+    for spec in specs:
+        name, sep, word = spec.partition("=")
+        if not sep or name not in names:
+            raise ValueError("--server-arg %r: expected NAME=WORD with NAME one of %s" % (spec, sorted(names)))
+        extra.setdefault(name, []).append(word)
+    return extra
+
+
 def read_secret(path):
     with open(path, encoding="utf-8") as handle:
         return handle.read().strip()
@@ -181,11 +193,12 @@ class Broker:
         if os.path.lexists(self.push_file):
             os.unlink(self.push_file)
         write_private(self.push_file, "")
+        extra = server_args(self.args.server_arg)
         for name, script, template in SERVERS:
             record = os.path.join(self.folder, name + ".jsonl")
             log_path = os.path.join(self.folder, name + ".log")
             command = [sys.executable, os.path.join(HERE, script), "--host", HOST, "--watch-stdin",
-                       "--lifetime", "0", "--record", record] + expand(template, self.folder, self.secrets, self.servers)
+                       "--lifetime", "0", "--record", record] + expand(template, self.folder, self.secrets, self.servers) + extra.get(name, [])
             log = os.fdopen(os.open(log_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "wb")
             self.logs.append(log)
             # A session of its own: Ctrl-C in the terminal reaches the broker only, which then stops
@@ -246,6 +259,8 @@ def main(argv=None):
     parser.add_argument("--proxy-password-file", metavar="FILE", help="use this proxy password instead of a dummy one")
     parser.add_argument("--client-root", metavar="DIR", help="write a client's deployment settings and stored "
                                                              "log-in servers into this program root folder")
+    parser.add_argument("--server-arg", action="append", default=[], metavar="NAME=WORD",
+                        help="one more argument word for the server NAME (repeatable, in order)")
     parser.add_argument("--ignore-stdin", action="store_true", help="run until a signal, whatever stdin does")
     args = parser.parse_args(argv)
 

@@ -16,6 +16,13 @@ queries agrees with the pushes it got.
         product_code, dec_in_price, currency, entry_contracts
   2104  capital movements [investor, from date, to date]: aid, delta, created_at, comment
         (--movement INVESTOR:AID:DELTA:CREATED_AT:COMMENT)
+The orders and fills of today's book carry today's trading day (--trading-day, by default the
+date at UTC+8); a body with "trading_day": [from, to] gets the rows of the days in that range: the
+scripted past days of --past-day first (ORDERS orders and FILLS fills of that day, request ids and
+contract numbers "H<day>-<n>"), then today's book when today is in the range. 2104 with two dates
+gets the movements created (at UTC+8) within them. --refuse-history[=TEXT] answers 2104 and the
+2013 and 2041 queries with a "trading_day" range (those of today's book, which a log-in loads, still
+pass) with [10001, TEXT].
 Money is in cents. The position, order and fill queries come in pages of --page-size records: R =
 [10003, page] for each page but the last, then [10000, last page]. A malformed body gets
 [10001, text].
@@ -28,6 +35,7 @@ The state of a book is a plain value (state()), which the gateway also writes to
 every order operation, so that a separate query server answers from it.
 """
 
+import datetime
 import json
 import os
 
@@ -35,6 +43,9 @@ import order_book
 
 SUCCESS, FAILURE, PARTIAL = 10000, 10001, 10003
 CAPITAL, POSITIONS, LOTS, ORDERS, FILLS, MOVEMENTS = 2012, 2005, 2195, 2013, 2041, 2104
+HISTORY_CODES = (ORDERS, FILLS, MOVEMENTS)
+REFUSED_TEXT = "历史查询暂停服务"
+EXCHANGE_ZONE = datetime.timezone(datetime.timedelta(hours=8))
 GATEWAY_CODES = (CAPITAL, POSITIONS, MOVEMENTS)
 QUERY_CODES = (LOTS, ORDERS, FILLS)
 
@@ -45,6 +56,11 @@ def add_arguments(parser):
     group.add_argument("--init-capital", type=int, default=100000000, metavar="CENTS")
     group.add_argument("--movement", action="append", default=[],
                        metavar="INVESTOR:AID:DELTA:CREATED_AT:COMMENT", help="a capital movement (repeatable)")
+    group.add_argument("--trading-day", type=int, metavar="YYYYMMDD", help="today's trading day")
+    group.add_argument("--past-day", action="append", default=[], metavar="INVESTOR:YYYYMMDD:ORDERS:FILLS",
+                       help="scripted history of a past trading day (repeatable)")
+    group.add_argument("--refuse-history", nargs="?", const=REFUSED_TEXT, metavar="TEXT",
+                       help="refuse the order, fill and capital-movement queries")
     group.add_argument("--book-file", metavar="FILE",
                        help="the order book's state: written by the gateway, read by the query server")
 
@@ -113,13 +129,76 @@ def answers(code, body, state_of, args):
     investor = investor_of(code, body)
     if investor is None:
         return [[FAILURE, "请求格式错误"]]
+    if args.refuse_history is not None and (code == MOVEMENTS or (code in HISTORY_CODES and day_range(body[0]))):
+        return [[FAILURE, args.refuse_history]]
     if code == MOVEMENTS:
-        return [[SUCCESS, movements(investor, args)]]
+        return [[SUCCESS, movements(investor, args, body[1:3])]]
     st = state_of(investor)
     if code == CAPITAL:
         return [[SUCCESS, capitals(st, args)]]
     records = {POSITIONS: positions, LOTS: lots, ORDERS: orders, FILLS: fills}[code](st)
+    if code in (ORDERS, FILLS):
+        days = day_range(body[0])
+        if days is None:
+            return [[FAILURE, "请求格式错误"]]
+        records = past_rows(code, investor, days, args) + (records if in_range(today(args), days) else [])
     return pages(records, args.page_size)
+
+
+def today(args):
+    if args.trading_day:
+        return args.trading_day
+    return int(datetime.datetime.now(EXCHANGE_ZONE).strftime("%Y%m%d"))
+
+
+def day_range(query):
+    """(from, to) of the body's "trading_day", () without one, None when malformed."""
+    if "trading_day" not in query:
+        return ()
+    days = query["trading_day"]
+    if not isinstance(days, list) or len(days) != 2 or not all(order_book.is_int(d) for d in days):
+        return None
+    return tuple(days)
+
+
+def in_range(day, days):
+    return not days or days[0] <= day <= days[1]
+
+
+def stamp(day, minute):
+    """Seconds of 10:00 + minute at UTC+8 on the day yyyymmdd."""
+    moment = datetime.datetime(day // 10000, day // 100 % 100, day % 100, 10, minute, tzinfo=EXCHANGE_ZONE)
+    return int(moment.timestamp())
+
+
+def past_rows(code, investor, days, args):
+    """The scripted rows of the past days in range, day by day in ascending order."""
+    scripted = []
+    for spec in args.past_day:
+        who, day, order_count, fill_count = (int(x) for x in spec.split(":"))
+        if who == investor and days and in_range(day, days):
+            scripted.append((day, order_count if code == ORDERS else fill_count))
+    rows = []
+    for day, count in sorted(scripted):
+        for n in range(1, count + 1):
+            rows.append((past_order if code == ORDERS else past_fill)(day, n, investor))
+    return rows
+
+
+def past_order(day, n, investor):
+    created = stamp(day, n)
+    return {"request_id": "H%d-%d" % (day, n), "id": day * 100 + n, "order_status": 3, "offset_flag": 1,
+            "instrument_id": "rb2410", "direction": 1, "hedge_flag": 1, "pos_type": 2, "order_type": 1,
+            "price": 3500 + n, "vol_total_original": n, "vol_traded": n, "created_at": created,
+            "updated_at": created, "product_id": "rb", "dec_in_price": 0, "order_source": 1,
+            "initiator": investor, "initiator_id": investor, "currency": "CNY", "trading_day": day}
+
+
+def past_fill(day, n, investor):
+    return {"contract_no": "H%d-%d" % (day, n), "type": 1, "volume": n, "instrument_id": "rb2410",
+            "direction": 1, "vorh": 1, "pos_type": 2, "price": 3500 + n, "margin": 0, "commission": 500 * n,
+            "win_by_exit": 0, "trade_time": stamp(day, n), "product_code": "rb", "dec_in_price": 0,
+            "currency": "CNY", "order_id": str(day * 100 + n), "trading_day": day}
 
 
 def capitals(st, args):
@@ -193,10 +272,13 @@ def fills(st):
     return result
 
 
-def movements(investor, args):
+def movements(investor, args, dates):
+    """The investor's movements; with two "YYYY-MM-DD" dates only those created within them."""
+    bounds = dates if len(dates) == 2 and all(isinstance(d, str) and d for d in dates) else None
     result = []
     for spec in args.movement:
         who, aid, delta, created, comment = spec.split(":", 4)
-        if int(who) == investor:
+        date = datetime.datetime.fromtimestamp(int(created), EXCHANGE_ZONE).strftime("%Y-%m-%d")
+        if int(who) == investor and (bounds is None or bounds[0] <= date <= bounds[1]):
             result.append({"aid": int(aid), "delta": int(delta), "created_at": int(created), "comment": comment})
     return result

@@ -191,6 +191,16 @@ PROBES = {
 }
 
 
+class ServerArgsTest(unittest.TestCase):
+    def test_words_go_to_their_server_in_order_and_unknown_names_fail(self):
+        self.assertEqual(broker.server_args(["query=--past-day", "query=1000:20240103:2:1", "trade_gateway=--x=y"]),
+                         {"query": ["--past-day", "1000:20240103:2:1"], "trade_gateway": ["--x=y"]})
+        self.assertEqual(broker.server_args([]), {})
+        for bad in ["nobody=--x", "query"]:
+            with self.assertRaises(ValueError):
+                broker.server_args([bad])
+
+
 class BrokerTest(unittest.TestCase):
     def test_every_server_answers_and_all_stop_with_stdin(self):
         client_root = tempfile.TemporaryDirectory()

@@ -93,6 +93,41 @@ class OrderQueriesTest(unittest.TestCase):
         self.assertEqual(ask(book, args, 2104, [INVESTOR, "", ""]),
                          [[10000, [{"aid": 7, "delta": -150000, "created_at": 1700000000, "comment": "出金"}]]])
 
+    def test_history_ranges_and_refusal(self):
+        book, args = books("--trading-day", "20240105", "--page-size", "3",
+                           "--past-day", "%d:20240103:2:1" % INVESTOR, "--past-day", "%d:20240102:1:2" % INVESTOR,
+                           "--past-day", "%d:20240103:9:9" % (INVESTOR + 1),
+                           "--movement", "%d:1:100:1704153600:a" % INVESTOR,  # 2024-01-02 08:00 at UTC+8
+                           "--movement", "%d:2:200:1704412800:b" % INVESTOR)  # 2024-01-05 08:00 at UTC+8
+        run(book, 2001, order(volume=1, request_id="today"))
+
+        def rows(code, days):
+            query = {"uid": INVESTOR, "trading_day": list(days)} if days else {"uid": INVESTOR}
+            return [row for _, page in ask(book, args, code, [query, {}]) for row in page]
+
+        ids = {2013: "request_id", 2041: "contract_no"}
+        cases = [  # (code, days, ids of the rows)
+            (2013, (20240102, 20240105), ["H20240102-1", "H20240103-1", "H20240103-2", "today"]),
+            (2013, (20240103, 20240104), ["H20240103-1", "H20240103-2"]),
+            (2013, (20231201, 20231231), []),
+            (2013, None, ["today"]),
+            (2041, (20240101, 20240102), ["H20240102-1", "H20240102-2"]),
+            (2041, (20240103, 20240109), ["H20240103-1", book.snapshot(INVESTOR)["lots"][0]["contract_no"]]),
+        ]
+        for code, days, expected in cases:
+            self.assertEqual([r[ids[code]] for r in rows(code, days)], expected, (code, days))
+        self.assertEqual([m["aid"] for m in only(ask(book, args, 2104, [INVESTOR, "2024-01-01", "2024-01-03"]))], [1])
+        self.assertEqual([m["aid"] for m in only(ask(book, args, 2104, [INVESTOR, "2024-01-05", "2024-01-05"]))], [2])
+        self.assertEqual(ask(book, args, 2013, [{"uid": INVESTOR, "trading_day": [1]}, {}]), [[10001, "请求格式错误"]])
+
+        for switch, text in [(["--refuse-history"], "历史查询暂停服务"), (["--refuse-history", "维护中"], "维护中")]:
+            book, args = books(*switch)
+            ranged = {"uid": INVESTOR, "trading_day": [20240101, 20240102]}
+            for code, body in [(2013, [ranged, {}]), (2041, [ranged, {}]), (2104, [INVESTOR, "", ""])]:
+                self.assertEqual(ask(book, args, code, body), [[10001, text]], code)
+            for code, body in [(2195, [INVESTOR]), (2013, [{"uid": INVESTOR}, {}]), (2041, [{"uid": INVESTOR}, {}])]:
+                self.assertEqual(ask(book, args, code, body)[0][0], 10000, code)
+
 
 def exchange(port, requests, count):
     codec = frames.Codec(KEY)

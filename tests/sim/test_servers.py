@@ -199,9 +199,11 @@ class ReadPauseTest(unittest.TestCase):
         with SimProcess("frame_echo.py", "--read-pause", "1:400") as sim:
             codec = frames.Codec(None)
             with connect(sim.ports[0]) as sock:
+                # The pause starts when the server has read the first frame, so only a clock read
+                # before that frame is sent bounds it from below on a busy machine.
+                sent = time.monotonic()
                 sock.sendall(frames.pack_header(3, 7, 0) + b"one")
                 self.assertEqual(read_frames(sock, 1, codec)[0][2], b"one")
-                sent = time.monotonic()
                 sock.sendall(frames.pack_header(3, 7, 0) + b"two")
                 self.assertEqual(read_frames(sock, 1, codec)[0][2], b"two")
                 self.assertGreaterEqual(time.monotonic() - sent, 0.4)

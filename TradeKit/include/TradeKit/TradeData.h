@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TradeKit/records/AccountInfo.h"
 #include "TradeKit/records/Deal.h"
 #include "TradeKit/records/Export.h"
 #include "TradeKit/records/IListener.h"
@@ -39,8 +40,13 @@ public:
 // The logged-in user's id (0 before the log-in).
 TRADEKIT_EXPORT int UserId();
 
+// The library's one profile record, refreshed from the client-misc node's profile on every call.
+TRADEKIT_EXPORT AccountInfo& GetAcountInfo();
+
 // Empties out, then one Position per position of the user, in the store's order. Returns 1.
 TRADEKIT_EXPORT int GetPositions(int user, std::vector<Position>& out);
+// Empties out, then one Position per open lot of every position of the user. Returns 1.
+TRADEKIT_EXPORT int GetPositions_D(int user, std::vector<Position>& out);
 // 1 and the position's average cost when the logged-in user holds it, else 0 (out unchanged).
 TRADEKIT_EXPORT int GetPosition_AvgPrice(const PositionKey& key, double& out);
 // 1 when the position exists, else 0; out is the cost of the lots the key names (0 when none).
@@ -73,6 +79,10 @@ TRADEKIT_EXPORT int64_t GetSettleWinCap(int currency);
 TRADEKIT_EXPORT float GetTodayWinRate(int currency);
 TRADEKIT_EXPORT int64_t GetTotalCreditQuota(int currency);
 TRADEKIT_EXPORT int64_t GetExpCreditQuota(int currency);
+
+// The profit of the position's lots at the price, in hundredths (negated for a short position);
+// 0 for a price not above 0. Stops at the int64 limits (and is logged).
+TRADEKIT_EXPORT int64_t GetGainScalar(const Position& position, int64_t price);
 
 // The currencies of the logged-in user's capital records (out is emptied first).
 TRADEKIT_EXPORT void GetCurrencies(std::set<int>& out);

@@ -1,5 +1,6 @@
 #include "data/HistoryQueries.h"
 
+#include "TradeKit/OrderEntry.h"
 #include "host/Nodes.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvTrader.h"
@@ -71,7 +72,7 @@ void DeliverCashIO(ICashIOQueryListener& l, std::vector<CashIORecord> rows) {
 }
 
 void ReportQueryFailure(const std::string& text) {
-    qvEngine::CLog::instance()->Error("[TradeKit ] %s", text.c_str());
+    PushErrorPrompt(text.c_str());
 }
 
 }  // namespace data

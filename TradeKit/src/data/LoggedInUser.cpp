@@ -22,14 +22,10 @@ int UserId() {
 
 namespace data {
 
-namespace {
-
-int64_t Saturated(bool negative, const char* operation) {
+int64_t Saturate(bool negative, const char* operation) {
     qvEngine::CLog::instance()->Error("[TradeKit ] [金额溢出: %s]", operation);
     return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
-
-}  // namespace
 
 SCapitalParam* FindUserCapital(int currency) {
     qvTrader* trader = TraderNode("FindCapital");
@@ -38,12 +34,12 @@ SCapitalParam* FindUserCapital(int currency) {
 
 int64_t AddMoney(int64_t a, int64_t b, const char* operation) {
     int64_t sum;
-    return __builtin_add_overflow(a, b, &sum) ? Saturated(b < 0, operation) : sum;
+    return __builtin_add_overflow(a, b, &sum) ? Saturate(b < 0, operation) : sum;
 }
 
 int64_t MulMoney(int64_t a, int64_t b, const char* operation) {
     int64_t product;
-    return __builtin_mul_overflow(a, b, &product) ? Saturated((a < 0) != (b < 0), operation)
+    return __builtin_mul_overflow(a, b, &product) ? Saturate((a < 0) != (b < 0), operation)
                                                   : product;
 }
 

@@ -14,5 +14,7 @@ SCapitalParam* FindUserCapital(int currency);
 // with the operation's name.
 int64_t AddMoney(int64_t a, int64_t b, const char* operation);
 int64_t MulMoney(int64_t a, int64_t b, const char* operation);
+// The limit a result past the range stops at (logged with the operation's name).
+int64_t Saturate(bool negative, const char* operation);
 
 }  // namespace tradeKit::data

@@ -2,9 +2,10 @@
 
 #include <utility>
 
+#include "TradeKit/OrderEntry.h"
 #include "TradeKit/TradeData.h"
 #include "host/Nodes.h"
-#include "qvEngine/Log.h"
+#include "qvEngine/nodes/qvStrategy.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/trade/TraderTypes.h"
 
@@ -41,6 +42,17 @@ unsigned TraderKinds(unsigned publicMask) {
             (publicMask & static_cast<unsigned>(publicKind)) != 0) {
             kinds |= traderKind;
         }
+    }
+    return kinds;
+}
+
+unsigned StrategyKinds(unsigned publicMask) {
+    unsigned kinds = 0;
+    if ((publicMask & kTradeInfoStrategy) != 0) {
+        kinds |= TRADE_SYNC_STRATEGY;
+    }
+    if ((publicMask & kTradeInfoStrategyNode) != 0) {
+        kinds |= TRADE_SYNC_STRATEGY_ALERT;
     }
     return kinds;
 }
@@ -101,26 +113,37 @@ void SyncFailureObserver::Update(FeedbackParam* feedback) {
     }
     const std::string text = SyncFailureText(*feedback);
     if (!text.empty()) {
-        qvEngine::CLog::instance()->Error("[TradeKit ] %s", text.c_str());
+        PushErrorPrompt(text.c_str());
     }
 }
 
 }  // namespace data
 
-void Subscribe4TradeInfo(unsigned mask, ISyncInfoListener* listener) {
-    const unsigned kinds = data::TraderKinds(mask);
-    if (kinds == 0) {
-        return;
-    }
-    qvTrader* trader = TraderNode("Subscribe4TradeInfo");
-    if (trader == nullptr) {
-        return;
-    }
+namespace {
+
+// A new observer for the listener (owned through the listener's array), or null.
+data::ISyncObserverImp* NewSyncObserver(ISyncInfoListener* listener) {
     auto* observer = new data::ISyncObserverImp(listener);
     if (listener != nullptr) {
         listener->addObserver(observer);
     }
-    trader->AddTradeSyncObserver(observer, kinds);
+    return observer;
+}
+
+}  // namespace
+
+void Subscribe4TradeInfo(unsigned mask, ISyncInfoListener* listener) {
+    if (const unsigned kinds = data::TraderKinds(mask); kinds != 0) {
+        if (qvTrader* trader = TraderNode("Subscribe4TradeInfo")) {
+            trader->AddTradeSyncObserver(NewSyncObserver(listener), kinds);
+        }
+    }
+    if (const unsigned kinds = data::StrategyKinds(mask); kinds != 0) {
+        if (auto* strategy =
+                NodeOf<qvStrategy>(NODE_STRATEGY, "qvStrategy", "Subscribe4TradeInfo")) {
+            strategy->AddTradeSyncObserver(NewSyncObserver(listener), kinds);
+        }
+    }
 }
 
 int Sync() {

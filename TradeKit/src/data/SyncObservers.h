@@ -12,8 +12,9 @@ class ISyncInfoListener;
 
 namespace data {
 
-// The trader-node kinds that the public kinds of the mask stand for.
+// The trader-node kinds and the strategy-node kinds that the public kinds of the mask stand for.
 unsigned TraderKinds(unsigned publicMask);
+unsigned StrategyKinds(unsigned publicMask);
 
 // One registration of Subscribe4TradeInfo: recomputes the capital on capital and position
 // changes, then tells the listener each public kind of the notice.
@@ -30,7 +31,7 @@ private:
 // The prompt for a failed synchronisation query, or empty when the feedback is no such failure.
 std::string SyncFailureText(const FeedbackParam& feedback);
 
-// The library-wide observer of Sync: writes the failure prompts of the capital reload.
+// The library-wide observer of Sync: prompts the failures of the capital reload.
 class SyncFailureObserver : public qvEngine::IFeedbackObserver {
 public:
     void Update(FeedbackParam* feedback) override;

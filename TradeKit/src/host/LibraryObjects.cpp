@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "../login/LoginSession.h"
+#include "../market/RTMarketStub.h"
 #include "../network/NetworkMgr.h"
 #include "../strategies/StrategyBusiness.h"
 #include "Nodes.h"
@@ -14,6 +15,7 @@ namespace {
 struct LibraryObjects {
     std::unique_ptr<LoginSession> login;
     std::unique_ptr<NetworkMgr> network;
+    std::unique_ptr<RTMarketStub> market;
     std::unique_ptr<StrategyBusiness> strategy;
 };
 
@@ -40,12 +42,24 @@ LoginSession& TheLoginSession() {
     return *login;
 }
 
+RTMarketStub& TheRTMarketStub() {
+    auto& market = Objects().market;
+    if (!market) {
+        market = std::make_unique<RTMarketStub>();
+    }
+    return *market;
+}
+
 NetworkMgr* NetworkMgrIfCreated() {
     return Objects().network.get();
 }
 
 LoginSession* LoginSessionIfCreated() {
     return Objects().login.get();
+}
+
+RTMarketStub* RTMarketStubIfCreated() {
+    return Objects().market.get();
 }
 
 void CreateStrategyBusiness() {
@@ -64,6 +78,8 @@ void DestroyLibraryObjects() {
     // The session first: its attempt may still be a user of the authentication link.
     Objects().login.reset();
     Objects().network.reset();
+    // It leaves the trader node and the dispatcher; its subscriptions go with it.
+    Objects().market.reset();
     if (auto& strategy = Objects().strategy) {
         if (qvMarket* market = qvGetNode<qvMarket>(NODE_MARKET)) {
             market->RemoveRealTimeMarketsObserver(strategy.get());

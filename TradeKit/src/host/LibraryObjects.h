@@ -6,13 +6,18 @@ namespace tradeKit {
 
 class LoginSession;
 class NetworkMgr;
+class RTMarketStub;
 class StrategyBusiness;
 
 NetworkMgr& TheNetworkMgr();
 LoginSession& TheLoginSession();
+// The keeper of quote subscriptions (the network manager has it send everything again when the
+// real-time link connects).
+RTMarketStub& TheRTMarketStub();
 // The objects when they exist, else null (nothing is created).
 NetworkMgr* NetworkMgrIfCreated();
 LoginSession* LoginSessionIfCreated();
+RTMarketStub* RTMarketStubIfCreated();
 
 // Creates the strategy object when it does not exist and registers it with the nodes (InitModule).
 void CreateStrategyBusiness();

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "../behaviour/SubmitCallbacks.h"
+#include "../market/RTMarketStub.h"
+#include "../orders/TradeListenerStub.h"
 #include "LibraryObjects.h"
 #include "Nodes.h"
 #include "StartupLog.h"
@@ -39,11 +41,14 @@ std::unique_ptr<qvCore>& Registry() {
 }
 
 void SubscribeModuleObservers() {
+    TheRTMarketStub().Register();
     CreateStrategyBusiness();
     hostLib::UsrCommonConfig::Init();
+    TheTradeListenerStub().Register();
 }
 
 void UnsubscribeModuleObservers() {
+    TheTradeListenerStub().Unregister();
     DestroyLibraryObjects();
     hostLib::UsrCommonConfig::Release();
 }

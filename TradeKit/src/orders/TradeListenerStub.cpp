@@ -1,9 +1,12 @@
 #include "orders/TradeListenerStub.h"
 
 #include "TradeKit/OrderEntry.h"
+#include "host/Nodes.h"
 #include "orders/EntryFrame.h"
 #include "orders/OrderDesk.h"
+#include "orders/ReturnPrompt.h"
 #include "qvEngine/Log.h"
+#include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/session/CommandTypes.h"
 #include "qvEngine/trade/OrderRecords.h"
 #include "qvEngine/trade/TraderTypes.h"
@@ -24,6 +27,28 @@ void LogEnded(const std::string& requestId, const char* why) {
 
 }  // namespace
 
+void TradeListenerStub::Register() {
+    if (returns_registered_) {
+        return;
+    }
+    returns_registered_ = true;
+    if (qvTrader* trader = TraderNode("TradeListenerStub")) {
+        trader->AddTradeSyncObserver(this, TRADE_SYNC_RTN);
+    }
+}
+
+void TradeListenerStub::Unregister() {
+    if (!returns_registered_ && !registered_) {
+        return;
+    }
+    if (qvTrader* trader = qvGetNode<qvTrader>(NODE_TRADER)) {
+        trader->RemoveTradeSyncObserver(this, TRADE_SYNC_SUBMIT);
+        trader->RemoveTradeSyncObserver(this, TRADE_SYNC_RTN);
+    }
+    returns_registered_ = false;
+    registered_ = false;
+}
+
 void TradeListenerStub::AddModification(const std::string& requestId, int64_t price, int volume) {
     if (!registered_) {
         TheOrderDesk().AddTradeSyncObserver(this, TRADE_SYNC_SUBMIT | TRADE_SYNC_RTN);
@@ -38,7 +63,14 @@ void TradeListenerStub::Update(const std::string& text) {
 }
 
 void TradeListenerStub::Update(RtnSubmit* rtn) {
-    if (rtn == nullptr || rtn->OrderStatus != qvEngine::OS_CANCEL_FAILED) {
+    if (rtn == nullptr) {
+        return;
+    }
+    const std::string prompt = ReturnPromptText(*rtn);
+    if (!prompt.empty()) {
+        PushErrorPrompt(prompt.c_str());
+    }
+    if (rtn->OrderStatus != qvEngine::OS_CANCEL_FAILED) {
         return;
     }
     // A refused cancellation ends the modification: a later plain cancel must not re-place.

@@ -1,6 +1,7 @@
-// The library's observer of the orders it places: it passes the trader node's refusal texts to the
-// error prompt and completes modifications (cancel, then place again once the order is reported
-// cancelled).
+// The library's observer of the orders it places and of order returns: it passes the trader node's
+// refusal texts and the prompts of refused cancellations and of returns the trader node could not
+// apply to the error prompt, and completes modifications (cancel, then place again once the order
+// is reported cancelled).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,11 @@ public:
         int64_t Volume = 0;
     };
 
+    // With the trader node for order returns (InitModule); Unregister leaves it for every kind
+    // (ExitModule).
+    void Register();
+    void Unregister();
+
     // Remembers the new price and volume and cancels the order.
     void AddModification(const std::string& requestId, int64_t price, int volume);
     const std::vector<PendingModification>& PendingModifications() const { return pending_; }
@@ -32,7 +38,8 @@ public:
 private:
     std::vector<PendingModification> pending_;
     int resubmit_depth_ = 0;
-    bool registered_ = false;
+    bool registered_ = false;  // for order changes, by the first modification
+    bool returns_registered_ = false;
 };
 
 TradeListenerStub& TheTradeListenerStub();

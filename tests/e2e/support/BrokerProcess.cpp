@@ -11,7 +11,8 @@ namespace qvsim {
 
 std::unique_ptr<CBrokerProcess> CBrokerProcess::Start(const std::string& clientRoot,
                                                       std::string* error,
-                                                      std::chrono::milliseconds timeout) {
+                                                      std::chrono::milliseconds timeout,
+                                                      const std::vector<std::string>& brokerArgs) {
     std::unique_ptr<CBrokerProcess> broker(new CBrokerProcess);
     std::string pattern = (std::filesystem::temp_directory_path() / "qvbroker-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -20,8 +21,9 @@ std::unique_ptr<CBrokerProcess> CBrokerProcess::Start(const std::string& clientR
     }
     broker->folder_ = pattern;
     broker->stderrPath_ = broker->folder_ + "/broker.stderr";
-    const std::vector<std::string> words = {SimFolder() + "/broker.py", "--dir",
-                                            broker->folder_ + "/run", "--client-root", clientRoot};
+    std::vector<std::string> words = {SimFolder() + "/broker.py", "--dir", broker->folder_ + "/run",
+                                      "--client-root", clientRoot};
+    words.insert(words.end(), brokerArgs.begin(), brokerArgs.end());
     if (!SpawnPython(words, broker->stderrPath_, &broker->child_, error)) {
         return nullptr;
     }

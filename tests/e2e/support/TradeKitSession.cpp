@@ -66,9 +66,14 @@ void TradeKitSuite::TearDown() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-void TradeKitSuite::StartBroker() {
+void TradeKitSuite::StartBroker(const std::vector<std::string>& serverArgs) {
+    std::vector<std::string> words;
+    for (const std::string& arg : serverArgs) {
+        words.push_back("--server-arg");
+        words.push_back(arg);
+    }
     std::string error;
-    broker_ = CBrokerProcess::Start(root_, &error);
+    broker_ = CBrokerProcess::Start(root_, &error, std::chrono::milliseconds(30000), words);
     ASSERT_TRUE(broker_) << error;
 }
 

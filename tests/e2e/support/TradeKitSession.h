@@ -42,8 +42,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the simulated broker, which writes the client side into this test's root.
-    void StartBroker();
+    // Starts the simulated broker, which writes the client side into this test's root; serverArgs
+    // are NAME=WORD pairs giving a server one more argument each.
+    void StartBroker(const std::vector<std::string>& serverArgs = {});
     // Writes deployment settings with the dummy secrets (tests without the broker).
     void WriteDummyDeploySettings();
     // InitModule, and the client-base node afterwards.
