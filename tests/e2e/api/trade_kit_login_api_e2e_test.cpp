@@ -56,6 +56,7 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
     const double started = Now();
     qvsim::LoginRecorder listener;
     ASSERT_NO_FATAL_FAILURE(LogIn(listener));
+    const double ended = Now();
 
     // The listener: the library's texts first, progress in between, "登录完成" last.
     ASSERT_GE(listener.notes.size(), 4u);
@@ -74,13 +75,12 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
     const auto marketAuth = FirstRequests(*broker_, "market_auth", started);
     ASSERT_TRUE(auth.count(1001) && gateway.count(9) && marketAuth.count(5014) &&
                 gateway.count(7311) && gateway.count(2042) && gateway.count(2032) &&
-                auth.count(1005) && query.count(2195) && gateway.count(2012) &&
-                gateway.count(4001))
+                auth.count(1005) && query.count(2195) && gateway.count(2012) && gateway.count(4001))
         << broker_->Stderr();
     const std::vector<std::pair<const char*, double>> steps = {
-        {"authentication 1001", auth.at(1001)},   {"gateway authentication 9", gateway.at(9)},
+        {"authentication 1001", auth.at(1001)},      {"gateway authentication 9", gateway.at(9)},
         {"market log-in 5014", marketAuth.at(5014)}, {"reference data 7311", gateway.at(7311)},
-        {"profile 2042", gateway.at(2042)},       {"positions 2195", query.at(2195)},
+        {"profile 2042", gateway.at(2042)},          {"positions 2195", query.at(2195)},
         {"strategies 4001", gateway.at(4001)},
     };
     for (size_t k = 1; k < steps.size(); ++k) {
@@ -89,6 +89,26 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
     }
     EXPECT_LE(gateway.at(2032), gateway.at(2012));
     EXPECT_LE(gateway.at(7311), auth.at(1005));
+
+    // About a second after the end, the position's instrument is subscribed.
+    double subscribed = 0;
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            for (const char* server : {"market", "realtime"}) {
+                for (const Json::Value& request : broker_->Records(server, "request")) {
+                    const double at = request["time"].asDouble();
+                    for (const Json::Value& code : request["codes"]) {
+                        if (request["code"] == 110 && at > ended && code == kInstrument) {
+                            subscribed = at;
+                        }
+                    }
+                }
+            }
+            return subscribed > 0;
+        },
+        std::chrono::seconds(10)))
+        << broker_->Stderr();
+    EXPECT_GE(subscribed - ended, 0.5);
 }
 
 }  // namespace

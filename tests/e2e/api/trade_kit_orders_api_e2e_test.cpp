@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LoopWait.h"
+#include "TradeKit/MarketData.h"
 #include "TradeKit/ModuleHost.h"
 #include "TradeKitApi.h"
 #include "qvEngine/qvCore.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr char kInstrument[] = "rb2410";  // SHFE: 10 per lot, prices without decimals
 constexpr int kMultiplier = 10;
-constexpr int64_t kQuotePrice = 3500;  // the simulated market's default quote price
+constexpr int64_t kClosePrice = 3500;
 
 class TradeKitOrdersApiE2E : public qvsim::TradeKitApiSuite {
 protected:
@@ -150,13 +151,24 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
     const int64_t initial = tradeKit::GetInitCap(currency);
     EXPECT_GT(initial, 0);
     const int64_t expendable = initial - dealCommissions - lotMargins;
-    EXPECT_EQ(tradeKit::GetExpendableCap(currency), expendable);
-    EXPECT_EQ(tradeKit::GetEquity(currency), expendable + lotMargins);
-    EXPECT_EQ(tradeKit::GetTodayWin(currency), -dealCommissions);
-    const int64_t floating = (kQuotePrice - openPrice) * 2 * kMultiplier * 100;
 
-    // The close at the quote flattens the position and realises the profit.
-    Json::Value close = OrderObject(0, kInstrument, 2, kQuotePrice);
+    // The library subscribes the position's instrument by itself; the market's quotes move the
+    // floating profit, and the figures built on it, without a refresh.
+    int64_t last = 0;
+    auto floatingAt = [&](int64_t price) { return (price - openPrice) * 2 * kMultiplier * 100; };
+    ASSERT_TRUE(RunLoopUntil([&] {
+        last = tradeKit::GetLastPrice(kInstrument);
+        return last > 0 && tradeKit::GetFloatWinCap(currency) == floatingAt(last);
+    })) << tradeKit::GetFloatWinCap(currency)
+        << " at " << last << broker_->Stderr();
+    const int64_t floating = floatingAt(last);
+    EXPECT_NE(floating, 0);
+    EXPECT_EQ(tradeKit::GetExpendableCap(currency), expendable + floating);
+    EXPECT_EQ(tradeKit::GetEquity(currency), expendable + lotMargins + floating);
+    EXPECT_EQ(tradeKit::GetTodayWin(currency), floating - dealCommissions);
+
+    // The close flattens the position and realises the profit of its price.
+    Json::Value close = OrderObject(0, kInstrument, 2, kClosePrice);
     close["pos_type"] = 0;
     ASSERT_EQ(tradeKit::Close(close), 1) << testing::PrintToString(errors_);
     ASSERT_EQ(confirms_.size(), 2u);
@@ -179,10 +191,11 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
         EXPECT_EQ(deals[k].IsSell, 1);
         realised += deals[k].WinByExit;
     }
-    EXPECT_EQ(realised, floating);
+    const int64_t closeGain = (kClosePrice - openPrice) * 2 * kMultiplier * 100;
+    EXPECT_EQ(realised, closeGain);
     ASSERT_NO_FATAL_FAILURE(SyncCapital(sync));
     EXPECT_EQ(tradeKit::GetFloatWinCap(currency), 0);
-    EXPECT_EQ(tradeKit::GetCloseWinCap(currency), floating);
+    EXPECT_EQ(tradeKit::GetCloseWinCap(currency), closeGain);
     EXPECT_EQ(tradeKit::GetMargin(currency), 0);
     EXPECT_TRUE(errors_.empty()) << testing::PrintToString(errors_);
 
