@@ -94,10 +94,22 @@ public:
         return {};
     }
 
+    // The instrument's record as the market node keeps it, made from its current facts.
     SInstrument* GetInstrument(const std::string& code) override {
-        // An opaque handle: the callers under test only ask whether the instrument is known.
         auto it = instruments_.find(code);
-        return it == instruments_.end() ? nullptr : reinterpret_cast<SInstrument*>(&it->second);
+        if (it == instruments_.end()) {
+            return nullptr;
+        }
+        qvEngine::RefPtr<SInstrument>& record = records_[code];
+        record = new SInstrument;
+        record->code = code;
+        record->exchange_id = it->second.ExchangeId;
+        record->product_code = it->second.ProductCode;
+        record->Multiple = it->second.Multiplier;
+        record->volume_multiple = it->second.Multiplier;
+        record->Currency = it->second.Currency;
+        record->dec_in_price = it->second.Decimals;
+        return record.get();
     }
 
     int GetPriceDotCount(const std::string& code) override {
@@ -268,6 +280,7 @@ private:
 
     std::map<std::string, Facts> instruments_;
     std::map<std::string, Facts> varieties_;
+    std::map<std::string, qvEngine::RefPtr<SInstrument>> records_;
     InstrumentMap no_instruments_;
     VarietyMap no_varieties_;
     ExchangeZoneMap no_zones_;

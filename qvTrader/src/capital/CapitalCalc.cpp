@@ -17,6 +17,15 @@ namespace qvtrader {
 
 namespace {
 
+bool HasUpperAscii(const std::string& code) {
+    for (const char c : code) {
+        if (c >= 'A' && c <= 'Z') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // 2^63: the first double above the int64 range.
 constexpr double kTwoPow63 = 9223372036854775808.0;
 
@@ -50,10 +59,21 @@ public:
         SInstrumentFacts& facts = slots_[i].Facts;
         int currency = -1;
         if (market_ != nullptr) {
-            currency = market_->GetCurrency(instrument);
             facts.LastPrice = market_->GetLastPrice(instrument);
-            facts.Multiplier = market_->GetExchangeUnit(instrument);
-            facts.Decimals = market_->GetPriceDotCount(instrument);
+            // An instrument record that has every fact answers as the getters would, in one
+            // look-up: they fall back to the variety only for a fact the record lacks, and the
+            // decimals are looked up by the lower-case code, the same key here.
+            const SInstrument* in = market_->GetInstrument(instrument);
+            if (in != nullptr && in->Currency != -1 && in->Multiple != 0 && in->dec_in_price != -1 &&
+                !HasUpperAscii(instrument)) {
+                currency = in->Currency;
+                facts.Multiplier = in->Multiple;
+                facts.Decimals = in->dec_in_price;
+            } else {
+                currency = market_->GetCurrency(instrument);
+                facts.Multiplier = market_->GetExchangeUnit(instrument);
+                facts.Decimals = market_->GetPriceDotCount(instrument);
+            }
         }
         facts.Sum = &sums_[currency];  // a map's entries stay where they are
         return facts;
