@@ -231,7 +231,16 @@ TEST_F(TradeKitDataE2E, SyncFillsAndThePositionsSubscription) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     const size_t capitalBefore = CapitalQueries();
     EXPECT_EQ(tradeKit::Sync(), 1);
-    EXPECT_TRUE(RunLoopUntil([&] { return CapitalQueries() > capitalBefore; }, kWait));
+    // The reload ends with the capital loaded again; an order placed meanwhile could see its
+    // position replaced by the reload's older answer.
+    auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
+    ASSERT_NE(trader, nullptr);
+    EXPECT_TRUE(RunLoopUntil(
+        [&] {
+            return CapitalQueries() > capitalBefore &&
+                   trader->GetCapitalMap()[kInvestor].Loaded == 1;
+        },
+        kWait));
 
     Kinds listener;
     tradeKit::Subscribe4TradeInfo(tradeKit::kTradeInfoCapital, &listener);

@@ -64,8 +64,8 @@ public:
             // look-up: they fall back to the variety only for a fact the record lacks, and the
             // decimals are looked up by the lower-case code, the same key here.
             const SInstrument* in = market_->GetInstrument(instrument);
-            if (in != nullptr && in->Currency != -1 && in->Multiple != 0 && in->dec_in_price != -1 &&
-                !HasUpperAscii(instrument)) {
+            if (in != nullptr && in->Currency != -1 && in->Multiple != 0 &&
+                in->dec_in_price != -1 && !HasUpperAscii(instrument)) {
                 currency = in->Currency;
                 facts.Multiplier = in->Multiple;
                 facts.Decimals = in->dec_in_price;
