@@ -73,6 +73,12 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
     const auto gateway = FirstRequests(*broker_, "trade_gateway", started);
     const auto query = FirstRequests(*broker_, "query", started);
     const auto marketAuth = FirstRequests(*broker_, "market_auth", started);
+    std::map<int, double> hub;
+    for (const Json::Value& request : broker_->Records("admin_hub", "request")) {
+        if (request["time"].asDouble() >= started) {
+            hub.emplace(request["code"].asInt(), request["time"].asDouble());
+        }
+    }
     ASSERT_TRUE(auth.count(1001) && gateway.count(9) && marketAuth.count(5014) &&
                 gateway.count(7311) && gateway.count(2042) && gateway.count(2032) &&
                 auth.count(1005) && query.count(2195) && gateway.count(2012) && gateway.count(4001))
@@ -83,10 +89,23 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
         {"profile 2042", gateway.at(2042)},          {"positions 2195", query.at(2195)},
         {"strategies 4001", gateway.at(4001)},
     };
+    // The hub's requests start once the market reference data are loaded: the permission (1002),
+    // then with its token the trading rules (1008), hot instruments (3004) and notices (3003).
+    const std::vector<std::pair<const char*, double>> hubSteps = {
+        {"reference data 7311", gateway.at(7311)},
+        {"hub permission 1002", hub.at(1002)},
+        {"hub trading rules 1008", hub.at(1008)},
+    };
     for (size_t k = 1; k < steps.size(); ++k) {
         EXPECT_LE(steps[k - 1].second, steps[k].second)
             << steps[k - 1].first << " then " << steps[k].first;
     }
+    for (size_t k = 1; k < hubSteps.size(); ++k) {
+        EXPECT_LE(hubSteps[k - 1].second, hubSteps[k].second)
+            << hubSteps[k - 1].first << " then " << hubSteps[k].first;
+    }
+    EXPECT_LE(hub.at(1002), hub.at(3004));
+    EXPECT_LE(hub.at(1002), hub.at(3003));
     EXPECT_LE(gateway.at(2032), gateway.at(2012));
     EXPECT_LE(gateway.at(7311), auth.at(1005));
 
