@@ -113,7 +113,9 @@ TEST_F(TradeKitBehaviourE2E, SessionRequestsAtLogInThenEveryRuleThroughTheOrderE
         },
         std::chrono::seconds(30)))
         << broker_->Stderr();
-    ASSERT_FALSE(listener.Ended()) << testing::PrintToString(listener.notes);
+    // The log-in may also have run to its end by now; it must not have failed.
+    ASSERT_TRUE(!listener.Ended() || listener.notes.back().State == tradeKit::LOGIN_NOTE_DONE)
+        << testing::PrintToString(listener.notes);
     const int user = network->GetMandatoryInfo()->InvestorId;
 
     // The session requests: the permission once, after the reference data were loaded, then the
