@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "TraderApp.h"
+#include "clientLogin/DlgLogin.h"
 #include "clientQt/LoopBridge.h"
 #include "clientQt/Prompts.h"
 #include "qvEngine/FileVersion.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     clientQt::InstallMessageBoxes();
     clientQt::LoopBridge bridge;
     client::CTraderApp& app = client::CTraderApp::Instance();
+    app.SetLoginStep(clientLogin::RunLoginDialog);
     app.SetQuitHandler([](int code) { QApplication::exit(code); });
     if (app.InitInstance() != nullptr && !app.QuitRequested()) {
         QApplication::exec();

@@ -34,6 +34,8 @@ public:
 
     void SetLoginSeam(SLoginSeam seam) { seam_ = std::move(seam); }
     const SLoginSeam& LoginSeam() const { return seam_; }
+    // Replaces the log-in step only (the program's dialog).
+    void SetLoginStep(std::function<int()> login) { seam_.Login = std::move(login); }
     // The program to start when a restart is asked for (the program's own path by default).
     void SetRestartPath(std::string path) { restart_path_ = std::move(path); }
 

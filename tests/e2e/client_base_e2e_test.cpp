@@ -499,6 +499,9 @@ TEST_F(ClientBaseE2E, AFloodOfUnclaimedFramesLeavesTheLogSmall) {
     qvEngine::RefPtr<PushCounter> marks = new PushCounter;
     hostLib::CommandMgr::Instance()->Reg4Processor({99999, 99999}, marks.get());
     const std::string path = qvEngine::CLog::instance()->Path();
+    // Drop lines of an earlier test share the limit's kind: let their window end first, so the
+    // flood's own first lines are written.
+    RunLoopUntil([] { return false; }, std::chrono::milliseconds(1100));
     const auto sizeBefore = std::filesystem::file_size(path);
 
     ASSERT_EQ(network_->ConnectMarketServer("127.0.0.1", flood->Port()), 1);

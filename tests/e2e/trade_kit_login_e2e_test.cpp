@@ -79,21 +79,6 @@ protected:
     static bool WaitForEnd(const LoginRecorder& listener) {
         return RunLoopUntil([&] { return listener.Ended(); }, std::chrono::seconds(30));
     }
-
-    // Arguments of an authentication server that names the broker's servers and shares its
-    // sessions, beside the given ones.
-    std::vector<std::string> AuthBesideBroker(std::vector<std::string> args) const {
-        const std::vector<std::string> shared = {
-            "--rc4-key-file",       broker_->SecretFile("rc4_key"),
-            "--token-file",         broker_->SecretFile("client_token"),
-            "--session-file",       broker_->RunFile("sessions.jsonl"),
-            "--trade-server",       broker_->Address("trade_gateway"),
-            "--query-server",       broker_->Address("query"),
-            "--market-server",      broker_->Address("market"),
-            "--market-down-server", broker_->Address("market_down")};
-        args.insert(args.end(), shared.begin(), shared.end());
-        return args;
-    }
 };
 
 TEST_F(TradeKitLoginE2E, LogInThroughEveryStep) {

@@ -20,6 +20,12 @@ public-IP service, and the administration hub with its access key) and the store
 "Trade", the authentication server, and "Market", the market log-in server). A client started with
 that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the broker's servers.
 
+With --demo-user NAME the authentication server knows one account only: NAME with a password made
+for this run, kept in the 0600 file demo_password.secret of the broker's folder (listed under
+"secrets" as "demo_password") and printed once as "DEMO <name> <password>" before READY; other
+log-ins are refused. With --client-root as well, the client's stored settings get the user name
+(remembered, live mode), never the password. Without --demo-user any log-in passes.
+
 Ctrl-C, SIGTERM or the end of stdin (Ctrl-D; a test closes the pipe) stops every server; with
 --ignore-stdin only a signal does. A folder the broker made itself is removed at the end.
 """
@@ -27,6 +33,8 @@ Ctrl-C, SIGTERM or the end of stdin (Ctrl-D; a test closes the pipe) stops every
 import argparse
 import json
 import os
+import re
+import secrets as randomness
 import signal
 import sqlite3
 import subprocess
@@ -128,14 +136,31 @@ def replace_private(path, text):
     os.replace(temporary, path)
 
 
+# A demo user name the log-in dialog accepts as it is: letters, digits, '(' ')' '-', at most 20.
+DEMO_USER = re.compile(r"[A-Za-z0-9()\-]{1,20}")
+DEMO_ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"
+
+
+def demo_user(text):
+    if not DEMO_USER.fullmatch(text):
+        raise argparse.ArgumentTypeError("a demo user name is 1 to 20 letters, digits, '(', ')' or '-'")
+    return text
+
+
+def make_demo_password():
+    """A password made for one run: 12 letters and digits (no look-alikes), typed easily."""
+    return "".join(randomness.choice(DEMO_ALPHABET) for _ in range(12))
+
+
 def server_entry(name, server):
     return {"Name": name, "CtcHost": server["host"], "CtcPort": server["port"],
             "CncHost": server["host"], "CncPort": server["port"]}
 
 
-def write_client_settings(root, servers, secrets):
+def write_client_settings(root, servers, secrets, user=None):
     """Writes root/config/deploy.json and the stored log-in settings of root/config/local.db so that
-    a client with that program root uses the broker's servers."""
+    a client with that program root uses the broker's servers; a demo user's name is remembered
+    (never a password)."""
     config = os.path.join(root, "config")
     os.makedirs(config, mode=0o700, exist_ok=True)
     deploy = {"rc4_key": read_secret(secrets["rc4_key"]),
@@ -161,6 +186,12 @@ def write_client_settings(root, servers, secrets):
         if not isinstance(stored, dict):
             stored = {}
         stored.update(login)  # what else the user stored stays
+        if user is not None:
+            account = stored.get("Account")
+            if not isinstance(account, dict):
+                account = {}
+            account.update({"UserName": user, "LiveUserName": user, "Remember": 1, "Mode": 0})
+            stored["Account"] = account
         db.execute("INSERT OR REPLACE INTO settings (key, value) VALUES ('client_login', ?)",
                    (json.dumps(stored, ensure_ascii=False, sort_keys=True, separators=(",", ":")),))
     db.close()
@@ -178,7 +209,10 @@ class Broker:
         self.secrets = {}
         given = {"rc4_key": args.rc4_key_file, "client_token": args.client_token_file,
                  "proxy_password": args.proxy_password_file}
-        for name, value in SECRETS.items():
+        wanted = dict(SECRETS)
+        if args.demo_user:
+            wanted["demo_password"] = make_demo_password()
+        for name, value in wanted.items():
             if given.get(name):
                 self.secrets[name] = os.path.abspath(given[name])
             else:
@@ -193,12 +227,23 @@ class Broker:
         if os.path.lexists(self.push_file):
             os.unlink(self.push_file)
         write_private(self.push_file, "")
+        self.accounts_file = None
+        if self.args.demo_user:
+            # The one account of the authentication server: a log-in passes only with its password.
+            self.accounts_file = os.path.join(self.folder, "demo_accounts.json")
+            if os.path.lexists(self.accounts_file):
+                os.unlink(self.accounts_file)
+            account = {"user": self.args.demo_user, "password": read_secret(self.secrets["demo_password"]),
+                       "investor_id": 880001, "profile": {}}
+            write_private(self.accounts_file, json.dumps({"accounts": [account]}) + "\n")
         extra = server_args(self.args.server_arg)
         for name, script, template in SERVERS:
             record = os.path.join(self.folder, name + ".jsonl")
             log_path = os.path.join(self.folder, name + ".log")
             command = [sys.executable, os.path.join(HERE, script), "--host", HOST, "--watch-stdin",
                        "--lifetime", "0", "--record", record] + expand(template, self.folder, self.secrets, self.servers) + extra.get(name, [])
+            if name == "auth" and self.accounts_file:
+                command += ["--accounts-file", self.accounts_file]
             log = os.fdopen(os.open(log_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "wb")
             self.logs.append(log)
             # A session of its own: Ctrl-C in the terminal reaches the broker only, which then stops
@@ -228,7 +273,9 @@ class Broker:
         write_private(temporary, text + "\n")
         os.replace(temporary, json_path)
         if self.args.client_root:
-            write_client_settings(self.args.client_root, self.servers, self.secrets)
+            write_client_settings(self.args.client_root, self.servers, self.secrets, self.args.demo_user)
+        if self.args.demo_user:
+            print("DEMO %s %s" % (self.args.demo_user, read_secret(self.secrets["demo_password"])), flush=True)
         print("READY %s" % json_path, flush=True)
 
     def ended(self):
@@ -259,6 +306,9 @@ def main(argv=None):
     parser.add_argument("--proxy-password-file", metavar="FILE", help="use this proxy password instead of a dummy one")
     parser.add_argument("--client-root", metavar="DIR", help="write a client's deployment settings and stored "
                                                              "log-in servers into this program root folder")
+    parser.add_argument("--demo-user", metavar="NAME", type=demo_user,
+                        help="the authentication server's one account: NAME with a password made for this "
+                             "run, printed once (and remembered by the client of --client-root)")
     parser.add_argument("--server-arg", action="append", default=[], metavar="NAME=WORD",
                         help="one more argument word for the server NAME (repeatable, in order)")
     parser.add_argument("--ignore-stdin", action="store_true", help="run until a signal, whatever stdin does")

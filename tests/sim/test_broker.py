@@ -191,6 +191,20 @@ PROBES = {
 }
 
 
+def start_broker(test, args):
+    """The broker started with args, and its lines up to READY."""
+    proc = subprocess.Popen([sys.executable, os.path.join(HERE, "broker.py")] + args,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    lines = []
+    while not lines or not lines[-1].startswith("READY"):
+        line = proc.stdout.readline().decode()
+        if not line:
+            proc.stdin.close()
+            test.fail("broker ended: %s" % proc.stderr.read().decode())
+        lines.append(line.strip())
+    return proc, lines
+
+
 class ServerArgsTest(unittest.TestCase):
     def test_words_go_to_their_server_in_order_and_unknown_names_fail(self):
         self.assertEqual(broker.server_args(["query=--past-day", "query=1000:20240103:2:1", "trade_gateway=--x=y"]),
@@ -205,15 +219,8 @@ class BrokerTest(unittest.TestCase):
     def test_every_server_answers_and_all_stop_with_stdin(self):
         client_root = tempfile.TemporaryDirectory()
         self.addCleanup(client_root.cleanup)
-        proc = subprocess.Popen([sys.executable, os.path.join(HERE, "broker.py"), "--client-root", client_root.name],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        proc, lines = start_broker(self, ["--client-root", client_root.name])
         try:
-            lines = []
-            while not lines or not lines[-1].startswith("READY"):
-                line = proc.stdout.readline().decode()
-                if not line:
-                    self.fail("broker ended: %s" % proc.stderr.read().decode())
-                lines.append(line.strip())
             with open(lines[-1].split(" ", 1)[1], encoding="utf-8") as handle:
                 info = json.load(handle)
             servers = info["servers"]
@@ -270,6 +277,61 @@ class BrokerTest(unittest.TestCase):
         servers = json.loads(value)["Servers"]
         self.assertEqual(servers["Trade"]["CtcPort"], info["servers"]["auth"]["port"])
         self.assertEqual(servers["Market"]["CncPort"], info["servers"]["market_auth"]["port"])
+
+
+def auth_code(info, user, password):
+    """The result code of a log-in (1001) at the broker's authentication server."""
+    codec = frames.Codec(secret(info, "rc4_key"))
+    request = [1001, "9", [user, password, "m", "d", "l", "i"],
+               ["TRVK", secret(info, "client_token"), "ctc", "investor", "2.0.2.0", 0, 0]]
+    with connect(info["servers"]["auth"]["port"]) as sock:
+        sock.sendall(codec.frame(json.dumps(request).encode("gbk"), 105, 2))
+        ((_, _, payload),) = read_frames(sock, 1, codec)
+    return json.loads(payload.decode("gbk"))[2][0]
+
+
+class DemoUserTest(unittest.TestCase):
+    def test_only_the_demo_account_passes_and_the_client_remembers_its_name_only(self):
+        client_root = tempfile.TemporaryDirectory()
+        self.addCleanup(client_root.cleanup)
+        proc, lines = start_broker(self, ["--client-root", client_root.name, "--demo-user", "DEMO-7"])
+        try:
+            demo = [line for line in lines if line.startswith("DEMO ")]
+            self.assertEqual(len(demo), 1)
+            _, user, password = demo[0].split(" ")
+            self.assertEqual(user, "DEMO-7")
+            self.assertRegex(password, r"^[A-Za-z0-9]{12}$")
+            with open(lines[-1].split(" ", 1)[1], encoding="utf-8") as handle:
+                info = json.load(handle)
+            path = info["secrets"]["demo_password"]
+            self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+            self.assertEqual(secret(info, "demo_password"), password)
+            with open("/proc/%d/cmdline" % info["servers"]["auth"]["pid"], "rb") as handle:
+                self.assertNotIn(password, handle.read().decode("utf-8", "replace"))
+            self.assertEqual(auth_code(info, "DEMO-7", password), 10000)
+            self.assertNotEqual(auth_code(info, "DEMO-7", password + "x"), 10000)
+            self.assertNotEqual(auth_code(info, "OTHER", password), 10000)
+            database = os.path.join(client_root.name, "config", "local.db")
+            with sqlite3.connect(database) as db:
+                (value,) = db.execute("SELECT value FROM settings WHERE key = 'client_login'").fetchone()
+            db.close()
+            account = json.loads(value)["Account"]
+            self.assertEqual((account["UserName"], account["LiveUserName"], account["Remember"], account["Mode"]),
+                             ("DEMO-7", "DEMO-7", 1, 0))
+            self.assertNotIn(password, value)
+        finally:
+            proc.stdin.close()
+            self.assertEqual(proc.wait(20), 0)
+            proc.stdout.close()
+            proc.stderr.close()
+
+    def test_a_name_the_dialog_would_refuse_is_refused(self):
+        for name in ["", "A B", "A_B", "X" * 21, "张三"]:
+            with self.subTest(name=name):
+                result = subprocess.run([sys.executable, os.path.join(HERE, "broker.py"), "--demo-user", name],
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(b"demo user name", result.stderr)
 
 
 if __name__ == "__main__":

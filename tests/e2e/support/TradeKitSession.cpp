@@ -106,4 +106,17 @@ void TradeKitSuite::UseServer(const std::string& kind, int port) {
     entry.CtcPort = entry.CncPort = port;
 }
 
+std::vector<std::string> TradeKitSuite::AuthBesideBroker(std::vector<std::string> args) const {
+    const std::vector<std::string> shared = {
+        "--rc4-key-file",       broker_->SecretFile("rc4_key"),
+        "--token-file",         broker_->SecretFile("client_token"),
+        "--session-file",       broker_->RunFile("sessions.jsonl"),
+        "--trade-server",       broker_->Address("trade_gateway"),
+        "--query-server",       broker_->Address("query"),
+        "--market-server",      broker_->Address("market"),
+        "--market-down-server", broker_->Address("market_down")};
+    args.insert(args.end(), shared.begin(), shared.end());
+    return args;
+}
+
 }  // namespace qvsim

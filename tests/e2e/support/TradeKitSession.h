@@ -53,6 +53,9 @@ protected:
     int Exit();
     // Points a kind of server of the stored log-in settings ("Trade", "Market") at a port.
     void UseServer(const std::string& kind, int port);
+    // Arguments of an authentication server that names the broker's servers and shares its
+    // sessions, beside the given ones.
+    std::vector<std::string> AuthBesideBroker(std::vector<std::string> args) const;
 
     std::string root_;
     std::unique_ptr<CBrokerProcess> broker_;
