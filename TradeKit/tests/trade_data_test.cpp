@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeMarketNode.h"
-#include "FakeNetworkNode.h"
 #include "TradeKit/OrderEntry.h"
 #include "TradeKit/TradeData.h"
+#include "TraderWorld.h"
 #include "data/SyncObservers.h"
 #include "qvEngine/nodes/qvClientMisc.h"
 #include "qvEngine/nodes/qvStrategy.h"
@@ -22,44 +21,11 @@ namespace {
 
 using namespace tradeKit;
 
-constexpr int kUser = 7;
+constexpr int kUser = tradekit_test::kWorldUser;
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
-// The trader node's code with fake network and market nodes; the logged-in user is kUser.
-struct World {
-    qvCore core;
-    qvTraderImpl trader;
-    FakeNetworkNode network;
-    FakeMarketNode market;
-
-    World() {
-        network.info.InvestorId = kUser;
-        core.AddNode(NODE_TRADER, &trader);
-        core.AddNode(NODE_NETWORK, &network);
-        core.AddNode(NODE_MARKET, &market);
-    }
-    ~World() {
-        core.RemoveNode(&market);
-        core.RemoveNode(&network);
-        core.RemoveNode(&trader);
-    }
-
-    SCapitalParam& Capital(int currency) {
-        qvEngine::RefPtr<SCapitalParam>& slot = trader.GetCapitalMap()[kUser].Capitals[currency];
-        slot = new SCapitalParam();
-        return *slot;
-    }
-    qvEngine::SSubmitInfo& AddOrder(const char* id, int op, int status) {
-        auto* info = new qvEngine::SSubmitInfo();
-        info->RequestId = id;
-        info->Pos = qvEngine::SPos("cu2409", qvEngine::TD_BUY);
-        info->OffsetFlag = op;
-        info->OrderStatus = status;
-        trader.GetSubmitInfos(kUser).Append(info);
-        return *info;
-    }
-};
+using tradekit_test::World;
 
 class Recorder : public ISyncInfoListener {
 public:

@@ -181,5 +181,74 @@ TEST_F(OrderQueryTest, PeakQueryAsksKeyAfterKey) {
     EXPECT_EQ(Sent().size(), before + 3);
 }
 
+// Order ids and peaks are 64-bit, read with a full check; a key that cannot be asked, and every
+// key left when the query ends without its answer, leave their legs failed (asked again later).
+TEST_F(OrderQueryTest, PeakQueryFailsTheLegsItCouldNotAsk) {
+    struct SLeg {
+        PositionLegsKey Key;
+        RefPtr<WinlossStrategy> Leg;
+    };
+    auto legs = [this] {
+        std::vector<SLeg> made = {{{SPos("rb2410", 1, 0, 1), "9000000001"}, new WinlossStrategy},
+                                  {{SPos("m2409", 0), ""}, new WinlossStrategy},
+                                  {{SPos("rb2410", 1, 0, 1), "7x"}, new WinlossStrategy}};
+        node_->GetWinlossStrategyMap()[7].clear();
+        for (SLeg& leg : made) {
+            leg.Leg->Type = 1;
+            leg.Leg->PeakState = 4;  // asked
+            node_->GetWinlossStrategyMap()[7].push_back(PositionLegs{leg.Key, nullptr, leg.Leg});
+        }
+        return made;
+    };
+    auto keys = [](const std::vector<SLeg>& made) {
+        return std::list<SStrategyPeakKey>{{7, made[2].Key}, {7, made[0].Key}, {7, made[1].Key}};
+    };
+
+    // Answered: the unreadable order id is skipped at once, the others read in 64 bits.
+    std::vector<SLeg> made = legs();
+    ASSERT_EQ(node_->QueryStrategyPeaks(keys(made), nullptr), CMD_RET_SENT);
+    EXPECT_EQ(made[2].Leg->PeakState, 3);
+    EXPECT_EQ(qvEngine::JsonText::Write(Sent().back().Request[3]),
+              R"([7,"rb2410",1,1,2,9000000001])");
+    AnswerLast(10000, "[3000000000,1700000001]");
+    EXPECT_EQ(made[0].Leg->PeakPrice, 3000000000);
+    EXPECT_EQ(made[0].Leg->PeakState, 2);
+    AnswerLast(10000, "[3.5,1700000001]");  // no integer peak: failed
+    EXPECT_EQ(made[1].Leg->PeakState, 3);
+    EXPECT_EQ(made[1].Leg->PeakPrice, 0);
+
+    // Unanswered, by the way the query ends.
+    struct SCase {
+        const char* Name;
+        int Answered;   // answers before the end
+        bool FailSend;  // the link refuses the sends after those answers
+    };
+    const SCase cases[] = {
+        {"first request not sent", 0, true},
+        {"next request not sent", 1, true},
+        {"link closed", 1, false},
+        {"link closed before any answer", 0, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        made = legs();
+        send_result_ = c.FailSend && c.Answered == 0 ? 0 : 1;
+        const int sent = node_->QueryStrategyPeaks(keys(made), nullptr);
+        EXPECT_EQ(sent, send_result_ == 1 ? CMD_RET_SENT : CMD_RET_DISCONNECTED);
+        if (c.Answered == 1) {
+            send_result_ = c.FailSend ? 0 : 1;
+            AnswerLast(10000, "[3550,1700000001]");
+            EXPECT_EQ(made[0].Leg->PeakState, 2);
+        }
+        if (!c.FailSend) {
+            manager_->EndCommandsOfLink(hostLib::CMD_LINK_TRADE, "交易");
+        }
+        for (size_t k = c.Answered == 1 ? 1 : 0; k < made.size(); ++k) {
+            EXPECT_EQ(made[k].Leg->PeakState, 3) << k;
+        }
+        send_result_ = 1;
+    }
+}
+
 }  // namespace
 }  // namespace qvtrader::test

@@ -8,9 +8,11 @@ Commands (request body -> answer R):
   3001  account action [4 clear | 5 cancel all | 7 reverse, [initiator, instrument_id, direction,
         null, null, hedge_flag, request_id, pos_type]]: [10000]
   2044  cancel one order [initiator, instrument_id, "order id"], the order named by the gateway's
-        id or by the client's request id: [10000], or [10001, reason]
+        id or by the client's request id, else the conditional order named by its request id
+        (removed, its return pushed as cancelled): [10000], or [10001, reason]
   2203  edit of the legs of a position (cond_type 7) or an order (cond_type 8 with id), or change
-        of a conditional order (cond_order_type with id): [10000], or [10001, reason]
+        of a conditional order (cond_order_type with id; it keeps its request id): [10000], or
+        [10001, reason]
   2219  cancel pending orders [order id, ...]: [[10000, [[request id, investor], ...]],
         [10001 | 10000, [[order id, investor, reason], ...]]]
 Every refusal is [10001, text]; with --refuse CODE[=TEXT] a code is always refused.
@@ -493,10 +495,21 @@ class OrderBooks:
             # The client cancels by the request id it gave the order.
             order = next((o for o in book.orders.values() if o.request_id == body[2]), None)
         if order is None:
-            raise Refused("委托不存在")
+            return self.cancel_condition(book, body[2], pushes)
         if order.status not in LIVE:
             raise Refused("委托已完成, 无法撤单")
         self.cancel(order, pushes, "已撤单")
+        return [SUCCESS]
+
+    def cancel_condition(self, book, request_id, pushes):
+        """Removes the conditional order with that request id and pushes its cancelled return."""
+        found = next((c for c in book.conditions.values() if str(c.get("request_id")) == request_id), None)
+        if found is None:
+            raise Refused("委托不存在")
+        del book.conditions[found["id"]]
+        push = self.condition_return(book, found)
+        push[1]["order_status"] = CANCELLED
+        pushes.append(push)
         return [SUCCESS]
 
     def on_cancel_pending(self, body, pushes):
@@ -548,7 +561,8 @@ class OrderBooks:
                     for leg_key in LEG_KEYS:
                         if leg_key.startswith(key[:key.index("_")]):
                             condition.pop(leg_key, None)
-            condition.update({k: v for k, v in body.items() if v is not False})
+            # The conditional order keeps its request id: the change request has one of its own.
+            condition.update({k: v for k, v in body.items() if v is not False and k != "request_id"})
             pushes.append(self.condition_return(book, condition))
             return [SUCCESS]
         if body.get("cond_type") == 8:

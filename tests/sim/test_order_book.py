@@ -177,10 +177,19 @@ class OrderBookTest(unittest.TestCase):
         self.assertEqual((pushes[0][1]["cond_order_type"], pushes[0][1]["order_status"]), (1, 2))
         condition = pushes[0][1]["id"]
         result, pushes, _ = run(book, 2203, order(cond_order_type=2, cond_order_stop="L", cond_order_price=3450,
-                                                  id=condition))
+                                                  id=condition, request_id="9005"))
         self.assertEqual(result, [10000])
-        self.assertEqual(pushes[0][1]["cond_order_price"], 3450)
+        self.assertEqual((pushes[0][1]["cond_order_price"], pushes[0][1]["request_id"]), (3450, "9001"))
         self.assertEqual(run(book, 2203, order(cond_order_type=1, id=5))[0], [10001, "条件单不存在"])
+        # A cancel names a conditional order by its request id: it goes, its return says cancelled.
+        self.assertEqual(run(book, 2044, [INVESTOR, "rb2410", "9002"])[0], [10001, "委托不存在"])
+        result, pushes, _ = run(book, 2044, [INVESTOR, "rb2410", "9001"])
+        self.assertEqual(result, [10000])
+        self.assertEqual((pushes[0][0], pushes[0][1]["id"], pushes[0][1]["request_id"],
+                          pushes[0][1]["order_status"], pushes[0][1]["cond_order_price"]),
+                         (3003, condition, "9001", 6, 3450))
+        self.assertEqual(run(book, 2044, [INVESTOR, "rb2410", "9001"])[0], [10001, "委托不存在"])
+        self.assertEqual(run(book, 2203, order(cond_order_type=1, id=condition))[0], [10001, "条件单不存在"])
 
     def test_refusals(self):
         book = books("--refuse", "2001=资金不足")

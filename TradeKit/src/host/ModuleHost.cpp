@@ -18,6 +18,7 @@
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
+#include "strategies/PrefillStub.h"
 
 namespace tradeKit {
 namespace {
@@ -43,6 +44,9 @@ std::unique_ptr<qvCore>& Registry() {
 void SubscribeModuleObservers() {
     TheRTMarketStub().Register();
     CreateStrategyBusiness();
+    if (qvTrader* trader = TraderNode("InitModule")) {
+        trader->AddTradeSyncObserver(&ThePrefillStub(), TRADE_SYNC_STRATEGY);
+    }
     hostLib::UsrCommonConfig::Init();
     TheTradeListenerStub().Register();
 }
@@ -50,6 +54,9 @@ void SubscribeModuleObservers() {
 void UnsubscribeModuleObservers() {
     TheTradeListenerStub().Unregister();
     DestroyLibraryObjects();
+    if (qvTrader* trader = TraderNode("ExitModule")) {
+        trader->RemoveTradeSyncObserver(&ThePrefillStub(), TRADE_SYNC_STRATEGY);
+    }
     hostLib::UsrCommonConfig::Release();
 }
 

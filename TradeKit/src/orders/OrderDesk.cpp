@@ -13,6 +13,11 @@ namespace tradeKit {
 
 OrderDesk::~OrderDesk() = default;
 
+int64_t OrderDesk::LastPrice(const std::string& code) {
+    qvMarket* market = MarketNode("GetLastPrice");
+    return market != nullptr ? market->GetLastPrice(code) : 0;
+}
+
 namespace {
 
 class NodeOrderDesk final : public OrderDesk {

@@ -43,6 +43,8 @@ public:
     virtual double ExchangeRate(int user, int currency) = 0;
     virtual std::pair<double, double> MarginRate(int user, const std::string& code, int kind) = 0;
     virtual void AddTradeSyncObserver(qvEngine::ITradeSyncObserver* observer, unsigned kinds) = 0;
+    // The instrument's last price from the market node (0 without one).
+    virtual int64_t LastPrice(const std::string& code);
 };
 
 // The desk the entries use: the one set for a test, else the library's.

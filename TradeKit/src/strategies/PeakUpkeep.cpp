@@ -11,6 +11,7 @@ namespace tradeKit {
 namespace {
 
 constexpr int kTrailingLeg = 1;
+constexpr size_t kUsualInstruments = 64;
 
 bool RaiseLeg(WinlossStrategy* leg, int direction, const SPriceRange& range, uint32_t now) {
     if (leg == nullptr || leg->Type != kTrailingLeg || leg->Triggered == 0 || leg->PeakPrice <= 0) {
@@ -31,6 +32,7 @@ bool RaiseLeg(WinlossStrategy* leg, int direction, const SPriceRange& range, uin
 
 PriceRanges BatchRanges(const std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) {
     PriceRanges ranges;
+    ranges.reserve(kUsualInstruments);  // a batch seldom holds more: no rehash while it fills
     for (const qvEngine::RefPtr<SMarketInfo>& tick : ticks) {
         if (!tick || tick->Type != MARKET_INFO_REALTIME) {
             continue;

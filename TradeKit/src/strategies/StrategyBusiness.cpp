@@ -8,10 +8,10 @@
 #include "data/SyncObservers.h"
 #include "host/Nodes.h"
 #include "login/LoginTexts.h"
+#include "orders/OrderDesk.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvStrategy.h"
-#include "qvEngine/nodes/qvTime.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/records/WinlossStrategy.h"
 #include "qvEngine/session/CommandTypes.h"
@@ -64,9 +64,16 @@ bool NeedsPeak(const WinlossStrategy* leg) {
            (leg->PeakState == kPeakCreated || leg->PeakState == kPeakFailed);
 }
 
-uint32_t ServerTime() {
-    qvTime* time = qvGetNode<qvTime>(NODE_TIME);
-    return time != nullptr ? time->GetServerTime() : 0;
+// The reason of a refused alert change: the feedback's text, else (a delete of several ids
+// reports per id) each refused id's reason on a line of its own.
+std::string AlertFailureText(FeedbackParam& feedback) {
+    std::string text = feedback.Text;
+    if (const auto* list = feedback.As<qvEngine::StrategyAlertParam>(); list && text.empty()) {
+        for (const qvEngine::SAlertError& error : list->AlertErrors) {
+            text += (text.empty() ? "" : "\n") + error.Text;
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -133,7 +140,7 @@ void StrategyBusiness::Update(FeedbackParam* feedback) {
                 const std::string text =
                     std::string(feedback->Code == kSetAlertCode ? "设置策略预警失败, 原因:\n"
                                                                 : "删除策略预警失败, 原因:\n") +
-                    feedback->Text;
+                    AlertFailureText(*feedback);
                 PushErrorPrompt(text.c_str());
             }
             break;
@@ -226,7 +233,7 @@ void StrategyBusiness::Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks)
     }
     auto found = trader->GetWinlossStrategyMap().find(UserId());
     if (found != trader->GetWinlossStrategyMap().end()) {
-        RaisePeaks(ranges, found->second, ServerTime());
+        RaisePeaks(ranges, found->second, TheOrderDesk().ServerTime());
     }
 }
 

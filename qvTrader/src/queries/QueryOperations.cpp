@@ -86,5 +86,10 @@ int qvTraderImpl::QueryTraded(int user, Observer* observer) {
 }
 
 int qvTraderImpl::QueryStrategyPeaks(const std::list<SStrategyPeakKey>& keys, Observer* observer) {
-    return Send(new qvtrader::CQryStrategyPeakCmd(keys), observer);
+    RefPtr<qvtrader::CQryStrategyPeakCmd> command = new qvtrader::CQryStrategyPeakCmd(keys);
+    const int sent = Send(command.get(), observer);
+    if (sent != CMD_RET_SENT) {
+        command->FailLeft();  // a dropped command is never answered: its legs may be asked again
+    }
+    return sent;
 }

@@ -1,8 +1,8 @@
 #include "queries/StrategyPeakCmd.h"
 
-#include <cstdlib>
-
+#include "orders/SubmitRequest.h"
 #include "queries/QueryAnswer.h"
+#include "qvEngine/Log.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvTraderImpl.h"
 
@@ -10,27 +10,94 @@ namespace qvtrader {
 
 namespace JsonRead = qvEngine::JsonRead;
 
+namespace {
+
+constexpr int kTrailingLeg = 1;
+
+// Writes the peak (known) or the failure into the user's trailing legs of the key; true when a
+// peak was written.
+bool MarkLegs(const SStrategyPeakKey& key, bool known, int64_t price, uint32_t time) {
+    qvTraderImpl* node = qvTraderImpl::Registered();
+    if (node == nullptr) {
+        return false;
+    }
+    auto& store = node->GetWinlossStrategyMap();
+    const auto list = store.find(key.UserId);
+    if (list == store.end()) {
+        return false;
+    }
+    bool written = false;
+    for (PositionLegs& legs : list->second) {
+        if (!(legs.Key.Pos == key.Key.Pos) || legs.Key.OrderId != key.Key.OrderId) {
+            continue;
+        }
+        for (WinlossStrategy* leg : {legs.TakeProfit.get(), legs.StopLoss.get()}) {
+            if (leg == nullptr || leg->Type != kTrailingLeg) {
+                continue;
+            }
+            if (known) {
+                leg->PeakPrice = price;
+                leg->PeakTime = time;
+                leg->PeakState = CQryStrategyPeakCmd::kPeakKnown;
+                written = true;
+            } else {
+                leg->PeakState = CQryStrategyPeakCmd::kPeakFailed;
+            }
+        }
+    }
+    return written;
+}
+
+// The body of a key; false when its order id is no 64-bit integer.
+bool PeakBody(const SStrategyPeakKey& key, Json::Value& body) {
+    const qvEngine::SPos& pos = key.Key.Pos;
+    body = Json::Value(Json::arrayValue);
+    body.append(key.UserId);
+    body.append(pos.InstrumentId);
+    body.append(Json::UInt(pos.Direction != 0 ? 1 : 0));
+    body.append(Json::UInt(pos.Aim == 1 ? 1 : 3));
+    body.append(Json::UInt(pos.Yesterday != 0 ? 1 : 2));
+    if (!key.Key.OrderId.empty()) {
+        int64_t orderId = 0;
+        if (!ParseOrderId(key.Key.OrderId, orderId)) {
+            return false;
+        }
+        body.append(Json::Int64(orderId));
+    }
+    return true;
+}
+
+}  // namespace
+
 CQryStrategyPeakCmd::CQryStrategyPeakCmd(const std::list<SStrategyPeakKey>& keys)
     : keys_(keys.begin(), keys.end()) {}
 
 CQryStrategyPeakCmd::~CQryStrategyPeakCmd() = default;
 
 void CQryStrategyPeakCmd::BuildRequest() {
-    if (keys_.empty()) {
-        return;
+    while (!keys_.empty()) {
+        Json::Value body;
+        if (PeakBody(keys_.front(), body)) {
+            SetRequest(StandardRequest(kCode, body));
+            return;
+        }
+        qvEngine::CLog::instance()->Error("[Trader ] [峰值查询的委托号无效: %s]",
+                                          keys_.front().Key.OrderId.c_str());
+        MarkLegs(keys_.front(), false, 0, 0);
+        keys_.pop_front();
     }
-    const SStrategyPeakKey& head = keys_.front();
-    const qvEngine::SPos& pos = head.Key.Pos;
-    Json::Value body(Json::arrayValue);
-    body.append(head.UserId);
-    body.append(pos.InstrumentId);
-    body.append(Json::UInt(pos.Direction != 0 ? 1 : 0));
-    body.append(Json::UInt(pos.Aim == 1 ? 1 : 3));
-    body.append(Json::UInt(pos.Yesterday != 0 ? 1 : 2));
-    if (!head.Key.OrderId.empty()) {
-        body.append(std::atoi(head.Key.OrderId.c_str()));
+}
+
+void CQryStrategyPeakCmd::FailLeft() {
+    while (!keys_.empty()) {
+        MarkLegs(keys_.front(), false, 0, 0);
+        keys_.pop_front();
     }
-    SetRequest(StandardRequest(kCode, body));
+}
+
+void CQryStrategyPeakCmd::OnNoAnswer(hostLib::ECmdEnd how, const std::string& text) {
+    FailLeft();
+    hostLib::ICommand::OnNoAnswer(how, text);
 }
 
 int CQryStrategyPeakCmd::ProcessFeedback(Json::Value& answer) {
@@ -39,41 +106,25 @@ int CQryStrategyPeakCmd::ProcessFeedback(Json::Value& answer) {
     }
     const SStrategyPeakKey head = keys_.front();
     keys_.pop_front();
-    if (qvTraderImpl* node = qvTraderImpl::Registered()) {
-        const bool success = AnswerStatus(answer) == ANSWER_SUCCESS;
-        const Json::Value& data = AnswerData(answer);
-        bool changed = false;
-        auto& store = node->GetWinlossStrategyMap();
-        const auto list = store.find(head.UserId);
-        if (list != store.end()) {
-            for (PositionLegs& legs : list->second) {
-                if (!(legs.Key.Pos == head.Key.Pos) || legs.Key.OrderId != head.Key.OrderId) {
-                    continue;
-                }
-                for (WinlossStrategy* leg : {legs.TakeProfit.get(), legs.StopLoss.get()}) {
-                    if (leg == nullptr || leg->Type != 1) {
-                        continue;
-                    }
-                    if (success) {
-                        leg->PeakPrice = JsonRead::Int(JsonRead::At(data, 0), 0);
-                        leg->PeakTime = JsonRead::UInt(JsonRead::At(data, 1), 0);
-                        leg->PeakState = 2;
-                        changed = true;
-                    } else {
-                        leg->PeakState = 3;
-                    }
-                }
-            }
-        }
-        if (changed) {
+    const Json::Value& data = AnswerData(answer);
+    int64_t price = 0;
+    // A peak that is no 64-bit integer is a failed answer.
+    const bool known =
+        AnswerStatus(answer) == ANSWER_SUCCESS && JsonRead::TryInt64(JsonRead::At(data, 0), &price);
+    if (MarkLegs(head, known, price, JsonRead::UInt(JsonRead::At(data, 1), 0))) {
+        if (qvTraderImpl* node = qvTraderImpl::Registered()) {
             node->NotifyTradeSync(head.UserId, TRADE_SYNC_STRATEGY);
         }
     }
+    // The next key that can be asked goes out; one that is not sent fails with the rest.
+    BuildRequest();
     if (keys_.empty()) {
         return 2;
     }
-    BuildRequest();
-    SendOut();
+    if (SendOut() != CMD_RET_SENT) {
+        FailLeft();
+        return 2;
+    }
     return 1;
 }
 
