@@ -25,6 +25,17 @@ function(qv_plugin name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# qv_needs_plugins(target): the target runs the trading library, which loads every plug-in module
+# from the program's folder: each one built so far is built first.
+function(qv_needs_plugins target)
+    foreach(module qvTime qvNetwork qvClientBase qvMarket qvTrader qvStrategy qvClientMisc qvScript
+                   qvHttpService)
+        if(TARGET ${module})
+            add_dependencies(${target} ${module})
+        endif()
+    endforeach()
+endfunction()
+
 # qv_test_headers(): the precompiled headers every test executable shares (GoogleTest, GoogleMock,
 # jsoncpp and the standard library): they are parsed once per build instead of once per test file.
 function(qv_test_headers)

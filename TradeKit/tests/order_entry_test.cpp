@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TradeKit/OrderEntry.h"
+#include "TradeKit/TradeData.h"  // the UI module includes both: one Submit_Output
 #include "hostLib/Currency.h"
 #include "orders/ClearGap.h"
 #include "orders/OrderDesk.h"
@@ -207,6 +208,8 @@ TEST_F(OrderEntryTest, OpenCarriesItsLegsAndReturnsTheRequestId) {
     ASSERT_EQ(desk.sent.size(), 1u);
     const SSubmitInfo& sent = *desk.sent[0];
     EXPECT_EQ(out.RequestId, "R1");
+    const Submit_Output kept = out;  // the exported record's own copy
+    EXPECT_EQ(kept.RequestId, "R1");
     EXPECT_EQ(sent.Initiator, 7);
     EXPECT_EQ(sent.CreatedAt, 1700000000u);
     EXPECT_EQ(sent.Pos.Direction, qvEngine::TD_SELL);

@@ -23,6 +23,7 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
+    const std::string& Path() const { return path_; }
     ScratchRoot(const ScratchRoot&) = delete;
     ScratchRoot& operator=(const ScratchRoot&) = delete;
 

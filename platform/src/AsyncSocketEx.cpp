@@ -8,6 +8,7 @@
 
 #include "platform/SocketError.h"
 #include "platform/SocketHelperWindow.h"
+#include "qvEngine/Check.h"
 
 using platform::CSocketHelperWindow;
 using platform::ESocketPhase;
@@ -98,6 +99,7 @@ bool CAsyncSocketEx::Attach(int fd, int socketType, long eventMask, EState state
     readPaused_ = false;
     readFinished_ = false;
     closeReported_ = false;
+    endedWith_ = 0;
     // Windows reports FD_WRITE as soon as a datagram socket or a connected socket can send.
     writeWanted_ = !IsStream() || state == EState::Connected;
     tableIndex_ = CSocketHelperWindow::Instance().Attach(this);
@@ -136,6 +138,7 @@ void CAsyncSocketEx::Close() {
     ::close(fd_);
     fd_ = INVALID_SOCKET;
     state_ = EState::Idle;
+    endedWith_ = 0;
     ++generation_;
 }
 
@@ -253,6 +256,39 @@ void CAsyncSocketEx::ReportClose(int errorCode) {
     if (eventMask_ & FD_CLOSE) {
         Dispatch(FD_CLOSE, errorCode);
     }
+}
+
+bool CAsyncSocketEx::EndWithError(int errorCode) {
+    if (fd_ == INVALID_SOCKET || !IsStream() || state_ != EState::Connected || closeReported_) {
+        return false;
+    }
+    endedWith_ = errorCode;
+    ::shutdown(fd_, SHUT_RDWR);  // the peer sees the end; nothing more is read or written here
+    readFinished_ = true;
+    writeWanted_ = false;
+    closeReported_ = true;
+    StopWatch();
+    if (eventMask_ & FD_CLOSE) {
+        DeferEvent(FD_CLOSE, errorCode);
+    }
+    return true;
+}
+
+size_t platform::EndConnectionsTo(const sockaddr_in& peer, int errorCode) {
+    QV_DCHECK(qvEngine::MainLoop().IsLoopThread());
+    CSocketHelperWindow& window = CSocketHelperWindow::Instance();
+    size_t ended = 0;
+    for (size_t index = 0; index < window.TableSize(); ++index) {
+        CAsyncSocketEx* socket = window.SocketAt(index);
+        sockaddr_in address{};
+        if (socket != nullptr && socket->IsStream() &&
+            socket->state_ == CAsyncSocketEx::EState::Connected && socket->GetPeerName(&address) &&
+            address.sin_addr.s_addr == peer.sin_addr.s_addr && address.sin_port == peer.sin_port &&
+            socket->EndWithError(errorCode)) {
+            ++ended;
+        }
+    }
+    return ended;
 }
 
 void CAsyncSocketEx::OnWatchWrite() {
@@ -461,6 +497,9 @@ bool CAsyncSocketEx::PrepareTransfer(int length, bool isRead) {
     }
     if (length < 0) {
         return Fail(WSAEINVAL);
+    }
+    if (endedWith_ != 0) {
+        return Fail(endedWith_);
     }
     if (isRead) {
         // Reading is what lets the next FD_READ come.

@@ -160,6 +160,47 @@ TEST_F(SocketPairTest, AHandlerMayConnectItsSocketAnew) {
     listener_.AcceptInto = nullptr;
 }
 
+// The fault hook ends the connections to one peer with the code given: the owner hears it once
+// (not the orderly close the peer's side of the shutdown would look like), every transfer fails
+// with it, and the socket works again once connected anew.
+TEST_F(SocketPairTest, TheFaultHookEndsTheConnectionsToAPeerWithTheCodeGiven) {
+    ConnectClient();
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    peer.sin_port = htons(port_);
+    // Only the client's socket has the listener's address as its peer.
+    EXPECT_EQ(platform::EndConnectionsTo(peer, WSAECONNABORTED), 1u);
+    EXPECT_EQ(platform::EndConnectionsTo(peer, WSAECONNABORTED), 0u);
+    char byte = 0;
+    EXPECT_EQ(client_.Send("x", 1), SOCKET_ERROR);
+    EXPECT_EQ(platform::GetLastSocketError(), WSAECONNABORTED);
+    EXPECT_EQ(client_.Receive(&byte, 1), SOCKET_ERROR);
+    EXPECT_EQ(platform::GetLastSocketError(), WSAECONNABORTED);
+    ASSERT_TRUE(RunMainLoopUntil([&] { return client_.Has(FD_CLOSE) && server_.Has(FD_CLOSE); }));
+    EXPECT_EQ(client_.ErrorOf(FD_CLOSE), WSAECONNABORTED);
+    EXPECT_EQ(server_.ErrorOf(FD_CLOSE), 0);
+    EXPECT_FALSE(RunMainLoopUntil([&] { return client_.Count(FD_CLOSE) > 1; }, 50ms));
+
+    // Connected anew, the socket carries bytes again.
+    CRecordingSocket second_server;
+    listener_.AcceptInto = &second_server;
+    client_.Close();
+    ASSERT_TRUE(client_.Create(SOCK_STREAM, kAllEvents));
+    client_.Connect("127.0.0.1", port_);
+    ASSERT_TRUE(RunMainLoopUntil([&] {
+        return client_.Count(FD_CONNECT) == 2 && second_server.GetSocketHandle() != INVALID_SOCKET;
+    }));
+    ASSERT_EQ(client_.Send("y", 1), 1);
+    EXPECT_TRUE(RunMainLoopUntil([&] { return second_server.Received == "y"; }));
+
+    // Closed before the loop turns, the socket hears nothing of its end.
+    EXPECT_EQ(platform::EndConnectionsTo(peer, WSAECONNRESET), 1u);
+    client_.Close();
+    EXPECT_FALSE(RunMainLoopUntil([&] { return client_.Count(FD_CLOSE) > 1; }, 50ms));
+    listener_.AcceptInto = nullptr;
+}
+
 TEST(AsyncSocketTest, ARefusedConnectionArrivesAsConnectWith10061) {
     // A port that nothing listens on: bound once, then released.
     CRecordingSocket probe;

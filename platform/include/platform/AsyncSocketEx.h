@@ -42,9 +42,18 @@ constexpr long FD_FORCEREAD = 0x8000;  // a read the kit asks for itself; never 
 constexpr int INVALID_SOCKET = -1;
 constexpr int SOCKET_ERROR = -1;
 
+class CAsyncSocketEx;
+
 namespace platform {
 class CSocketHelperWindow;
-}
+
+// Fault hook for tests. A loopback peer cannot make the kernel abort a connection with an
+// arbitrary code, so this ends every connected TCP socket whose peer is `peer` (address and port)
+// as if the network had: the peer sees the connection end, the socket's owner hears FD_CLOSE with
+// errorCode (10053 ...) on a later loop turn, and Send and Receive fail with that code until the
+// socket is closed. Returns how many sockets it ended. Main loop thread only.
+size_t EndConnectionsTo(const sockaddr_in& peer, int errorCode);
+}  // namespace platform
 
 class CAsyncSocketEx {
 public:
@@ -124,6 +133,7 @@ protected:
 
 private:
     friend class platform::CSocketHelperWindow;
+    friend size_t platform::EndConnectionsTo(const sockaddr_in& peer, int errorCode);
 
     enum class EState { Idle, Connecting, Connected, Listening };
 
@@ -143,6 +153,8 @@ private:
     void Dispatch(long event, int errorCode);
     void DeferEvent(long event, int errorCode);
     void ReportClose(int errorCode);
+    // The fault hook's end of a connected stream socket; false when it is not one.
+    bool EndWithError(int errorCode);
     // The checks every Receive/Send variant makes first; false with the error set.
     bool PrepareTransfer(int length, bool isRead);
     // A send call's result as the kit reports it.
@@ -162,6 +174,7 @@ private:
     bool readFinished_ = false;   // end of stream or a failure seen: nothing more to read
     bool writeWanted_ = false;    // FD_WRITE owed once the socket can take bytes
     bool closeReported_ = false;  // FD_CLOSE given
+    int endedWith_ = 0;           // the fault hook's code: every transfer fails with it
     uint64_t reads_ = 0;          // Receive/ReceiveFrom/Accept calls, to see a handler read
     uint64_t generation_ = 0;     // sockets closed so far
     int zeroReadLogging_ = 0;
