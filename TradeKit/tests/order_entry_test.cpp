@@ -29,12 +29,16 @@ using qvEngine::SSubmitInfo;
 std::vector<std::string> g_prompts;
 std::vector<CConfirmContent> g_confirms;
 unsigned long g_answer = 1;
+unsigned long g_cancelAnswer = 1;  // the answer to a cancellation's confirmation
 
 void OnPrompt(const char* text) {
     g_prompts.emplace_back(text);
 }
 unsigned long OnConfirm(CConfirmContent& content) {
     g_confirms.push_back(content);
+    if (content.Kind == CONFIRM_CANCEL && g_answer != 0) {
+        return g_cancelAnswer;
+    }
     return content.Kind == CONFIRM_PENDING ? 0 : g_answer;
 }
 
@@ -106,6 +110,7 @@ protected:
         g_prompts.clear();
         g_confirms.clear();
         g_answer = 1;
+        g_cancelAnswer = 1;
         SetOrderDeskForTest(&desk);
         SetErrorPromptCallback(OnPrompt);
         SetOrderConfirmCallback(OnConfirm);
@@ -473,6 +478,41 @@ TEST_F(OrderEntryTest, ModificationReplacesOnlyAfterItsOwnCancellation) {
     }
     EXPECT_EQ(desk.watched & (TRADE_SYNC_SUBMIT | TRADE_SYNC_RTN),
               unsigned{TRADE_SYNC_SUBMIT | TRADE_SYNC_RTN});
+}
+
+// A modification whose cancellation does not go out ends there: a later cancellation of the
+// order (cancel all, a plain cancel) places nothing.
+TEST_F(OrderEntryTest, ModificationEndsWhenItsCancellationDoesNotGoOut) {
+    struct Case {
+        const char* name;
+        unsigned long cancelAnswer;
+        int result;  // the trader node's answer to the cancellation
+        size_t sent;
+        const char* prompt;  // "" for none
+    };
+    const Case cases[] = {
+        {"declined", 0, CMD_RET_SENT, 0, ""},
+        {"not sent", 1, CMD_RET_DISCONNECTED, 1, "撤单失败\n失败原因: 与交易网关的连接可能已断开"},
+        {"refused by the trader node", 1, CMD_RET_REFUSED, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.sent.clear();
+        desk.orders = qvEngine::SubmitInfos();
+        g_prompts.clear();
+        RefPtr<SSubmitInfo> order = desk.AddOrder("M1", qvEngine::OP_OPEN, qvEngine::OS_PENDING);
+        g_cancelAnswer = c.cancelAnswer;
+        desk.result = c.result;
+        ModifySubmit("M1", ORDER_TYPE_LIMIT, 4200, 2);
+        EXPECT_EQ(desk.sent.size(), c.sent);
+        EXPECT_TRUE(TheTradeListenerStub().PendingModifications().empty());
+        EXPECT_EQ(g_prompts.empty() ? "" : g_prompts[0], std::string(c.prompt));
+        // The order is cancelled later all the same: nothing is placed.
+        desk.result = CMD_RET_SENT;
+        order->OrderStatus = qvEngine::OS_CANCELLED;
+        TheTradeListenerStub().Update(TRADE_SYNC_SUBMIT, 7);
+        EXPECT_EQ(desk.sent.size(), c.sent);
+    }
 }
 
 TEST_F(OrderEntryTest, TicketHelpers) {

@@ -33,6 +33,7 @@ public:
     ~CTraderApp() override;
 
     void SetLoginSeam(SLoginSeam seam) { seam_ = std::move(seam); }
+    const SLoginSeam& LoginSeam() const { return seam_; }
     // The program to start when a restart is asked for (the program's own path by default).
     void SetRestartPath(std::string path) { restart_path_ = std::move(path); }
 

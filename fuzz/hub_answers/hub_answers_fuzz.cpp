@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
     int stored = 0;
     qvEngine::RefPtr<CHubCommand> command(
-        new CHubCommand(spec, SHubFacts{"token", 1, "127.0.0.1", "user", 0},
+        new CHubCommand(spec, SHubFacts{"token", 1, "127.0.0.1", "user", 0, "", ""},
                         [&stored](const std::string&, const std::string&) { ++stored; }));
     const int code = static_cast<int>(spec.Code);
     Counter counter(code, stored);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ClientMiscImpl.h"
+#include "FuzzInput.h"
 #include "InstanceCommands.h"
 #include "InstanceQueries.h"
 #include "ProgramCommands.h"
@@ -124,30 +125,7 @@ void Answer(script::CScriptCommand& command, const Json::Value& value) {
     Keeper keeper;
     command.addObserver(&keeper);
     command.BuildRequest();
-    std::vector<Json::Value> rs;
-    if (value.isArray() && !value.empty() && value[0].isArray()) {
-        for (const Json::Value& r : value) {
-            rs.push_back(r);
-        }
-    } else {
-        rs.push_back(value);
-    }
-    bool finished = false;
-    for (const Json::Value& r : rs) {
-        Json::Value answer(Json::arrayValue);
-        answer.append(command.Code());
-        answer.append(command.GetIdText());
-        answer.append(r);
-        const int result = command.ProcessFeedback(answer);
-        Check(result == 1 || result == 2);
-        if (result == 2) {
-            finished = true;
-            break;
-        }
-    }
-    if (!finished) {
-        command.OnNoAnswer(hostLib::CMD_END_TIMED_OUT, hostLib::kCommandTimeoutText);
-    }
+    qvfuzz::AnswerInTurn(command, command.Code(), value);
     for (const RefPtr<FeedbackParam>& record : keeper.got) {
         Check(record && record->Code == command.Code());
         Check(record->Error >= 0 && record->Error <= 2);
@@ -168,12 +146,8 @@ void CheckNode(ScriptImpl* node) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) {
-        return 0;
-    }
     Json::Value value;
-    if (!qvEngine::JsonText::Parse(std::string(reinterpret_cast<const char*>(data) + 1, size - 1),
-                                   &value)) {
+    if (!qvfuzz::ValueAfterFirstByte(data, size, &value)) {
         return 0;
     }
     SNodes& nodes = Nodes();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzInput.h"
 #include "hostLib/Currency.h"
 #include "notify/NotifyCmd.h"
 #include "qvEngine/MessageMgr.h"
@@ -116,12 +117,8 @@ RefPtr<hostLib::ICommand> Receiver(int pick) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) {
-        return 0;
-    }
     Json::Value value;
-    if (!qvEngine::JsonText::Parse(std::string(reinterpret_cast<const char*>(data) + 1, size - 1),
-                                   &value)) {
+    if (!qvfuzz::ValueAfterFirstByte(data, size, &value)) {
         return 0;
     }
     qvTraderImpl* node = Node();

@@ -3,8 +3,12 @@
 #include <utility>
 
 #include "hostLib/DeploySettings.h"
+#include "hostLib/LocalDB.h"
 #include "qvEngine/Log.h"
+#include "qvEngine/nodes/qvTime.h"
+#include "qvEngine/qvCore.h"
 #include "requests/HubFacts.h"
+#include "session/SessionCommands.h"
 
 CHttpServiceImpl::CHttpServiceImpl() : facts_(std::make_unique<NodeHubFacts>()) {}
 
@@ -73,15 +77,32 @@ int CHttpServiceImpl::SendCommand(IHttpCommand* command) {
     return 1;
 }
 
-// The session requests are declared by the interface and send nothing yet.
-void CHttpServiceImpl::QueryUserPermission() {}
-void CHttpServiceImpl::ConfirmExit() {}
-void CHttpServiceImpl::QueryTradeRuleOfBehaviorControl() {}
-void CHttpServiceImpl::QuerySystemNotice() {}
-void CHttpServiceImpl::QueryHotInstrument() {}
+// Each session request reads the session's facts (the token above all) when it is made.
+void CHttpServiceImpl::QueryUserPermission() {
+    SendCommand(qvEngine::RefPtr<IHttpCommand>(new CUserPermission(*this, Facts())).get());
+}
+
+void CHttpServiceImpl::ConfirmExit() {
+    SendCommand(qvEngine::RefPtr<IHttpCommand>(new CExitConfirmation(*this, Facts())).get());
+}
+
+void CHttpServiceImpl::QueryTradeRuleOfBehaviorControl() {
+    SendCommand(
+        qvEngine::RefPtr<IHttpCommand>(new CTradeRuleOfBehaviorControl(*this, Facts())).get());
+}
+
+void CHttpServiceImpl::QuerySystemNotice() {
+    SendCommand(qvEngine::RefPtr<IHttpCommand>(new CSystemNotice(*this, Facts())).get());
+}
+
+void CHttpServiceImpl::QueryHotInstrument() {
+    SendCommand(qvEngine::RefPtr<IHttpCommand>(new CHotInstrument(*this, Facts())).get());
+}
 
 int CHttpServiceImpl::StoreNotices() {
-    return 0;
+    qvTime* time = qvGetNode<qvTime>(NODE_TIME);
+    const unsigned baseTime = time != nullptr ? time->GetBaseTime() : 0;
+    return hostLib::CLocalDB::StoreNotices(Facts().UserName, notices_, baseTime);
 }
 
 void CHttpServiceImpl::SetNotices(const std::vector<qvEngine::RefPtr<SysNotice>>& notices) {

@@ -16,7 +16,7 @@ using httptest::FeedbackRecorder;
 using httptest::SHeard;
 using qvEngine::RefPtr;
 
-const SHubFacts kFacts{"tok", 1001, "203.0.113.9", "trader01", 0};
+const SHubFacts kFacts{"tok", 1001, "203.0.113.9", "trader01", 0, "", ""};
 
 RefPtr<CHubCommand> Make(int code, HubRegistrar registrar = {}) {
     const SHubRequestSpec* spec = FindHubRequest(static_cast<EHubRequest>(code));

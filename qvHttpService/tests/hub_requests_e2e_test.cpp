@@ -31,7 +31,7 @@ constexpr milliseconds kWait{20000};
 class FixedFacts : public IHubFacts {
 public:
     explicit FixedFacts(int mode) : mode_(mode) {}
-    SHubFacts Current() const override { return {kToken, 1001, kIp, kUser, mode_}; }
+    SHubFacts Current() const override { return {kToken, 1001, kIp, kUser, mode_, "", ""}; }
 
 private:
     int mode_;

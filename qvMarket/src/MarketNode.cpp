@@ -62,11 +62,13 @@ void qvMarketImpl::Init() {
         qvEngine::CLog::instance()->Error("[Market ] [命令管理器不存在, 收不到服务器通知]");
         return;
     }
-    if (notices_) {
-        return;  // started already
+    if (!notices_) {
+        notices_ = new market::CNotifyCmd;
+        notices_->addObserver(this);
     }
-    notices_ = new market::CNotifyCmd;
-    notices_->addObserver(this);
+    // Registered with the manager of this start, once: the client-base node makes a new manager
+    // each time the nodes start again, and the first one's registrations went with it.
+    mgr->UnReg4Processor(notices_.get());
     mgr->Reg4Processor({market::CMD_SERVER_NOTICE, market::CMD_SERVER_NOTICE}, notices_.get());
 }
 

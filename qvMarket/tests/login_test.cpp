@@ -303,5 +303,20 @@ TEST_F(LoginTest, TradingDayPushSetsTheNamedInstrumentsOnly) {
     EXPECT_EQ(node_->GetTradingDay("cl2405"), 20240306u);
 }
 
+// A stop and a new start of the nodes: the client-base node deletes the command manager and makes
+// a new one, with which the market node registers its push processor again.
+TEST_F(LoginTest, TradingDayPushReachesTheNodeAfterTheNodesStartAgain) {
+    core_->ReleaseNodes();
+    core_->InitNodes();
+    core_->InitNodes();  // a second start without a stop registers once
+    LogInAnswering(R"([10000,[[],""]])");
+    AnswerReferenceQueries({{7311, kDays}});
+    const std::string push = R"([10002,[7036,[["rb2410"],1709769600]]])";
+    const std::string wire = hostLib::CCodingConv::UTF8ToGBK(push);
+    hostLib::CommandMgr::Instance()->Dispatch(hostLib::FEEDBACK_CMD, wire.data(),
+                                              static_cast<int>(wire.size()));
+    EXPECT_EQ(node_->GetTradingDay("rb2410"), 20240307u);
+}
+
 }  // namespace
 }  // namespace market::test

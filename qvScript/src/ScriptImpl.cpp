@@ -27,10 +27,12 @@ void ScriptImpl::Init() {
         qvEngine::CLog::instance()->Error("[Script ] [没有命令管理器, 收不到服务器通知]");
         return;
     }
-    if (notices_) {
-        return;  // started already
+    if (!notices_) {
+        notices_ = new script::CNotifyCmd;
     }
-    notices_ = new script::CNotifyCmd;
+    // Registered with the manager of this start, once: the client-base node makes a new manager
+    // each time the nodes start again, and the first one's registrations went with it.
+    manager->UnReg4Processor(notices_.get());
     manager->Reg4Processor({script::kFirstPushCode, script::kLastPushCode}, notices_.get());
 }
 

@@ -16,7 +16,7 @@ public:
     ScriptImpl(const ScriptImpl&) = delete;
     ScriptImpl& operator=(const ScriptImpl&) = delete;
 
-    // Registers the push processor for 10002 to 10006 (once).
+    // Registers the push processor for 10002 to 10006 with the command manager of this start.
     void Init() override;
     // Nothing: the caches live as long as the node.
     void Release() override;

@@ -2,6 +2,7 @@
 // joins the command manager at start and leaves it when the module is unloaded.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "TestSupport.h"
@@ -29,7 +30,8 @@ void PushText() {
 
 TEST(ScriptModuleTest, ProcessorLivesFromStartToUnload) {
     hostLib::test::FakeClock clock;
-    hostLib::CommandMgr manager(&clock);
+    std::optional<hostLib::CommandMgr> manager;
+    manager.emplace(&clock);
     qvCore core;
     const std::string path = qvEngine::ProgramFolder() + "/libqvScript.so";
     ASSERT_EQ(core.LoadqvModule(path), 1);
@@ -49,10 +51,18 @@ TEST(ScriptModuleTest, ProcessorLivesFromStartToUnload) {
     core.ReleaseNodes();
     PushText();
     EXPECT_EQ(texts.count, 2);  // the release leaves the processor
+    // A new start with a new command manager (the client-base node makes one at each start): the
+    // processor is registered with it, once.
+    manager.reset();
+    manager.emplace(&clock);
+    core.InitNodes();
+    core.InitNodes();
+    PushText();
+    EXPECT_EQ(texts.count, 3);
     ASSERT_EQ(core.UnLoadqvModule(path), 1);
     EXPECT_EQ(core.GetNode(NODE_SCRIPT), nullptr);
     PushText();  // would call unloaded code if the processor were left behind
-    EXPECT_EQ(texts.count, 2);
+    EXPECT_EQ(texts.count, 3);
 }
 
 }  // namespace

@@ -173,6 +173,20 @@ TEST_F(NodeTest, TracePeakArmsAndAsksOnlyWhileAPeakIsNeeded) {
     EXPECT_EQ(links_.sent.size(), 1u);
 }
 
+// A stop and a new start of the nodes: the client-base node deletes the command manager and makes
+// a new one, with which the node registers its push processor again.
+TEST_F(NodeTest, PushesReachTheNodeAfterTheNodesStartAgain) {
+    core_->ReleaseNodes();
+    manager_.reset();
+    manager_ = std::make_unique<hostLib::CommandMgr>(&clock_);
+    core_->InitNodes();
+    core_->InitNodes();  // a second start without a stop registers once
+    Push("[4015,8]");
+    ASSERT_EQ(links_.sent.size(), 1u);
+    EXPECT_EQ(Last()[0].asInt(), 4014);
+    EXPECT_EQ(Last()[3][0].asInt(), 8);
+}
+
 TEST_F(NodeTest, PushesAfterUnloadReachNoNode) {
     Cache(15, 7, ST_STOP_LOSS, StopOn());
     ASSERT_EQ(node_->QueryStrategies(7, nullptr), CMD_RET_SENT);

@@ -7,9 +7,15 @@ the keys its code takes (KEYS, admin_requests.REQUESTS), a known token where the
 holding a URL-encoded UTF-8 JSON array [request code, result code, payload ...] (10000 success,
 10001 failure with a text), then the last chunk, then the hub closes the connection.
 
-Tokens: a passed user-permission request (1002, checked against --access-key-file when given)
-issues one; --token gives one the hub knows from the start. A request with any other token is
-refused with 10001 "令牌无效".
+Tokens: a passed user-permission request (1002) issues one; --token gives one the hub knows from
+the start. A request with any other token is refused with 10001 "令牌无效". The user permission
+(1002) and the exit confirmation (1003) prove the log-in: "username" and "password" must be those
+of --user and --password (or --password-file) when given, and never empty; "vendor_key" must be
+the key of --access-key-file when given ("用户名或密码错误", "接入密钥无效").
+
+Session answers are scripted with --script FILE: a JSON object {code: [answer, ...]} whose n-th
+answer goes to the n-th request of that code (the last one repeats); "hold" in place of an answer
+sends nothing and keeps the connection. --answer CODE=JSON answers every request of a code alike.
 
 Switches (all requests): --split (byte by byte), --delay MS, --silent (no answer, the connection
 held), --early-close (half the response, then close), --chunks N, --framing chunked|length|close
@@ -53,10 +59,11 @@ KEYS = {
 # Keys whose value must be a decimal integer.
 INTEGER_KEYS = {"requestCode", "pageNum", "rowCount"}
 
-# The payload elements (after the result code) of each code's passed answer.
+# The payload elements (after the result code) of each code's passed answer. The broker's investor
+# is not under behaviour control: the rules come switched off (--script switches them on).
 PAYLOADS = {
     1003: [""],
-    1008: [{"enabled": 1, "trade_rule_details": [
+    1008: [{"enabled": 0, "trade_rule_details": [
         {"variety": "rb", "profit_upper_limit": 50, "profit_lower_limit": 5, "loss_upper_limit": 40,
          "loss_lower_limit": 4, "diff": 2, "fixed_profit_limit": 10, "fixed_loss_limit": 8,
          "fixed_volume": 3, "diff_enabled": 1, "fixed_limit_enabled": 0, "edit_enabled": 1,
@@ -95,6 +102,11 @@ class AdminHub(simserver.TcpServer):
         group = parser.add_argument_group("hub")
         group.add_argument("--access-key-file", metavar="FILE",
                            help="the access key a user-permission request must carry as vendor_key")
+        group.add_argument("--user", help="the user name 1002 and 1003 must carry (default: any)")
+        group.add_argument("--password", help="the password 1002 and 1003 must carry (default: any)")
+        group.add_argument("--password-file", metavar="FILE", help="the same from a file")
+        group.add_argument("--script", metavar="FILE",
+                           help="JSON {code: [answer, ...]}: the answers of a code's requests in turn")
         group.add_argument("--token", help="a token the hub knows from the start")
         group.add_argument("--token-file", metavar="FILE", help="the same from a file")
         group.add_argument("--answer", action="append", default=[], metavar="CODE=JSON",
@@ -126,10 +138,21 @@ class AdminHub(simserver.TcpServer):
         super().__init__(args)
         self.access_key = simserver.read_secret(None, args.access_key_file)
         self.tokens = set()
+        self.issued = []  # the tokens passed 1002 answers gave, in order
         token = simserver.read_secret(args.token, args.token_file)
         if token:
             self.tokens.add(token)
         self.tokens_lock = threading.Lock()
+        self.password = simserver.read_secret(args.password, args.password_file)
+        self.scripts = {}
+        if args.script:
+            with open(args.script, encoding="utf-8") as handle:
+                script = json.load(handle)
+            for code, answers in script.items():
+                if not isinstance(answers, list) or not answers:
+                    raise ValueError("--script %s: not a list of answers" % code)
+                self.scripts[int(code)] = answers
+        self.asked = {}  # code -> requests answered so far
         self.answers = {}
         for entry in args.answer:
             code, _, text = entry.partition("=")
@@ -240,14 +263,23 @@ class AdminHub(simserver.TcpServer):
             return [code, 10001, "未知请求"]
         if "vendor" in given and values["vendor"] != VENDOR:
             return [code, 10001, "未知厂商"]
+        if code in (1002, 1003):
+            if (not values["username"] or not values["password"]
+                    or (self.args.user is not None and values["username"] != self.args.user)
+                    or (self.password is not None and values["password"] != self.password)):
+                return [code, 10001, "用户名或密码错误"]
+            if self.access_key is not None and values["vendor_key"] != self.access_key:
+                return [code, 10001, "接入密钥无效"]
         if code in self.refusals:
             return [code, 10001, self.refusals[code]]
         if code == 1002:
-            if self.access_key is not None and values["vendor_key"] != self.access_key:
-                return [code, 10001, "接入密钥无效"]
+            scripted = self.scripted(code)
+            if scripted is not None:
+                return scripted
             token = secrets.token_hex(16)
             with self.tokens_lock:
                 self.tokens.add(token)
+                self.issued.append(token)
             answer = [code, 10000, token,
                       {"trade_master_priv": "Y", "notification_priv": "Y", "hot_instrument_priv": "N",
                        "pay_refund_priv": "Y"},
@@ -260,6 +292,9 @@ class AdminHub(simserver.TcpServer):
                 known = values["token"] in self.tokens
             if not known:
                 return [code, 10001, "令牌无效"]
+        scripted = self.scripted(code)
+        if scripted is not None:
+            return scripted
         if code in self.answers:
             return self.answers[code]
         if code in admin_requests.REQUESTS:
@@ -269,6 +304,22 @@ class AdminHub(simserver.TcpServer):
                 return admin_requests.wrong_type(code)
             return admin_requests.passed(code)
         return [code, 10000] + PAYLOADS.get(code, [])
+
+    def scripted(self, code):
+        """The scripted answer of this request of code (a passed 1002's token issued), or None."""
+        answers = self.scripts.get(code)
+        if answers is None:
+            return None
+        with self.tokens_lock:
+            turn = self.asked.get(code, 0)
+            self.asked[code] = turn + 1
+        answer = answers[min(turn, len(answers) - 1)]
+        if (answer != "hold" and code == 1002 and isinstance(answer, list) and len(answer) > 2
+                and answer[1] == 10000 and isinstance(answer[2], str)):
+            with self.tokens_lock:
+                self.tokens.add(answer[2])
+                self.issued.append(answer[2])
+        return answer
 
     @staticmethod
     def switched(entries, code):
@@ -344,11 +395,18 @@ class AdminHub(simserver.TcpServer):
             return
         answer = self.answer_for(values)
         shown = {key: (REDACTED if key in SECRET_KEYS else value) for key, value in values.items()}
-        self.recorder.write("request", conn=conn.number, code=answer[0], keys=list(values), values=shown,
-                            host=headers["host"], result=answer[1] if len(answer) > 1 else None)
+        code_text = values.get("requestCode", "")
+        held = answer == "hold"
+        with self.tokens_lock:
+            # Which issued token the request carried (1 the first), without writing it down.
+            token_of = self.issued.index(values["token"]) + 1 if values.get("token") in self.issued else 0
+        self.recorder.write("request", conn=conn.number,
+                            code=int(code_text) if code_text.isdigit() else answer[0], keys=list(values),
+                            values=shown, host=headers["host"], token_of=token_of,
+                            result=None if held else answer[1] if len(answer) > 1 else None)
         if args.delay:
             time.sleep(args.delay / 1000.0)
-        if args.silent:
+        if args.silent or answer == "hold":
             self.hold(conn)
             return
         if args.endless:

@@ -1,7 +1,10 @@
 """Self-test of the simulated administration hub: the query decoded and checked per code, tokens,
 and the response shape of every fault switch."""
 
+import json
+import os
 import socket
+import tempfile
 import unittest
 import urllib.parse
 
@@ -52,6 +55,14 @@ def split_response(raw):
     lines = head.decode("latin-1").split("\r\n")
     headers = {k.lower(): v.strip() for k, _, v in (line.partition(":") for line in lines[1:])}
     return lines[0], headers, body
+
+
+def answer_of(test, hub, pairs):
+    """The answer array of one request to hub (a whole chunked body)."""
+    _, _, body = split_response(exchange(hub.port, request_bytes(pairs)))
+    data, ended = dechunk(body)
+    test.assertTrue(ended)
+    return decode_body(data)
 
 
 SMS = {"requestCode": 3001, "cell": "13800000000", "platform": "PC", "simu": 1, "vendor": "TRVK"}
@@ -122,6 +133,78 @@ class AnswersTest(unittest.TestCase):
                 self.assertEqual(status, "HTTP/1.1 400 Bad Request")
 
 
+LOGIN = {"requestCode": 1002, "username": "trader01", "password": "pw", "vendor": "TRVK", "vendor_key": "key"}
+
+
+class SessionTest(unittest.TestCase):
+    """The session requests: the log-in they prove, the tokens 1002 issues, the scripted answers."""
+
+    def start(self, script=None, *switches):
+        args = ["--user", "trader01", "--password", "pw", *switches]
+        if script is not None:
+            folder = tempfile.TemporaryDirectory()
+            self.addCleanup(folder.cleanup)
+            path = os.path.join(folder.name, "script.json")
+            with open(path, "w", encoding="utf-8") as handle:
+                json.dump(script, handle, ensure_ascii=False)
+            args += ["--script", path]
+        hub = SimProcess("admin_hub.py", *args)
+        self.addCleanup(hub.stop)
+        return hub
+
+    answer = answer_of
+
+    def test_log_in_proof_of_1002_and_1003(self):
+        key_file = tempfile.NamedTemporaryFile("w", suffix=".key", delete=False)
+        key_file.write("key\n")
+        key_file.close()
+        self.addCleanup(os.unlink, key_file.name)
+        hub = self.start(None, "--access-key-file", key_file.name)
+        token = self.answer(hub, LOGIN)[2]
+        exit_request = dict(LOGIN, requestCode=1003, token=token)
+        cases = [
+            (dict(LOGIN, username="other"), "用户名或密码错误"),
+            (dict(LOGIN, password="wrong"), "用户名或密码错误"),
+            (dict(LOGIN, password=""), "用户名或密码错误"),
+            (dict(LOGIN, vendor_key="other"), "接入密钥无效"),
+            (dict(LOGIN, vendor="OTHER"), "未知厂商"),
+            (dict(exit_request, password="wrong"), "用户名或密码错误"),
+            (dict(exit_request, vendor_key="other"), "接入密钥无效"),
+            (dict(exit_request, token="stolen"), "令牌无效"),
+            ({k: v for k, v in LOGIN.items() if k != "vendor_key"}, "参数错误"),
+        ]
+        for pairs, text in cases:
+            with self.subTest(pairs=pairs):
+                self.assertEqual(self.answer(hub, pairs), [pairs["requestCode"], 10001, text])
+        self.assertEqual(self.answer(hub, exit_request), [1003, 10000, ""])
+
+    def test_only_tokens_the_hub_issued_pass_and_records_say_which(self):
+        hub = self.start()
+        first = self.answer(hub, LOGIN)[2]
+        second = self.answer(hub, LOGIN)[2]
+        self.assertNotEqual(first, second)
+        for pairs in ({"requestCode": 1008, "token": second}, {"requestCode": 3004, "token": first},
+                      {"requestCode": 3003, "token": second, "pageNum": 0, "rowCount": 20}):
+            self.assertEqual(self.answer(hub, pairs)[1], 10000)
+        self.assertEqual(self.answer(hub, {"requestCode": 1008, "token": ""})[1], 10001)
+        records = hub.wait_records("request", 6)
+        self.assertEqual([r["token_of"] for r in records], [0, 0, 2, 1, 2, 0])
+
+    def test_scripted_answers_in_turn_with_held_and_issued_tokens(self):
+        rules = [[1008, 10000, {"enabled": 1, "trade_rule_details": []}], [1008, 10001, "暂停"]]
+        hub = self.start({"1002": [[1002, 10000, "scripted-token"]], "1008": rules, "3004": ["hold"]})
+        self.assertEqual(self.answer(hub, LOGIN), [1002, 10000, "scripted-token"])
+        asked = {"requestCode": 1008, "token": "scripted-token"}
+        self.assertEqual([self.answer(hub, asked) for _ in range(3)], [rules[0], rules[1], rules[1]])
+        with socket.create_connection(("127.0.0.1", hub.port), timeout=5) as sock:
+            sock.sendall(request_bytes({"requestCode": 3004, "token": "scripted-token"}))
+            self.assertEqual(len(hub.wait_records("request", 5)), 5)
+            sock.settimeout(0.2)
+            with self.assertRaises(socket.timeout):
+                sock.recv(10)
+        self.assertIsNone(hub.records("request")[-1]["result"])
+
+
 def well_formed(code):
     """A request of an account or payment code with a value of the right type for every key."""
     pairs = {"requestCode": code}
@@ -138,11 +221,7 @@ class AccountAndPaymentTest(unittest.TestCase):
         self.addCleanup(hub.stop)
         return hub
 
-    def answer(self, hub, pairs):
-        _, _, body = split_response(exchange(hub.port, request_bytes(pairs)))
-        data, ended = dechunk(body)
-        self.assertTrue(ended)
-        return decode_body(data)
+    answer = answer_of
 
     def test_each_code_checks_its_keys_and_value_types(self):
         hub = self.start()

@@ -1,5 +1,6 @@
-// The behaviour-control pair the library hands to the trader node. Until the trading rules are
-// checked here, every order passes and records nothing, as with the rules switched off.
+// The behaviour-control pair the library hands to the trader node: the check of every operation
+// against the HTTP node's current trading rules (a refusal goes to the error prompt) and the record
+// of the stop values of each operation that passed.
 #pragma once
 
 #include "qvEngine/trade/TraderTypes.h"

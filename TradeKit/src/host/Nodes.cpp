@@ -3,6 +3,7 @@
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvClientMisc.h"
+#include "qvEngine/nodes/qvHttpService.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvStrategy.h"
@@ -21,6 +22,10 @@ qvClientBase* ClientBaseNode(const char* operation) {
 
 qvClientMisc* ClientMiscNode(const char* operation) {
     return NodeOf<qvClientMisc>(NODE_CLIENT_MISC, "qvClientMisc", operation);
+}
+
+qvHttpService* HttpServiceNode(const char* operation) {
+    return NodeOf<qvHttpService>(NODE_HTTP_SERVICE, "qvHttpService", operation);
 }
 
 qvMarket* MarketNode(const char* operation) {

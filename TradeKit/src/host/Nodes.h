@@ -7,6 +7,7 @@
 
 class qvClientBase;
 class qvClientMisc;
+class qvHttpService;
 class qvMarket;
 class qvNetwork;
 class qvStrategy;
@@ -28,6 +29,7 @@ Node* NodeOf(CoreNodeType type, const char* node, const char* operation) {
 
 qvClientBase* ClientBaseNode(const char* operation);
 qvClientMisc* ClientMiscNode(const char* operation);
+qvHttpService* HttpServiceNode(const char* operation);
 qvMarket* MarketNode(const char* operation);
 qvNetwork* NetworkNode(const char* operation);
 qvStrategy* StrategyNode(const char* operation);

@@ -7,9 +7,11 @@
 #include "LoginTexts.h"
 #include "TradeKit/LoginSession.h"
 #include "hostLib/LocalDB.h"
+#include "hostLib/UserConfig.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvClientMisc.h"
+#include "qvEngine/nodes/qvHttpService.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTrader.h"
@@ -190,9 +192,19 @@ void LoadingStub::Update(qvEngine::SLoadingInfo& info) {
         }
         return;
     }
-    // The behaviour-control rules and the user permission go with the first finished notice
-    // once the admin-server module provides them.
+    if (steps_ == 0) {
+        LoadRulesAndPermission();
+    }
     RunStep(++steps_);
+}
+
+void LoadingStub::LoadRulesAndPermission() {
+    // The rules of the user configuration hold until the administration server answers; the
+    // log-in does not wait for it.
+    if (qvHttpService* http = HttpServiceNode("behaviour-control rules")) {
+        hostLib::UsrCommonConfig::Instance()->LoadTradeRule(http->GetTradeRule());
+        http->QueryUserPermission();
+    }
 }
 
 void LoadingStub::RunStep(int step) {

@@ -44,6 +44,9 @@ private:
     void Fail(const std::string& text);
     void OnGateway(const qvEngine::SBasicFeedback& feedback);
     void StartMarketLogin();
+    // At the first finished notice: the rules from the user configuration, then the request of
+    // the user permission (whose answer asks for the rules, hot instruments and notices).
+    void LoadRulesAndPermission();
     void RunStep(int step);
     void LeaveAuthenLink();
 

@@ -90,6 +90,10 @@ void ReversePos(PositionKey& key) {
 }
 
 void CancelSubmit(const std::string& orderId) {
+    SendCancel(orderId);
+}
+
+bool SendCancel(const std::string& orderId) {
     OrderDesk& desk = TheOrderDesk();
     const int investor = desk.InvestorId();
     const SSubmitInfo* order = desk.FindSubmitInfo(investor, orderId);
@@ -100,7 +104,7 @@ void CancelSubmit(const std::string& orderId) {
     content.Kind = CONFIRM_CANCEL;
     content.Text = orderId;
     if (!Confirm(content)) {
-        return;
+        return false;
     }
     qvEngine::RefPtr<SSubmitInfo> info = NewSubmit(investor);
     info->EntryOrderRef = orderId;
@@ -109,7 +113,7 @@ void CancelSubmit(const std::string& orderId) {
         info->Pos = found->Pos;
     }
     info->OffsetFlag = qvEngine::OP_CANCEL;
-    Submit(*info, "撤单失败\n失败原因: 与交易网关的连接可能已断开");
+    return Submit(*info, "撤单失败\n失败原因: 与交易网关的连接可能已断开");
 }
 
 void ModifySubmit(const std::string& orderId, int orderType, int64_t price, int volume) {

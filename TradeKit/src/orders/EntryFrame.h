@@ -24,6 +24,10 @@ qvEngine::RefPtr<qvEngine::SSubmitInfo> NewSubmit(int investor);
 // refused by the trader node (which tells its own text): true for sent, false for refused.
 bool Submit(qvEngine::SSubmitInfo& info, const char* notSentText);
 
+// CancelSubmit's steps; true when the cancellation went to the trader node (not when the user
+// declined it, it was not sent or the trader node refused it).
+bool SendCancel(const std::string& orderId);
+
 // ASCII letters raised / lowered.
 std::string Upper(const std::string& text);
 std::string Lower(const std::string& text);

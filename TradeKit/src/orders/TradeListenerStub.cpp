@@ -1,5 +1,7 @@
 #include "orders/TradeListenerStub.h"
 
+#include <iterator>
+
 #include "TradeKit/OrderEntry.h"
 #include "host/Nodes.h"
 #include "orders/EntryFrame.h"
@@ -55,7 +57,18 @@ void TradeListenerStub::AddModification(const std::string& requestId, int64_t pr
         registered_ = true;
     }
     pending_.push_back({requestId, price, volume});
-    CancelSubmit(requestId);
+    if (SendCancel(requestId)) {
+        return;
+    }
+    // No cancellation went out, so none of this modification will come: the entry goes, and a
+    // later cancellation of the order (cancel all, another cancel) places nothing.
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+        if (it->RequestId == requestId) {
+            LogEnded(requestId, "撤单未发出");
+            pending_.erase(std::next(it).base());
+            break;
+        }
+    }
 }
 
 void TradeListenerStub::Update(const std::string& text) {

@@ -26,7 +26,8 @@ public:
     void Register();
     void Unregister();
 
-    // Remembers the new price and volume and cancels the order.
+    // Remembers the new price and volume and cancels the order; remembers nothing when the
+    // cancellation does not go out (declined, not sent, refused by the trader node).
     void AddModification(const std::string& requestId, int64_t price, int volume);
     const std::vector<PendingModification>& PendingModifications() const { return pending_; }
 

@@ -1,5 +1,6 @@
 #include "requests/HubFacts.h"
 
+#include "hostLib/DeploySettings.h"
 #include "hostLib/UserConfig.h"
 #include "qvEngine/MandatoryInfo.h"
 #include "qvEngine/nodes/qvClientBase.h"
@@ -17,6 +18,7 @@ SHubFacts NodeHubFacts::Current() const {
             facts.InvestorId = info->InvestorId;
             facts.PublicIp = info->PublicIP;
             facts.UserName = info->UserName;
+            facts.Password = info->Password;
         }
     }
     if (qvClientBase* base = qvGetNode<qvClientBase>(NODE_CLIENT_BASE)) {
@@ -24,5 +26,13 @@ SHubFacts NodeHubFacts::Current() const {
             facts.AccountMode = info->Account.Mode;
         }
     }
+    if (!keyRead_) {
+        keyRead_ = true;
+        hostLib::SDeploySettings settings;
+        hostLib::LoadDeploySettings(settings);
+        vendorKey_ =
+            !settings.AdminAccessKey.empty() ? settings.AdminAccessKey : settings.ClientToken;
+    }
+    facts.VendorKey = vendorKey_;
     return facts;
 }

@@ -44,10 +44,12 @@ void StrategyImpl::Init() {
         qvEngine::CLog::instance()->Error("[Strategy] [没有命令管理器, 收不到服务器通知]");
         return;
     }
-    if (notices_) {
-        return;
+    if (!notices_) {
+        notices_ = new strategy::CNotifyCmd;
     }
-    notices_ = new strategy::CNotifyCmd;
+    // Registered with the manager of this start, once: the client-base node makes a new manager
+    // each time the nodes start again, and the first one's registrations went with it.
+    manager->UnReg4Processor(notices_.get());
     manager->Reg4Processor({strategy::kPushCode, strategy::kPushCode}, notices_.get());
 }
 

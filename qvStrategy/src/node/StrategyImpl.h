@@ -23,7 +23,7 @@ public:
     StrategyImpl(const StrategyImpl&) = delete;
     StrategyImpl& operator=(const StrategyImpl&) = delete;
 
-    // Registers the push processor for 10002 (once).
+    // Registers the push processor for 10002 with the command manager of this start.
     void Init() override;
     void Release() override;
 

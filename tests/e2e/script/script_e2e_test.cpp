@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "BrokerSession.h"
-#include "GatewayLogIn.h"
+#include "GatewaySuite.h"
 #include "LoopWait.h"
-#include "PluginSuite.h"
 #include "ProgramHeader.h"
 #include "hostLib/CommandMgr.h"
 #include "qvEngine/MessageIds.h"
@@ -21,7 +20,6 @@
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/nodes/qvClientMisc.h"
-#include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvScript.h"
 #include "qvEngine/nodes/qvTime.h"
 #include "qvEngine/qvCore.h"
@@ -32,9 +30,7 @@ using qvEngine::RefPtr;
 using qvEngine::SPTrader;
 using qvsim::RunLoopUntil;
 
-constexpr int kInvestorId = 880047;
 constexpr char kSessionKey[] = "sk-script-e2e";
-constexpr unsigned kAnswerTimeoutMs = 20000;
 
 class RecordKeeper : public qvEngine::IFeedbackObserver {
 public:
@@ -75,53 +71,19 @@ public:
     std::vector<SNotice> got;
 };
 
-class ScriptE2E : public ::testing::Test {
+class ScriptE2E : public qvsim::GatewaySuite {
 protected:
     static void SetUpTestSuite() {
-        suite_ =
-            new qvsim::CPluginSuite({"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so",
-                                     "libqvTrader.so", "libqvClientMisc.so", "libqvScript.so"});
-        std::string error;
-        ASSERT_TRUE(suite_->Start(qvsim::kDummyRc4Key, qvsim::kDummyToken, &error)) << error;
-        ASSERT_NE(hostLib::CommandMgr::Instance(), nullptr);
-        hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
+        StartModules({"libqvTime.so", "libqvNetwork.so", "libqvClientBase.so", "libqvTrader.so",
+                      "libqvClientMisc.so", "libqvScript.so"});
     }
-    static void TearDownTestSuite() {
-        delete suite_;
-        suite_ = nullptr;
-    }
-
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GatewaySuite::SetUp());
         script_ = qvGetNode<qvScript>(NODE_SCRIPT);
         ASSERT_NE(script_, nullptr);
-        hostLib::CommandMgr::Instance()->SetTimeout(kAnswerTimeoutMs);
     }
-    void TearDown() override {
-        if (auto* network = qvGetNode<qvNetwork>(NODE_NETWORK)) {
-            network->CloseTradeServer();
-            network->CloseAuthServer();
-        }
-        gateway_.reset();
-        auth_.reset();
-    }
+    void LogIn(std::vector<std::string> args) { GatewaySuite::LogIn(std::move(args), kSessionKey); }
 
-    // The gateway with args (and a push file of this test) and the authentication server; the
-    // log-in and the gateway authentication as the trading library runs them.
-    void LogIn(std::vector<std::string> args) {
-        const std::string run = std::to_string(++runs_);
-        push_file_ = suite_->Folder() + "/pushes-" + run + ".jsonl";
-        std::ofstream(push_file_).flush();
-        args.insert(args.end(), {"--push-file", push_file_});
-        qvsim::LinkMessages links;
-        ASSERT_NO_FATAL_FAILURE(qvsim::LogInTrader(
-            {suite_->Folder() + "/sessions-" + run + ".jsonl", kInvestorId, kSessionKey, args, {}},
-            links, &gateway_, &auth_));
-        ASSERT_NO_FATAL_FAILURE(qvsim::AuthenticateGateway(*gateway_));
-    }
-    void Push(int code, const std::string& body) {
-        std::ofstream(push_file_, std::ios::app)
-            << "{\"push\":" << code << ",\"body\":" << body << "}\n";
-    }
     // The bodies of the service's requests the gateway read, in order.
     std::vector<Json::Value> ProgramRequests() const {
         std::vector<Json::Value> bodies;
@@ -135,16 +97,8 @@ protected:
         return bodies;
     }
 
-    static qvsim::CPluginSuite* suite_;
-    static int runs_;
     qvScript* script_ = nullptr;
-    std::string push_file_;
-    std::unique_ptr<qvsim::CSimProcess> gateway_;
-    std::unique_ptr<qvsim::CSimProcess> auth_;
 };
-
-qvsim::CPluginSuite* ScriptE2E::suite_ = nullptr;
-int ScriptE2E::runs_ = 0;
 
 Json::Value Parse(const std::string& text) {
     Json::Value value;
