@@ -97,6 +97,29 @@ int qvTraderImpl::AuthenticateGateway(Observer* observer) {
     return Send(new qvtrader::CTraderAuthCmd, observer);
 }
 
+void qvTraderImpl::BeginPositionReload(int user) {
+    ++position_reloads_[user].Running;
+}
+
+void qvTraderImpl::NoteFilledPosition(int user, const qvEngine::SPos& key) {
+    const auto entry = position_reloads_.find(user);
+    if (entry != position_reloads_.end()) {
+        entry->second.Filled.insert(key);
+    }
+}
+
+std::set<qvEngine::SPos> qvTraderImpl::EndPositionReload(int user) {
+    const auto entry = position_reloads_.find(user);
+    if (entry == position_reloads_.end()) {
+        return {};
+    }
+    std::set<qvEngine::SPos> filled = entry->second.Filled;
+    if (--entry->second.Running <= 0) {
+        position_reloads_.erase(entry);
+    }
+    return filled;
+}
+
 qvEngine::SPositionInfo* qvTraderImpl::FindPositionInfo(int user, qvEngine::SPos pos) {
     const auto it = positions_.find(user);
     return it == positions_.end() ? nullptr : it->second.Find(pos);

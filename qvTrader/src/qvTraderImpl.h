@@ -153,6 +153,16 @@ public:
     };
     using EarlyFillStore = std::map<int, std::map<std::string, SEarlyFills>>;
     EarlyFillStore& GetEarlyFills() { return early_fills_; }
+
+    // A reload of a user's positions runs from when it is asked until its answer is written.
+    // The answer is the server's view when it was made and may lack a fill that came meanwhile:
+    // the positions such fills changed keep their own state, which holds the fill.
+    void BeginPositionReload(int user);
+    // A fill changed the user's position of key.
+    void NoteFilledPosition(int user, const qvEngine::SPos& key);
+    // Ends one reload of the user: the keys of the positions fills changed since it began (since
+    // the first of reloads running together).
+    std::set<qvEngine::SPos> EndPositionReload(int user);
     const qvtrader::TradeObservers& Observers() const { return observers_; }
 
     // Replaces the maker of the node's commands (tests hand in their own).
@@ -176,6 +186,11 @@ private:
     CapitalMap capitals_;
     CapitalChangeStore capital_changes_;
     EarlyFillStore early_fills_;
+    struct SPositionReload {
+        int Running = 0;
+        std::set<qvEngine::SPos> Filled;
+    };
+    std::map<int, SPositionReload> position_reloads_;
     std::map<int, std::map<int, double>> exchange_rates_;
     CommissionTmplMap commission_tmpls_;
     CommissionTmplMap pending_commission_tmpls_;

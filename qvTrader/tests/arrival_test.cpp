@@ -9,6 +9,8 @@
 
 #include "FakeClientBase.h"
 #include "ReturnFixture.h"
+#include "capital/CapitalCollectors.h"
+#include "qvEngine/trade/QueryResults.h"
 
 namespace qvtrader::test {
 namespace {
@@ -435,6 +437,94 @@ TEST_F(ArrivalTest, IdsAndPricesBeyond32BitsBothWays) {
         EXPECT_EQ(position->Details[0].OrderId, "9007199254740993");
         EXPECT_EQ(position->Details[0].Price, 5'000'000'003);
     }
+}
+
+// A reload of the positions (Sync) is asked (a), a fill comes (f), the reload's answer comes (r)
+// and is applied (e), in any order the links allow. The answer is the server's view when it was
+// made and may or may not hold the fill: a fill that came after the reload was asked is never
+// lost nor counted twice, while positions no fill touched take the answer (ag2412 held only here
+// leaves, cu2409 held only there comes).
+TEST_F(ArrivalTest, AReloadAnswerNeverLosesALaterFill) {
+    FakeClientBase client;
+    core_->AddNode(NODE_CLIENT_BASE, &client);
+    const SPos copper("cu2409", 1, 0, 1);
+    const SPos silver("ag2412", 1, 0, 1);
+    auto held = [](const SPos& key, const std::vector<std::pair<std::string, int>>& lots) {
+        RefPtr<qvEngine::SPositionInfo> position = new qvEngine::SPositionInfo(key);
+        for (const auto& [contract, volume] : lots) {
+            qvEngine::SPositionInfo::Detail lot;
+            lot.ContractNo = contract;
+            lot.Volume = static_cast<uint32_t>(volume);
+            position->Open(lot);
+        }
+        return position;
+    };
+    // The user's positions by instrument, each with its lots by contract.
+    auto positions = [&] {
+        std::vector<std::string> rows;
+        qvEngine::PositionInfos& all = node_->GetPositionInfos(kUser);
+        for (int i = 0; i < all.GetCount(); ++i) {
+            std::vector<std::string> lots;
+            for (const auto& lot : all.GetAt(i)->Details) {
+                lots.push_back(lot.ContractNo + ":" + std::to_string(lot.Volume));
+            }
+            std::sort(lots.begin(), lots.end());
+            std::string row = all.GetAt(i)->Pos.InstrumentId;
+            for (const std::string& lot : lots) {
+                row += " " + lot;
+            }
+            rows.push_back(row + ";");
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string text;
+        for (const std::string& row : rows) {
+            text += row;
+        }
+        return text;
+    };
+    struct Case {
+        const char* arrival;
+        bool answerHoldsFill;
+    };
+    const Case cases[] = {
+        {"fare", true}, {"afre", false}, {"afre", true}, {"arfe", false}, {"aref", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arrival) + (c.answerHoldsFill ? " answer holds the fill" : ""));
+        Reset();
+        node_->GetPositionInfos(kUser).Add(held(kLongToday, {{"B1", 2}}).get());
+        node_->GetPositionInfos(kUser).Add(held(silver, {{"S1", 1}}).get());
+        RefPtr<CCalcUsrCapCmd> reload;
+        for (const char* step = c.arrival; *step != 0; ++step) {
+            switch (*step) {
+                case 'a':
+                    reload = new CCalcUsrCapCmd(kUser);
+                    break;
+                case 'f':
+                    Push(3000, Rtn(R"("request_id":"F","order_id":9,"offset_flag":1,)"
+                                   R"("instrument_id":"rb2410","direction":1,"price":3500,)"
+                                   R"("vol_total_original":1,"vol_traded":1,"order_status":5,)"
+                                   R"("contract_no":"F1")"));
+                    break;
+                case 'r': {
+                    RefPtr<PositionParam> answer = new PositionParam;
+                    answer->Code = QUERY_POSITIONS_FOR_CAPITAL;
+                    std::vector<std::pair<std::string, int>> lots = {{"B1", 2}};
+                    if (c.answerHoldsFill) {
+                        lots.emplace_back("F1", 1);
+                    }
+                    answer->Positions.Add(held(kLongToday, lots).get());
+                    answer->Positions.Add(held(copper, {{"K1", 3}}).get());
+                    reload->Update(answer.get());
+                    break;
+                }
+                default:
+                    reload = nullptr;  // the reload ends: its answer is applied
+            }
+        }
+        EXPECT_EQ(positions(), "cu2409 K1:3;rb2410 B1:2 F1:1;");
+    }
+    core_->RemoveNode(&client);
 }
 
 }  // namespace

@@ -219,6 +219,31 @@ TEST_F(TradeKitDataE2E, RefusedHistoryQueriesAnswerEmptyAndArePrompted) {
     EXPECT_EQ(g_prompts, std::vector<std::string>(4, "历史查询暂停服务"));
 }
 
+// The gateway refuses the capital query after the log-in's own load: Sync asks for it again and
+// the refusal text reaches the error prompt; the capital loaded before stays.
+TEST_F(TradeKitDataE2E, ARefusedCapitalQueryOfSyncIsPrompted) {
+    ASSERT_NO_FATAL_FAILURE(StartBroker({"trade_gateway=--refuse-capital"}));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
+    ASSERT_NE(trader, nullptr);
+    const size_t capitalBefore = CapitalQueries();
+    const size_t currencies = trader->GetCapitalMap()[kInvestor].Capitals.size();
+    EXPECT_GT(currencies, 0u);
+    EXPECT_TRUE(g_prompts.empty()) << testing::PrintToString(g_prompts);
+    EXPECT_EQ(tradeKit::Sync(), 1);
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            return CapitalQueries() > capitalBefore && !g_prompts.empty() &&
+                   trader->GetCapitalMap()[kInvestor].Loaded == 1;
+        },
+        kWait))
+        << testing::PrintToString(g_prompts) << broker_->Stderr();
+    EXPECT_EQ(g_prompts,
+              std::vector<std::string>{"同步数据出错, 原因:查询资金时,资金查询暂停服务\r\n\r\n"
+                                       "请再次同步数据或重新登录，若仍有问题请联系客服！"});
+    EXPECT_EQ(trader->GetCapitalMap()[kInvestor].Capitals.size(), currencies);
+}
+
 // Sync asks the gateway for the capital again; a fill reaches the trade-data listener with the
 // order, fill and position kinds and subscribes the position's instrument under account + 4; its
 // quote moves the price getters and the capital.

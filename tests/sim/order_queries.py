@@ -22,7 +22,8 @@ scripted past days of --past-day first (ORDERS orders and FILLS fills of that da
 contract numbers "H<day>-<n>"), then today's book when today is in the range. 2104 with two dates
 gets the movements created (at UTC+8) within them. --refuse-history[=TEXT] answers 2104 and the
 2013 and 2041 queries with a "trading_day" range (those of today's book, which a log-in loads, still
-pass) with [10001, TEXT].
+pass) with [10001, TEXT]. --refuse-capital[=TEXT] answers each investor's 2012 after the first
+(the log-in's own load) with [10001, TEXT].
 Money is in cents. The position, order and fill queries come in pages of --page-size records: R =
 [10003, page] for each page but the last, then [10000, last page]. A malformed body gets
 [10001, text].
@@ -45,6 +46,7 @@ SUCCESS, FAILURE, PARTIAL = 10000, 10001, 10003
 CAPITAL, POSITIONS, LOTS, ORDERS, FILLS, MOVEMENTS = 2012, 2005, 2195, 2013, 2041, 2104
 HISTORY_CODES = (ORDERS, FILLS, MOVEMENTS)
 REFUSED_TEXT = "历史查询暂停服务"
+CAPITAL_REFUSED_TEXT = "资金查询暂停服务"
 EXCHANGE_ZONE = datetime.timezone(datetime.timedelta(hours=8))
 GATEWAY_CODES = (CAPITAL, POSITIONS, MOVEMENTS)
 QUERY_CODES = (LOTS, ORDERS, FILLS)
@@ -61,6 +63,8 @@ def add_arguments(parser):
                        help="scripted history of a past trading day (repeatable)")
     group.add_argument("--refuse-history", nargs="?", const=REFUSED_TEXT, metavar="TEXT",
                        help="refuse the order, fill and capital-movement queries")
+    group.add_argument("--refuse-capital", nargs="?", const=CAPITAL_REFUSED_TEXT, metavar="TEXT",
+                       help="refuse every capital query of an investor after the first")
     group.add_argument("--book-file", metavar="FILE",
                        help="the order book's state: written by the gateway, read by the query server")
 
@@ -124,11 +128,16 @@ def pages(records, size):
     return [[PARTIAL, chunk] for chunk in chunks[:-1]] + [[SUCCESS, chunks[-1]]]
 
 
-def answers(code, body, state_of, args):
-    """The list of R a query gets, in order."""
+def answers(code, body, state_of, args, capital_asked=None):
+    """The list of R a query gets, in order; capital_asked (a Counter) counts the capital queries
+    of each investor for --refuse-capital."""
     investor = investor_of(code, body)
     if investor is None:
         return [[FAILURE, "请求格式错误"]]
+    if code == CAPITAL and args.refuse_capital is not None and capital_asked is not None:
+        capital_asked[investor] += 1
+        if capital_asked[investor] > 1:
+            return [[FAILURE, args.refuse_capital]]
     if args.refuse_history is not None and (code == MOVEMENTS or (code in HISTORY_CODES and day_range(body[0]))):
         return [[FAILURE, args.refuse_history]]
     if code == MOVEMENTS:

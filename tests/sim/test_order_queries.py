@@ -3,6 +3,7 @@ lots, orders and fills by hand, the paging, and the gateway and the query server
 one book."""
 
 import argparse
+import collections
 import json
 import os
 import tempfile
@@ -127,6 +128,21 @@ class OrderQueriesTest(unittest.TestCase):
                 self.assertEqual(ask(book, args, code, body), [[10001, text]], code)
             for code, body in [(2195, [INVESTOR]), (2013, [{"uid": INVESTOR}, {}]), (2041, [{"uid": INVESTOR}, {}])]:
                 self.assertEqual(ask(book, args, code, body)[0][0], 10000, code)
+
+    def test_capital_refused_after_each_investors_first(self):
+        for switch, text in [(["--refuse-capital"], "资金查询暂停服务"), (["--refuse-capital", "风控中"], "风控中")]:
+            book, args = books(*switch)
+            asked = collections.Counter()
+            results = [order_queries.answers(2012, [investor], lambda i: order_queries.state(book, i), args, asked)
+                       for investor in (INVESTOR, INVESTOR + 1, INVESTOR, INVESTOR)]
+            self.assertEqual([r[0][0] for r in results], [10000, 10000, 10001, 10001], switch)
+            self.assertEqual(results[2], [[10001, text]])
+            self.assertEqual(only(ask(book, args, 2005, [INVESTOR])), [])  # other queries still pass
+        book, args = books()
+        asked = collections.Counter()
+        for _ in range(3):
+            self.assertEqual(order_queries.answers(2012, [INVESTOR], lambda i: order_queries.state(book, i), args,
+                                                   asked)[0][0], 10000)
 
 
 def exchange(port, requests, count):

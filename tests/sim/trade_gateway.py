@@ -39,6 +39,8 @@ gateway_strategies.py.
 Prints "READY <port>".
 """
 
+import collections
+import threading
 import time
 
 import account_relay
@@ -106,6 +108,8 @@ class TradeGateway(simserver.JsonFrameServer):
         self.handlers.update(gateway_settlement.handlers(self))
         self.handlers.update(self.relayed)
         self.orders = order_book.OrderBooks(args)
+        self.capital_asked = collections.Counter()
+        self.capital_lock = threading.Lock()
         self.handlers.update({code: self.on_order_command for code in order_book.CODES})
         self.handlers.update({code: self.on_account_query for code in order_queries.GATEWAY_CODES})
         self.write_book()
@@ -209,8 +213,10 @@ class TradeGateway(simserver.JsonFrameServer):
 
     def on_account_query(self, conn, frame, request, entry):
         body = request[3] if len(request) > 3 else None
-        results = order_queries.answers(request[0], body, lambda i: order_queries.state(self.orders, i), self.args)
-        entry["answer"] = "pages" if len(results) > 1 else "passed"
+        with self.capital_lock:
+            results = order_queries.answers(request[0], body, lambda i: order_queries.state(self.orders, i),
+                                            self.args, self.capital_asked)
+        entry["answer"] = "pages" if len(results) > 1 else "refused" if results[0][0] == order_queries.FAILURE else "passed"
         for result in results[:-1]:
             self.answer(conn, frame, request, result)
         return results[-1]

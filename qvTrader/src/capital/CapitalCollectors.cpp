@@ -1,5 +1,7 @@
 #include "capital/CapitalCollectors.h"
 
+#include <set>
+
 #include "TraderCommands.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvClientBase.h"
@@ -33,6 +35,13 @@ const qvEngine::SPositionInfo* PositionOfOrder(const qvEngine::PositionInfos& po
 }
 
 }  // namespace
+
+CUserDataCollector::CUserDataCollector(int user) : user_(user) {
+    if (qvTraderImpl* node = qvTraderImpl::Registered()) {
+        node->BeginPositionReload(user_);
+        reloading_ = true;
+    }
+}
 
 bool CUserDataCollector::Collect(FeedbackParam* param) {
     if (param == nullptr) {
@@ -68,6 +77,11 @@ bool CUserDataCollector::Collect(FeedbackParam* param) {
 
 void CUserDataCollector::Apply(bool aborted) {
     qvTraderImpl* node = qvTraderImpl::Registered();
+    std::set<qvEngine::SPos> filled;
+    if (reloading_ && node != nullptr) {
+        filled = node->EndPositionReload(user_);
+    }
+    reloading_ = false;
     qvClientBase* client = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
     if (node == nullptr || client == nullptr) {
         return;
@@ -81,7 +95,15 @@ void CUserDataCollector::Apply(bool aborted) {
             entry.BaseCurrency = base_currency_;
         }
         if (has_positions_) {
-            node->GetPositionInfos(user_) = positions_;
+            // A position a fill changed during the reload keeps the state that holds the fill.
+            qvEngine::PositionInfos& store = node->GetPositionInfos(user_);
+            for (const qvEngine::SPos& key : filled) {
+                positions_.Remove(key);
+                if (qvEngine::SPositionInfo* local = store.Find(key)) {
+                    positions_.Add(local);
+                }
+            }
+            store = positions_;
         }
         if (has_orders_) {
             node->GetSubmitInfos(user_) = orders_;

@@ -31,7 +31,10 @@ namespace qvtrader {
 // What the queries of one user answered, part by part.
 class CUserDataCollector {
 public:
-    explicit CUserDataCollector(int user) : user_(user) {}
+    // Begins a reload of the user's positions on the registered node.
+    explicit CUserDataCollector(int user);
+    CUserDataCollector(const CUserDataCollector&) = delete;
+    CUserDataCollector& operator=(const CUserDataCollector&) = delete;
 
     // Keeps a successful order (2013), capital (2012) or position (2195) result; true for those
     // three codes whatever their outcome.
@@ -46,6 +49,7 @@ private:
     bool has_orders_ = false;
     bool has_capital_ = false;
     bool has_positions_ = false;
+    bool reloading_ = false;  // the node counts this reload until Apply
     qvEngine::SubmitInfos orders_;
     std::list<PositionLegs> strategies_;
     std::list<qvEngine::Prefill> prefills_;
