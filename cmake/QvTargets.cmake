@@ -36,6 +36,16 @@ function(qv_needs_plugins target)
     endforeach()
 endfunction()
 
+# qv_test_code_flags(target): test code is compiled at -O1 with line tables only. The code under
+# test keeps the build's own optimisation (it is linked, not compiled, into the test), while the
+# test files themselves, heavy with GoogleTest's templates, compile about a third faster. The
+# sanitizer build already uses these flags everywhere.
+function(qv_test_code_flags target)
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        target_compile_options(${target} PRIVATE -O1 -g1)
+    endif()
+endfunction()
+
 # qv_test_headers(): the precompiled headers every test executable shares (GoogleTest, GoogleMock,
 # jsoncpp and the standard library): they are parsed once per build instead of once per test file.
 function(qv_test_headers)
@@ -45,6 +55,8 @@ function(qv_test_headers)
     add_executable(qv_test_pch ${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp)
     target_link_libraries(qv_test_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main JsonCpp::JsonCpp Threads::Threads)
     target_compile_options(qv_test_pch PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    qv_test_code_flags(qv_test_pch)
+    qv_test_code_flags(qv_test_run_home)
     target_precompile_headers(qv_test_pch PRIVATE
         <algorithm> <chrono> <cstdint> <functional> <map> <memory> <mutex> <set> <string> <thread>
         <vector> <gmock/gmock.h> <gtest/gtest.h> <json/json.h>)
@@ -66,6 +78,7 @@ function(qv_test name)
     # header and reports its known false array-bounds, string-overflow and restrict warnings on plain
     # string concatenation.
     target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    qv_test_code_flags(${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     # Tests never write into the user's home: the application-data folder is a scratch folder of
     # the build, one per test executable, below which each run makes its own (test_run_home.cpp).
@@ -89,6 +102,7 @@ function(qv_fuzz name)
     add_executable(${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} ${ARG_FUZZED})
     target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/support)
+    qv_test_code_flags(${name}_replay)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     if(QV_FUZZ)
         if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
