@@ -3,8 +3,8 @@
 // with a balloon notice and the real-time link reconnected with every subscription sent again; a
 // reset from the gateway (10054) is told once with the last server text and never reconnected; a
 // dropped real-time server is reconnected.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
@@ -18,8 +18,8 @@
 #include "platform/SocketError.h"
 #include "qvEngine/MessageIds.h"
 #include "qvEngine/MessageMgr.h"
-#include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/json/JsonText.h"
+#include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/qvCore.h"
 
 using qvsim::RunLoopUntil;
@@ -119,16 +119,16 @@ TEST_F(TradeKitLinksApiE2E, AnAbortedGatewayLinkIsAuthenticatedAgainAndTheQuotes
     tradeKit::Subscribe4NetStatus(&net);
     tradeKit::Subscribe4Balloon(&net);
     ASSERT_NO_FATAL_FAILURE(OpenLot(1));
-    ASSERT_TRUE(RunLoopUntil([&] { return Subscriptions(kInstrument) > 0 && RealMarketConnected(); },
-                             std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return Subscriptions(kInstrument) > 0 && RealMarketConnected(); },
+                     std::chrono::seconds(20)))
         << broker_->Stderr();
     const size_t subscriptions = Subscriptions(kInstrument);
     const size_t authentications = Requests(broker_->Records("auth", "frame"), 1001);
     const size_t gatewayAuthentications = Requests(broker_->Records("trade_gateway", "frame"), 9);
 
     // The network aborts the gateway link.
-    ASSERT_EQ(platform::EndConnectionsTo(Loopback(broker_->Port("trade_gateway")),
-                                         WSAECONNABORTED),
+    ASSERT_EQ(platform::EndConnectionsTo(Loopback(broker_->Port("trade_gateway")), WSAECONNABORTED),
               1u);
     ASSERT_TRUE(RunLoopUntil([&] { return !net.balloons.empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(net.balloons[0].first, kBalloonTitle);
@@ -199,8 +199,9 @@ TEST_F(TradeKitLinksApiE2E, AResetFromTheGatewayIsToldWithTheLastServerTextAndNo
 TEST_F(TradeKitLinksApiE2E, ADroppedRealTimeServerIsReconnected) {
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
     ASSERT_NO_FATAL_FAILURE(OpenLot(1));
-    ASSERT_TRUE(RunLoopUntil([&] { return Subscriptions(kInstrument) > 0 && RealMarketConnected(); },
-                             std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return Subscriptions(kInstrument) > 0 && RealMarketConnected(); },
+                     std::chrono::seconds(20)))
         << broker_->Stderr();
     const size_t subscriptions = Subscriptions(kInstrument);
     const auto [host, port] = RealMarketServer();
