@@ -191,9 +191,12 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
         while (size > 0 && data[size - 1] == '\0') {
             --size;
         }
-        // Converted straight from the link's buffer: a large answer is not copied once more first.
-        std::string utf8;
-        if (!CCodingConv::ToUTF8(WireEncoding(), std::string_view(data, size), utf8)) {
+        // Read in the link's buffer itself when it is UTF-8 already (an ASCII answer), otherwise
+        // converted straight from it: a large answer is not copied once more first.
+        std::string converted;
+        std::string_view utf8;
+        if (!CCodingConv::ToUTF8View(WireEncoding(), std::string_view(data, size), converted,
+                                     utf8)) {
             LogErrorRepeated("[Command] [未知的编码]",
                              "[Command] [未知的编码 " + WireEncoding() + "]");
             return 0;
