@@ -315,7 +315,7 @@ bool CommandMgr::Deliver(uint64_t id, const std::function<int(ICommand&)>& handl
     return true;
 }
 
-bool CommandMgr::DeliverToProcessors(int64_t code, const Json::Value& answer) {
+bool CommandMgr::DeliverToProcessors(int64_t code, Json::Value& answer) {
     // A snapshot: a processor may register others while it runs.
     std::vector<qvEngine::RefPtr<ICommand>> targets;
     for (const Processor& p : processors_) {
@@ -323,10 +323,16 @@ bool CommandMgr::DeliverToProcessors(int64_t code, const Json::Value& answer) {
             targets.push_back(p.command);
         }
     }
-    for (const qvEngine::RefPtr<ICommand>& processor : targets) {
-        Json::Value copy = answer;
+    // Each processor may change what it is given: all but the last get a copy, the last the
+    // answer itself (a large push is not copied for one processor).
+    for (size_t k = 0; k < targets.size(); ++k) {
+        const qvEngine::RefPtr<ICommand>& processor = targets[k];
+        Json::Value copy;
+        if (k + 1 < targets.size()) {
+            copy = answer;
+        }
         try {
-            processor->ProcessFeedback(copy);
+            processor->ProcessFeedback(k + 1 < targets.size() ? copy : answer);
         } catch (...) {
             LogError("[Command] [推送处理出错 代码:" + std::to_string(code) + "]");
         }
