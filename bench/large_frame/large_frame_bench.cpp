@@ -9,8 +9,9 @@
 // read from the resident set: every block of a large answer is mapped and unmapped by the
 // allocator (the mmap threshold is fixed below), so what is freed is no longer counted.
 // Goal: at most 3 for an answer that is UTF-8 already: the received answer, and the parse (the
-// JSON reader's decoded string and the value it ends in). A GBK answer holds its UTF-8 form
-// (half as large again) beside the received one while it is parsed.
+// JSON reader's decoded string and the value it ends in). A GBK answer is given up by the link
+// once converted, so its UTF-8 form (half as large again for Chinese) takes that place: at most 3
+// times the UTF-8 form, 4.5 times the GBK answer.
 //
 // BM_AnswerBaseline: the least any receiver does, into buffers it keeps from one answer to the
 // next: each read copied into one buffer, then the same parse from it. Time goal: the link within

@@ -12,6 +12,7 @@
 #include "hostLib/ParallelCommand.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
+#include "qvEngine/session/DeliveredPayload.h"
 
 namespace hostLib {
 
@@ -200,6 +201,10 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
             LogErrorRepeated("[Command] [未知的编码]",
                              "[Command] [未知的编码 " + WireEncoding() + "]");
             return 0;
+        }
+        if (utf8.data() != data) {
+            // Only the converted text is read from here on: the link may drop its buffer now.
+            qvEngine::ReleaseDeliveredPayload(data);
         }
         const unsigned link = DeliveringLink();
         auto waits = [&](uint64_t id) {

@@ -6,6 +6,7 @@
 #include "platform/SocketError.h"
 #include "platform/TickCount.h"
 #include "qvEngine/Log.h"
+#include "qvEngine/session/DeliveredPayload.h"
 
 namespace {
 
@@ -246,6 +247,18 @@ bool CAsynNet::DeliverFrame(const SNetFrameHeader& header,
                     " 多余字节:" + std::to_string(decoder_.Ignored()) + "]");
         }
         if (onData_) {
+            // A receiver that has made its own form of a large payload may give it up at once.
+            std::function<void()> release;
+            if (decoder_.FromFrame()) {
+                release = [&frame] { frame.Reset(0); };
+            } else if (decoder_.Size() > qvNet::kKeptBufferBytes) {
+                release = [this, life] {
+                    if (!life.expired()) {
+                        decoder_.ReleaseInflated();
+                    }
+                };
+            }
+            const qvEngine::CDeliveredPayload delivered(decoder_.Data(), std::move(release));
             ++delivering_;
             onData_(QVBuffer{decoder_.Data(), static_cast<int>(decoder_.Size())});
             if (life.expired()) {

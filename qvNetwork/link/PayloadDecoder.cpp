@@ -37,6 +37,17 @@ void CPayloadDecoder::ReleaseOversized() {
     }
 }
 
+void CPayloadDecoder::ReleaseInflated() {
+    if (gzip_.Capacity() <= kKeptBufferBytes) {
+        return;
+    }
+    if (data_ == gzip_.Data()) {
+        data_ = nullptr;
+        size_ = 0;
+    }
+    gzip_.ResetOutput(inflateFirst_);
+}
+
 CPayloadDecoder::EResult CPayloadDecoder::Decode(uint16_t flags,
                                                  const char* payload,
                                                  size_t length,

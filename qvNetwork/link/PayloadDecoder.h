@@ -55,6 +55,10 @@ public:
     // kFramesBeforeRelease frames in a row since the last large one were small.
     void ReleaseOversized();
 
+    // The payload inflated last has been read (or given up): an inflate buffer grown past
+    // kKeptBufferBytes goes back to its first size at once.
+    void ReleaseInflated();
+
 private:
     std::shared_ptr<const CRc4Key> key_;
     CGzipReader gzip_;

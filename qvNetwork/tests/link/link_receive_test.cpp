@@ -16,6 +16,7 @@
 #include "TestBytes.h"
 #include "link/AsynNet.h"
 #include "qvEngine/Log.h"
+#include "qvEngine/session/DeliveredPayload.h"
 
 namespace {
 
@@ -232,6 +233,41 @@ TEST(LinkReceiveTest, BytesReceivedWhileALargeAnswerIsReadLeaveItUnchanged) {
         EXPECT_EQ(delivered[2], "[5]");
         EXPECT_TRUE(delivered[3] == second);
         EXPECT_EQ(delivered[4], "[6]");
+    }
+}
+
+// A receiver that has made its own form of a large payload gives it up inside its callback: the
+// memory goes at once, and the answers after it come as whole as before.
+TEST(LinkReceiveTest, ALargePayloadGivenUpByItsReceiverIsFreedAtOnce) {
+    constexpr size_t kAnswer = 4u << 20;
+    const std::string plain = qvNetTest::Pattern(kAnswer);
+    for (const uint16_t flags : {uint16_t{0}, uint16_t{FRAME_RC4}, uint16_t{FRAME_GZIP}}) {
+        SCOPED_TRACE(flags);
+        const std::string wire = flags == FRAME_RC4    ? Rc4(plain)
+                                 : flags == FRAME_GZIP ? qvNetTest::GzipMember(plain)
+                                                       : plain;
+        CFedLink link(DummyKey());
+        std::vector<size_t> freed;  // bytes freed by each release
+        int whole = 0;
+        link.SetDataCallback([&](QVBuffer buffer) -> unsigned {
+            whole += static_cast<size_t>(buffer.length) == kAnswer &&
+                     std::memcmp(buffer.data, plain.data(), kAnswer) == 0;
+            const size_t held = qvNetTest::LiveBytes();
+            qvEngine::ReleaseDeliveredPayload(buffer.data);
+            freed.push_back(held - qvNetTest::LiveBytes());
+            return 0;
+        });
+        link.Open();
+        const std::string stream = qvNetTest::Frame(7, flags, wire) + qvNetTest::Frame(7, 0, "[1]");
+        link.Receive(stream + stream);
+        EXPECT_EQ(whole, 2);
+        ASSERT_EQ(freed.size(), 4u);
+        for (const size_t k : {0, 2}) {
+            EXPECT_GT(freed[k], kAnswer - 64 * 1024) << k;
+        }
+        for (const size_t k : {1, 3}) {
+            EXPECT_EQ(freed[k], 0u) << "a small payload is not given up";
+        }
     }
 }
 
