@@ -32,6 +32,13 @@ std::string Rc4(const std::string& in) {
     return out;
 }
 
+// The payload as sent with flags (FRAME_RC4 or FRAME_GZIP alone, or none).
+std::string Encoded(uint16_t flags, const std::string& plain) {
+    return flags == FRAME_RC4    ? Rc4(plain)
+           : flags == FRAME_GZIP ? qvNetTest::GzipMember(plain)
+                                 : plain;
+}
+
 // A link whose received bytes come from the test, in the socket's largest reads.
 class CFedLink : public CAsynNet {
 public:
@@ -209,9 +216,7 @@ TEST(LinkReceiveTest, BytesReceivedWhileALargeAnswerIsReadLeaveItUnchanged) {
                                   qvNetTest::Frame(3003, 0, "[6]");
     for (const uint16_t flags : {uint16_t{0}, uint16_t{FRAME_RC4}, uint16_t{FRAME_GZIP}}) {
         SCOPED_TRACE(flags);
-        const std::string wire = flags == FRAME_RC4    ? Rc4(first)
-                                 : flags == FRAME_GZIP ? qvNetTest::GzipMember(first)
-                                                       : first;
+        const std::string wire = Encoded(flags, first);
         CFedLink link(DummyKey());
         std::vector<std::string> delivered;
         bool nested = false;
@@ -243,9 +248,7 @@ TEST(LinkReceiveTest, ALargePayloadGivenUpByItsReceiverIsFreedAtOnce) {
     const std::string plain = qvNetTest::Pattern(kAnswer);
     for (const uint16_t flags : {uint16_t{0}, uint16_t{FRAME_RC4}, uint16_t{FRAME_GZIP}}) {
         SCOPED_TRACE(flags);
-        const std::string wire = flags == FRAME_RC4    ? Rc4(plain)
-                                 : flags == FRAME_GZIP ? qvNetTest::GzipMember(plain)
-                                                       : plain;
+        const std::string wire = Encoded(flags, plain);
         CFedLink link(DummyKey());
         std::vector<size_t> freed;  // bytes freed by each release
         int whole = 0;
