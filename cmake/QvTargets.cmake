@@ -38,10 +38,14 @@ endfunction()
 
 # qv_test_code_flags(target): test code is compiled at -O1 with line tables only. The code under
 # test keeps the build's own optimisation (it is linked, not compiled, into the test), while the
-# test files themselves, heavy with GoogleTest's templates, compile about a third faster. The
-# sanitizer build already uses these flags everywhere.
+# test files themselves, heavy with GoogleTest's templates, compile about a third faster. In the
+# sanitizer build the test code is compiled at -O0 under the address sanitizer only: the product's
+# code keeps both sanitizers, while the test files, whose templates the undefined-behaviour checks
+# made about four times as costly to compile as in the plain build, compile in half the time.
 function(qv_test_code_flags target)
-    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    if(QV_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
+    elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
         target_compile_options(${target} PRIVATE -O1 -g1)
     endif()
 endfunction()

@@ -42,9 +42,9 @@ qvEngine::RefPtr<CapInOutParam> Movements(int code, int error) {
     return answer;
 }
 
-std::vector<std::string> g_prompts;
-void OnPrompt(const char* text) {
-    g_prompts.emplace_back(text);
+std::vector<std::string> g_historyPrompts;
+void OnHistoryPrompt(const char* text) {
+    g_historyPrompts.emplace_back(text);
 }
 
 // Each answer of a capital-movement query: what the listener hears, what is prompted and whether
@@ -67,9 +67,9 @@ TEST(HistoryQueryObserver, AnswersItsListenerOnceThenGoes) {
         {"null answer", true, nullptr, 0, 0, false, false},
         {"without a listener", false, Movements(2104, 1), 0, 0, true, true},
     };
-    SetErrorPromptCallback(OnPrompt);
+    SetErrorPromptCallback(OnHistoryPrompt);
     for (const Case& c : cases) {
-        g_prompts.clear();
+        g_historyPrompts.clear();
         CashListener listener;
         auto* observer = new data::CashIOObserver(c.withListener ? &listener : nullptr);
         listener.addObserver(observer);
@@ -80,7 +80,7 @@ TEST(HistoryQueryObserver, AnswersItsListenerOnceThenGoes) {
             EXPECT_EQ(listener.calls[0].size(), c.rows) << c.name;
         }
         EXPECT_EQ(ref->target() == nullptr, c.gone) << c.name;
-        EXPECT_EQ(g_prompts,
+        EXPECT_EQ(g_historyPrompts,
                   c.prompted ? std::vector<std::string>{"拒绝"} : std::vector<std::string>{})
             << c.name;
     }

@@ -97,15 +97,15 @@ private:
     std::map<std::string, Quotes> series_;
 };
 
-struct World {
+struct MarketWorld {
     qvCore core;
     RecordMarket market;
-    World() { core.AddNode(NODE_MARKET, &market); }
-    ~World() { core.RemoveNode(&market); }
+    MarketWorld() { core.AddNode(NODE_MARKET, &market); }
+    ~MarketWorld() { core.RemoveNode(&market); }
 };
 
 TEST(MarketGetters, CaseOfTheCodeLowerFirstThenAsGiven) {
-    World world;
+    MarketWorld world;
     world.market.Add("cu1709", {.ExchangeId = "SHFE", .Multiplier = 5, .Currency = 1}).is_trading =
         1;
     world.market.Add("CLZ7", {.ExchangeId = "NYMEX", .Multiplier = 1000, .Currency = 2});
@@ -135,7 +135,7 @@ TEST(MarketGetters, CaseOfTheCodeLowerFirstThenAsGiven) {
 }
 
 TEST(MarketGetters, DepthLevelsOneToFive) {
-    World world;
+    MarketWorld world;
     Quotes& q = world.market.Series("rb2410");
     for (int i = 0; i < 5; ++i) {
         q.bids[i] = 100 - i;
@@ -159,7 +159,7 @@ TEST(MarketGetters, DepthLevelsOneToFive) {
 }
 
 TEST(MarketGetters, LimitPricesFallBackToTheQuoteForForeignInstruments) {
-    World world;
+    MarketWorld world;
     world.market.Add("clz7", {.ExchangeId = "NYMEX"});
     world.market.Add("cu1709", {.ExchangeId = "SHFE"});
     world.market.ticks = {{"clz7", 5}, {"cu1709", 10}};
@@ -188,7 +188,7 @@ TEST(MarketGetters, LimitPricesFallBackToTheQuoteForForeignInstruments) {
 }
 
 TEST(MarketGetters, VarietyShortNameAndPreSettlement) {
-    World world;
+    MarketWorld world;
     struct Case {
         const char* id;
         const char* exchange;
@@ -227,7 +227,7 @@ TEST(MarketGetters, VarietyShortNameAndPreSettlement) {
 }
 
 TEST(MarketSubscriptions, ExportedCallsReachTheLibrarysKeeper) {
-    World world;
+    MarketWorld world;
     SubSpecMarket(std::set<std::string>{"a", "b"}, 1);
     SubSpecMarket("c", 2);
     EXPECT_EQ(SetSubMarketFlag(2, RTMarketStub::SUB_APPEND), 0ul);

@@ -22,14 +22,14 @@ using namespace tradeKit;
 using qvEngine::RefPtr;
 using qvEngine::SPos;
 
-constexpr int kUser = tradekit_test::kWorldUser;
+constexpr int kStrategyUser = tradekit_test::kWorldUser;
 
 using tradekit_test::World;
 
 // The world with rb2410 (SHFE, multiple 10, one decimal).
 struct StrategyWorld : World {
     StrategyWorld() { market.AddInstrument("rb2410", {"SHFE", "rb", 10, 0, 1, 0}); }
-    std::list<PositionLegs>& Entries() { return trader.GetWinlossStrategyMap()[kUser]; }
+    std::list<PositionLegs>& Entries() { return trader.GetWinlossStrategyMap()[kStrategyUser]; }
 };
 
 RefPtr<WinlossStrategy> Trailing(int triggered, int64_t peak, int state = 1) {
@@ -75,7 +75,7 @@ TEST(PrefillSubmit, TheOrderAndItsLegsByTrailKind) {
         prefill.TrailKind = c.TrailKind;
         prefill.TakeProfitLeg = {15, 40, qvEngine::SExePrice(qvEngine::PK_LIMIT, 1), c.TakeProfit};
         prefill.StopLossLeg = {0, c.TrailKind == 2 ? RateToBits(0.05) : 30, {}, c.StopLoss};
-        RefPtr<qvEngine::SSubmitInfo> info = PrefillSubmit(prefill, kUser, kNewPrefill);
+        RefPtr<qvEngine::SSubmitInfo> info = PrefillSubmit(prefill, kStrategyUser, kNewPrefill);
         for (const auto& [leg, want] : {std::pair{info->TakeProfit.get(), c.WantTakeProfit},
                                         std::pair{info->StopLoss.get(), c.WantStopLoss}}) {
             ASSERT_EQ(leg != nullptr, want.Made);
@@ -93,7 +93,7 @@ TEST(PrefillSubmit, TheOrderAndItsLegsByTrailKind) {
                 p.TakeProfitLeg = {0, 40, qvEngine::SExePrice(qvEngine::PK_LIMIT, 3600), 1};
                 return p;
             }(),
-            kUser, kNewPrefill)) {
+            kStrategyUser, kNewPrefill)) {
         EXPECT_EQ(info->TakeProfit->PriceSource.Kind, qvEngine::PK_LIMIT);
         EXPECT_EQ(info->TakeProfit->PriceSource.Value, 3600);
     }
@@ -130,8 +130,8 @@ TEST(PrefillSubmit, OperationDirectionPositionAndTrigger) {
         prefill.HedgeFlag = c.HedgeFlag;
         prefill.Volume = 4;
         prefill.Price = qvEngine::SExePrice(qvEngine::PK_LIMIT, 3500);
-        RefPtr<qvEngine::SSubmitInfo> info = PrefillSubmit(prefill, kUser, kChangePrefill);
-        EXPECT_EQ(info->Initiator, kUser);
+        RefPtr<qvEngine::SSubmitInfo> info = PrefillSubmit(prefill, kStrategyUser, kChangePrefill);
+        EXPECT_EQ(info->Initiator, kStrategyUser);
         EXPECT_EQ(info->OffsetFlag, c.WantOperation);
         EXPECT_EQ(info->Pos.Direction, c.WantDirection);
         EXPECT_EQ(info->Pos.Yesterday, c.WantYesterday);
@@ -148,8 +148,8 @@ TEST(PrefillSubmit, OperationDirectionPositionAndTrigger) {
         EXPECT_EQ(info->Condition->CondOrderPrice, 3450);
     }
     qvEngine::Prefill market;
-    EXPECT_EQ(PrefillSubmit(market, kUser, kNewPrefill)->IsLimit, 0);
-    EXPECT_EQ(PrefillSubmit(market, kUser, kNewPrefill)->SubKind, 0);
+    EXPECT_EQ(PrefillSubmit(market, kStrategyUser, kNewPrefill)->IsLimit, 0);
+    EXPECT_EQ(PrefillSubmit(market, kStrategyUser, kNewPrefill)->SubKind, 0);
 }
 
 TEST(SysStrategyTexts, TimeOfDayBeforeAndAfterTheStrategy) {
@@ -231,7 +231,7 @@ TEST(SysStrategyTexts, PositionKindsReadThePositionAndThePrice) {
     EXPECT_EQ(out.Reached, 1);
     // With lots: the floating gain per lot and unit added to the price.
     loss->Pos = longPos;
-    world.trader.FindPositionInfo(kUser, longPos)->GrossGainValue = 4000;  // 2 lots x 10
+    world.trader.FindPositionInfo(kStrategyUser, longPos)->GrossGainValue = 4000;  // 2 lots x 10
     out = RenderSysStrategy(3, stop.get());
     EXPECT_EQ(out.ExtraText, "360.0");  // 3400 + 4000 / 20
 
@@ -327,7 +327,7 @@ TEST(StrategyBusiness, PrunesAndAsksThePeaksOfTheLegsThatNeedThem) {
     RefPtr<qvEngine::SSubmitInfo> order = new qvEngine::SSubmitInfo;
     order->RequestId = "r1";
     order->Id = "21";
-    world.trader.GetSubmitInfos(kUser).Append(order.get());
+    world.trader.GetSubmitInfos(kStrategyUser).Append(order.get());
     struct SEntry {
         const char* Name;
         SPos Pos;

@@ -1,5 +1,6 @@
 #include "AdminModifyCmd.h"
 
+#include "AuthenAnswer.h"
 #include "ClientBaseFacade.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -9,7 +10,7 @@ namespace qvEngine {
 
 namespace {
 
-constexpr int CMD_RESULT_SUCCESS = 10000;
+using clientbase::CMD_RESULT_SUCCESS;
 // The new password itself is never shown.
 constexpr const char kChangedText[] = "您的新密码是:";
 

@@ -1,5 +1,6 @@
 #include "PendingUserCmd.h"
 
+#include "AuthenAnswer.h"
 #include "ClientBaseFacade.h"
 #include "hostLib/CommandLinks.h"
 #include "qvEngine/Log.h"
@@ -10,7 +11,7 @@ namespace qvEngine {
 
 namespace {
 
-constexpr int CMD_RESULT_SUCCESS = 10000;
+using clientbase::CMD_RESULT_SUCCESS;
 constexpr int CMD_RESULT_FAILURE = 10001;
 constexpr const char kRefusedText[] = "注册失败";
 

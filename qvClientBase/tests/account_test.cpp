@@ -30,7 +30,7 @@ public:
     std::vector<std::pair<bool, std::string>> got;
 };
 
-std::string EventLogText() {
+std::string AccountLogText() {
     std::ifstream in(qvEngine::CLog::instance()->Path(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -236,7 +236,7 @@ TEST_F(AccountTest, NeitherRequestNorAnyPasswordReachesTheLog) {
     node_->ModifyPassword("old-password-1", "new-password-2", &modify);
     ASSERT_TRUE(RunUntil([&] { return !registration.got.empty() && !modify.got.empty(); }));
 
-    const std::string log = EventLogText();
+    const std::string log = AccountLogText();
     EXPECT_NE(log.find("[Authen ] [修改密码的应答缺少新密码, 保留原密码]"), std::string::npos);
     EXPECT_NE(log.find("[Command] [请求超时 修改密码]"), std::string::npos);
     const RefPtr<SPendingUserInfo> applicant = Applicant();

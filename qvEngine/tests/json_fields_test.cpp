@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ParsedJson.h"
 #include "qvEngine/json/JsonFields.h"
 #include "qvEngine/json/JsonText.h"
 
@@ -76,12 +77,7 @@ struct qvEngine::JsonFields::Table<SSample> {
 
 namespace {
 
-Json::Value Parsed(std::string_view text) {
-    Json::Value value;
-    std::string error;
-    EXPECT_TRUE(JsonText::Parse(text, &value, &error)) << text << ": " << error;
-    return value;
-}
+using qvtest::Parsed;
 
 SSample Full() {
     SSample s;

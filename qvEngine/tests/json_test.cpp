@@ -9,6 +9,7 @@
 
 #include <json/writer.h>
 
+#include "ParsedJson.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/records/ReadPriceSource.h"
@@ -17,12 +18,7 @@ namespace {
 
 using namespace qvEngine;
 
-Json::Value Parsed(std::string_view text) {
-    Json::Value value;
-    std::string error;
-    EXPECT_TRUE(JsonText::Parse(text, &value, &error)) << text << ": " << error;
-    return value;
-}
+using qvtest::Parsed;
 
 // The same document written by jsoncpp's own writer set up for compact UTF-8 text with 17
 // significant digits: Write must give these bytes for every document with a JSON form.

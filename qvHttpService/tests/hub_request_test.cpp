@@ -8,7 +8,7 @@
 
 namespace {
 
-using HubRequest::EAnswer;
+using HubAnswer = HubRequest::EAnswer;
 using HubRequest::EBuild;
 
 const std::string kTail = " HTTP/1.1\r\nHost: hub.test\r\nConnection: Close\r\n\r\n";
@@ -90,25 +90,25 @@ TEST(HubRequestTest, RefusesWhatCannotBeSent) {
 TEST(HubRequestTest, AnswerBodiesDecodeThenParseWhole) {
     struct Case {
         std::string body;
-        EAnswer result;
+        HubAnswer result;
         std::string error;  // element 2 of a passed answer
     };
     const Case cases[] = {
-        {"[3001,10001,\"%E5%8F%B7%E7%A0%81%E9%94%99%E8%AF%AF\"]", EAnswer::kOk, "号码错误"},
-        {"\r\n [1,10001,\"a%20b%25c+d\"] \r\n", EAnswer::kOk, "a b%c+d"},
-        {"%5B1%2C10001%2C%22x%22%5D", EAnswer::kOk, "x"},
-        {"[1,10000,{\"a\":", EAnswer::kNotJson, ""},
-        {"[1,10000] trailing", EAnswer::kNotJson, ""},
-        {"", EAnswer::kNotJson, ""},
-        {"<html>error</html>", EAnswer::kNotJson, ""},
-        {std::string(100, '[') + std::string(100, ']'), EAnswer::kNotJson, ""},
-        {"{\"a\":1}", EAnswer::kNotArray, ""},
-        {"10000", EAnswer::kNotArray, ""},
+        {"[3001,10001,\"%E5%8F%B7%E7%A0%81%E9%94%99%E8%AF%AF\"]", HubAnswer::kOk, "号码错误"},
+        {"\r\n [1,10001,\"a%20b%25c+d\"] \r\n", HubAnswer::kOk, "a b%c+d"},
+        {"%5B1%2C10001%2C%22x%22%5D", HubAnswer::kOk, "x"},
+        {"[1,10000,{\"a\":", HubAnswer::kNotJson, ""},
+        {"[1,10000] trailing", HubAnswer::kNotJson, ""},
+        {"", HubAnswer::kNotJson, ""},
+        {"<html>error</html>", HubAnswer::kNotJson, ""},
+        {std::string(100, '[') + std::string(100, ']'), HubAnswer::kNotJson, ""},
+        {"{\"a\":1}", HubAnswer::kNotArray, ""},
+        {"10000", HubAnswer::kNotArray, ""},
     };
     for (const Case& c : cases) {
         Json::Value answer = "unchanged";
         EXPECT_EQ(HubRequest::Read(c.body, &answer), c.result) << c.body;
-        if (c.result == EAnswer::kOk) {
+        if (c.result == HubAnswer::kOk) {
             EXPECT_EQ(answer[2].asString(), c.error);
         } else {
             EXPECT_EQ(answer, Json::Value("unchanged"));

@@ -21,17 +21,19 @@ namespace {
 using httptest::SHeard;
 using std::chrono::milliseconds;
 
-constexpr char kToken[] = "dummy-hub-token";
+constexpr char kRequestsToken[] = "dummy-hub-token";
 constexpr char kOdd[] = "中文 & = % +#";
 constexpr char kRefusal[] = "暂停办理 & %20";
-constexpr char kUser[] = "trader01";
+constexpr char kRequestsUser[] = "trader01";
 constexpr char kIp[] = "203.0.113.9";
-constexpr milliseconds kWait{20000};
+constexpr milliseconds kRequestsWait{20000};
 
 class FixedFacts : public IHubFacts {
 public:
     explicit FixedFacts(int mode) : mode_(mode) {}
-    SHubFacts Current() const override { return {kToken, 1001, kIp, kUser, mode_, "", ""}; }
+    SHubFacts Current() const override {
+        return {kRequestsToken, 1001, kIp, kRequestsUser, mode_, "", ""};
+    }
 
 private:
     int mode_;
@@ -94,7 +96,7 @@ std::vector<SRow> Rows(CHttpServiceImpl& node) {
                                                                   qvEngine::IFeedbackObserver*)) {
         return SRow{
             code,
-            [query](CHttpServiceImpl& n, auto* o) { (n.*query)(1001, kToken, o); },
+            [query](CHttpServiceImpl& n, auto* o) { (n.*query)(1001, kRequestsToken, o); },
             {{"investorId", "1001"}, {"requestCode", std::to_string(code)}, {"token", r}},
             "",
             false,
@@ -129,7 +131,9 @@ std::vector<SRow> Rows(CHttpServiceImpl& node) {
          false,
          nullptr},
         {2003,
-         [](CHttpServiceImpl& n, auto* o) { n.QueryCapitalOfCertainInvestors(1001, kToken, o); },
+         [](CHttpServiceImpl& n, auto* o) {
+             n.QueryCapitalOfCertainInvestors(1001, kRequestsToken, o);
+         },
          {{"investorId", "1001"}, {"requestCode", "2003"}, {"token", r}},
          "",
          true,
@@ -206,7 +210,7 @@ std::vector<SRow> Rows(CHttpServiceImpl& node) {
           {"q3answer", "%41"},
           {"q3id", "3"},
           {"requestCode", "3006"},
-          {"username", kUser},
+          {"username", kRequestsUser},
           {"vendor", "TRVK"}},
          "138****0000",
          true,
@@ -449,7 +453,7 @@ const char* const kSecrets[] = {"6222020000000000",
                                 "答案一",
                                 "dummy-new-password",
                                 "dummy-private-key",
-                                kToken,
+                                kRequestsToken,
                                 "S0001",
                                 "websocial"};
 
@@ -459,7 +463,7 @@ protected:
     void TearDown() override { node_.Release(); }
 
     std::unique_ptr<qvsim::CSimProcess> Serve(std::vector<std::string> switches, int mode = 0) {
-        std::vector<std::string> args = {"--token", kToken};
+        std::vector<std::string> args = {"--token", kRequestsToken};
         args.insert(args.end(), switches.begin(), switches.end());
         std::string error;
         std::unique_ptr<qvsim::CSimProcess> hub =
@@ -489,7 +493,7 @@ protected:
                 return hub.Records("answer").size() == before + 1 &&
                        node_.PooledSocket(0)->State() == LINKSTATE_CLOSED;
             },
-            kWait));
+            kRequestsWait));
         return recorder.heard;
     }
 
@@ -558,7 +562,8 @@ TEST_F(HubRequestsE2eTest, TheSecurityCodeCarriesTheAccountsModeNegated) {
         ASSERT_TRUE(hub);
         Recorder recorder;
         node_.SendAuthCodeOfEncrypted("13800000000", "654321", &recorder);
-        ASSERT_TRUE(qvsim::RunLoopUntil([&] { return recorder.heard.size() == 1u; }, kWait));
+        ASSERT_TRUE(
+            qvsim::RunLoopUntil([&] { return recorder.heard.size() == 1u; }, kRequestsWait));
         EXPECT_EQ(hub->Records("request").back()["values"]["simu"].asString(), simu);
     }
 }

@@ -23,16 +23,16 @@ namespace {
 using qvEngine::RefPtr;
 using std::chrono::milliseconds;
 
-constexpr char kUser[] = "trader01";
+constexpr char kSessionUser[] = "trader01";
 constexpr char kPassword[] = "dummy-login-password";
 constexpr char kAccessKey[] = "DummyAccessKey00000000000000000000000000";
-constexpr char kToken[] = "dummy-session-token-7f3a";
-constexpr milliseconds kWait{20000};
+constexpr char kSessionToken[] = "dummy-session-token-7f3a";
+constexpr milliseconds kSessionWait{20000};
 
 class SessionFacts : public IHubFacts {
 public:
     SHubFacts Current() const override {
-        SHubFacts facts{"", 1001, "203.0.113.9", kUser, 0, kPassword, kAccessKey};
+        SHubFacts facts{"", 1001, "203.0.113.9", kSessionUser, 0, kPassword, kAccessKey};
         facts.WebToken = hostLib::UsrCommonConfig::Instance()->GetWenUserPermission().token;
         return facts;
     }
@@ -83,7 +83,8 @@ protected:
         std::ofstream(path) << script;
         std::string error;
         auto hub = qvsim::CSimProcess::Start(
-            "admin_hub.py", {"--user", kUser, "--password", kPassword, "--script", path}, &error);
+            "admin_hub.py", {"--user", kSessionUser, "--password", kPassword, "--script", path},
+            &error);
         EXPECT_TRUE(hub) << error;
         if (hub) {
             node_.SetAdminServer("127.0.0.1", hub->Port());
@@ -108,7 +109,7 @@ protected:
                 }
                 return busy == (held ? 1u : 0u);
             },
-            kWait);
+            kSessionWait);
     }
 
     // The codes the hub received, in order of their connections (on loopback the hub accepts them
@@ -152,7 +153,7 @@ TEST_F(SessionE2eTest, PermissionThenRulesHotInstrumentsAndNoticesWithTheNewToke
     stored[1]->Id = 4;
     stored[1]->PostedAt = 2500;
     stored[1]->Unread = 3;
-    ASSERT_EQ(hostLib::CLocalDB::StoreNotices(kUser, stored, 1), 1);
+    ASSERT_EQ(hostLib::CLocalDB::StoreNotices(kSessionUser, stored, 1), 1);
 
     auto hub = Serve(std::string("{\"1002\":[") + kPermission + "],\"1008\":[" + kRules + "," +
                      kOtherRules + "],\"3003\":[" + kNotices + "],\"3004\":[" + kHot + "]}");
@@ -175,7 +176,7 @@ TEST_F(SessionE2eTest, PermissionThenRulesHotInstrumentsAndNoticesWithTheNewToke
         keys.append(key);
     }
     EXPECT_EQ(requests[0]["keys"], keys);
-    EXPECT_EQ(requests[0]["values"]["username"].asString(), kUser);
+    EXPECT_EQ(requests[0]["values"]["username"].asString(), kSessionUser);
     EXPECT_EQ(requests[0]["values"]["vendor"].asString(), "TRVK");
     for (size_t k = 0; k < requests.size(); ++k) {
         EXPECT_EQ(requests[k]["result"].asInt(), 10000) << k;
@@ -184,11 +185,11 @@ TEST_F(SessionE2eTest, PermissionThenRulesHotInstrumentsAndNoticesWithTheNewToke
     }
     EXPECT_EQ(requests[3]["values"]["pageNum"].asString(), "0");
     EXPECT_EQ(requests[3]["values"]["rowCount"].asString(), "20");
-    ASSERT_TRUE(qvsim::RunLoopUntil([&] { return node_.GetNotices().size() == 3; }, kWait));
+    ASSERT_TRUE(qvsim::RunLoopUntil([&] { return node_.GetNotices().size() == 3; }, kSessionWait));
 
     const hostLib::UserPermissionInfo permission =
         hostLib::UsrCommonConfig::Instance()->GetWenUserPermission();
-    EXPECT_EQ(permission.token, kToken);
+    EXPECT_EQ(permission.token, kSessionToken);
     EXPECT_EQ(permission.trade_master_priv, 1);
     EXPECT_EQ(permission.notification_priv, 0);
     EXPECT_EQ(permission.profile, 12);
@@ -218,7 +219,7 @@ TEST_F(SessionE2eTest, PermissionThenRulesHotInstrumentsAndNoticesWithTheNewToke
     ASSERT_EQ(node_.StoreNotices(), 1);
     std::vector<RefPtr<SysNotice>> reread;
     unsigned storedAt = 0;
-    ASSERT_EQ(hostLib::CLocalDB::GetNotices(kUser, reread, storedAt), 1);
+    ASSERT_EQ(hostLib::CLocalDB::GetNotices(kSessionUser, reread, storedAt), 1);
     ASSERT_EQ(reread.size(), 3u);
     EXPECT_EQ(reread[0]->Id, 6);
     EXPECT_EQ(reread[2]->Content, "内容");
@@ -242,7 +243,7 @@ TEST_F(SessionE2eTest, PermissionThenRulesHotInstrumentsAndNoticesWithTheNewToke
     EXPECT_EQ(exit["token_of"].asInt(), 1);
 
     const std::string log = qvsim::EventLogText();
-    for (const char* secret : {kPassword, kToken, kAccessKey}) {
+    for (const char* secret : {kPassword, kSessionToken, kAccessKey}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
 }
@@ -289,7 +290,7 @@ TEST_F(SessionE2eTest, ARuleAnswerThatNeverComesLeavesTheRulesOfTheUserConfigura
     ASSERT_TRUE(hub);
     node_.QueryUserPermission();
     ASSERT_TRUE(WaitForRequests(*hub, 4, true));
-    ASSERT_TRUE(qvsim::RunLoopUntil([&] { return node_.GetNotices().size() == 2; }, kWait));
+    ASSERT_TRUE(qvsim::RunLoopUntil([&] { return node_.GetNotices().size() == 2; }, kSessionWait));
     EXPECT_EQ(node_.GetTradeRule(), before_);
     EXPECT_EQ(hostLib::UsrCommonConfig::Instance()->GetHotInstruments().size(), 2u);
 }

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "BarStoreCentre.h"
 #include "MarketNode.h"
 #include "MarketResults.h"
 #include "kline/BarMath.h"
@@ -13,7 +14,6 @@
 namespace market {
 namespace {
 
-constexpr uint32_t C = CBarStore::kCentre;
 constexpr int64_t kMonday = 1709510400;  // 2024-03-04 00:00 as wall-clock seconds
 
 struct TickSpec {

@@ -6,13 +6,12 @@
 #include <map>
 #include <random>
 
+#include "BarStoreCentre.h"
 #include "kline/BarStore.h"
 #include "kline/KMin.h"
 
 namespace market {
 namespace {
-
-constexpr uint32_t C = CBarStore::kCentre;
 
 bool SameBar(const SKLineBar& a, const SKLineBar& b) {
     return a.Time == b.Time && a.TradingDay == b.TradingDay && a.Open == b.Open &&

@@ -1,5 +1,6 @@
 #include "LinkReports.h"
 
+#include "NetworkLog.h"
 #include "link/SocketErrorText.h"
 #include "qvEngine/LinkStatus.h"
 #include "qvEngine/Log.h"
@@ -14,9 +15,7 @@ void Post(unsigned msg, unsigned code, intptr_t value) {
     qvEngine::MessageMgr::Instance()->Post(msg, code, value);
 }
 
-void Log(const std::string& text) {
-    qvEngine::CLog::instance()->Report("[Network] [" + text + "]");
-}
+using node_log::Log;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "LinkReports.h"
 #include "NetLinkAdapter.h"
+#include "NetworkLog.h"
 #include "TestConnect.h"
 #include "TradeHeartbeat.h"
 #include "hostLib/CommandLinks.h"
@@ -21,9 +22,7 @@ using namespace qvNet;
 
 namespace {
 
-void Log(const std::string& text) {
-    qvEngine::CLog::instance()->Report("[Network] [" + text + "]");
-}
+using qvNet::node_log::Log;
 
 SLinkStatus* NoLinkStatus(SLinkStatus* out) {
     if (out != nullptr) {

@@ -1,5 +1,6 @@
 #include "PublicIpQuery.h"
 
+#include "NetworkLog.h"
 #include "link/SocketErrorText.h"
 #include "platform/SocketError.h"
 #include "qvEngine/Log.h"
@@ -8,9 +9,7 @@ namespace qvNet {
 
 namespace {
 
-void Log(const std::string& text) {
-    qvEngine::CLog::instance()->Report("[Network] [" + text + "]");
-}
+using node_log::Log;
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace {
 
 using qvNet::CPayloadDecoder;
 using qvNet::CRc4Key;
-using EResult = CPayloadDecoder::EResult;
+using DecodeResult = CPayloadDecoder::EResult;
 
 const char* const kDummyKey = "0123456789abcdefghijklmnopqrstuvwxyz01";
 
@@ -25,9 +25,9 @@ class PayloadDecoderTest : public testing::Test {
 protected:
     PayloadDecoderTest() { decoder.SetKey(std::make_shared<const CRc4Key>(kDummyKey)); }
 
-    EResult Decode(uint16_t flags, const std::string& wire) {
+    DecodeResult Decode(uint16_t flags, const std::string& wire) {
         const std::string before = wire;
-        const EResult result = decoder.Decode(flags, wire.data(), wire.size());
+        const DecodeResult result = decoder.Decode(flags, wire.data(), wire.size());
         EXPECT_EQ(wire, before);  // the source is only read
         return result;
     }
@@ -51,11 +51,11 @@ TEST_F(PayloadDecoderTest, GzipIsUndoneFirstThenRc4) {
         {0xFFF0, plain},  // other bits mean nothing
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(Decode(c.flags, c.wire), EResult::kOk) << c.flags;
+        ASSERT_EQ(Decode(c.flags, c.wire), DecodeResult::kOk) << c.flags;
         EXPECT_EQ(Output(), plain) << c.flags;
         EXPECT_EQ(decoder.Data()[decoder.Size()], '\0');
     }
-    ASSERT_EQ(Decode(0, ""), EResult::kOk);
+    ASSERT_EQ(Decode(0, ""), DecodeResult::kOk);
     EXPECT_EQ(decoder.Size(), 0u);
     EXPECT_EQ(decoder.Data()[0], '\0');
 }
@@ -63,18 +63,18 @@ TEST_F(PayloadDecoderTest, GzipIsUndoneFirstThenRc4) {
 TEST_F(PayloadDecoderTest, DamagedGzipAndMissingKeyDeliverNothing) {
     std::string bad = qvNetTest::GzipMember("[1,2,3]");
     bad[bad.size() - 8] ^= 1;
-    EXPECT_EQ(Decode(FRAME_GZIP, bad), EResult::kGzipError);
+    EXPECT_EQ(Decode(FRAME_GZIP, bad), DecodeResult::kGzipError);
     EXPECT_EQ(decoder.Size(), 0u);
 
     CPayloadDecoder small(10);
     const std::string big = qvNetTest::GzipMember(std::string(11, 'x'));
-    EXPECT_EQ(small.Decode(FRAME_GZIP, big.data(), big.size()), EResult::kGzipTooLarge);
+    EXPECT_EQ(small.Decode(FRAME_GZIP, big.data(), big.size()), DecodeResult::kGzipTooLarge);
 
     CPayloadDecoder keyless;
-    EXPECT_EQ(keyless.Decode(FRAME_RC4, "abc", 3), EResult::kNoKey);
+    EXPECT_EQ(keyless.Decode(FRAME_RC4, "abc", 3), DecodeResult::kNoKey);
     keyless.SetKey(std::make_shared<const CRc4Key>(""));
-    EXPECT_EQ(keyless.Decode(FRAME_RC4, "abc", 3), EResult::kNoKey);
-    EXPECT_EQ(keyless.Decode(0, "abc", 3), EResult::kOk);
+    EXPECT_EQ(keyless.Decode(FRAME_RC4, "abc", 3), DecodeResult::kNoKey);
+    EXPECT_EQ(keyless.Decode(0, "abc", 3), DecodeResult::kOk);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FeedbackRecorder.h"
 #include "OrderFixture.h"
 #include "hostLib/CodingConv.h"
 #include "hostLib/CommandLinks.h"
@@ -12,19 +13,6 @@
 #include "qvEngine/trade/RateRecords.h"
 
 namespace qvtrader::test {
-
-class FeedbackRecorder : public qvEngine::IFeedbackObserver {
-public:
-    void Update(FeedbackParam* param) override { got.emplace_back(param); }
-    using qvEngine::IFeedbackObserver::Update;
-
-    template <typename Result>
-    Result* Last(size_t back = 0) const {
-        return got.size() > back ? dynamic_cast<Result*>(got[got.size() - 1 - back].get())
-                                 : nullptr;
-    }
-    std::vector<qvEngine::RefPtr<FeedbackParam>> got;
-};
 
 class QueryFixture : public OrderFixture {
 protected:

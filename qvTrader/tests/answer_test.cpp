@@ -2,6 +2,7 @@
 // brought to the state of a cancelled order.
 #include <gtest/gtest.h>
 
+#include "FeedbackRecorder.h"
 #include "OrderFixture.h"
 #include "hostLib/CommandLinks.h"
 #include "orders/OrderCancellation.h"
@@ -14,12 +15,6 @@ namespace {
 using qvEngine::RefPtr;
 using qvEngine::SSubmitInfo;
 using Syncs = std::vector<std::pair<unsigned long, int>>;
-
-class FeedbackRecorder : public qvEngine::IFeedbackObserver {
-public:
-    void Update(FeedbackParam* param) override { got.emplace_back(param); }
-    std::vector<RefPtr<FeedbackParam>> got;
-};
 
 class AnswerTest : public OrderFixture {
 protected:

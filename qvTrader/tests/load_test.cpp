@@ -52,9 +52,9 @@ private:
     std::string name_;
 };
 
-class TestCommands : public TraderCommands {
+class LoadCommands : public TraderCommands {
 public:
-    TestCommands(std::set<int> missing, std::vector<std::string>* log)
+    LoadCommands(std::set<int> missing, std::vector<std::string>* log)
         : missing_(std::move(missing)), log_(log) {}
     RefPtr<hostLib::ICommand> NewUserQuery(int code, int user) override {
         if (missing_.count(code)) {
@@ -87,9 +87,9 @@ private:
 
 class LoadTest : public TraderFixture {
 protected:
-    TestCommands* Use(std::set<int> missing = {}) {
-        auto commands = std::make_unique<TestCommands>(std::move(missing), &batches_);
-        TestCommands* raw = commands.get();
+    LoadCommands* Use(std::set<int> missing = {}) {
+        auto commands = std::make_unique<LoadCommands>(std::move(missing), &batches_);
+        LoadCommands* raw = commands.get();
         node_->SetCommands(std::move(commands));
         return raw;
     }
@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(LoadTest, EveryFlagOfEveryUserSendsItsQueriesInGroupOrder) {
-    TestCommands* commands = Use();
+    LoadCommands* commands = Use();
     node_->GetCapitalMap()[4].Loaded = 1;
     const std::set<SUserSyncParam> params = {{4, USER_DATA_ALL, 0}, {2, USER_DATA_CALC_CAPITAL, 0}};
     EXPECT_EQ(node_->LoadUsersData(params, nullptr), CMD_RET_SENT);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ParsedJson.h"
 #include "TraderFixture.h"
 #include "fees/TemplateRead.h"
 #include "hostLib/Currency.h"
@@ -17,11 +18,7 @@ namespace {
 
 using qvEngine::RefPtr;
 
-Json::Value Parse(const std::string& text) {
-    Json::Value value;
-    EXPECT_TRUE(qvEngine::JsonText::Parse(text, &value)) << text;
-    return value;
-}
+using qvtest::Parsed;
 
 std::string LastLine(const std::string& path) {
     std::ifstream in(path);
@@ -42,7 +39,7 @@ std::string LastQueryLogLine() {
 
 TEST(CommissionRows, NumbersArraysAndSkippedRows) {
     std::map<std::string, CommissionUnits> details;
-    ReadCommissionDetails(Parse(R"([
+    ReadCommissionDetails(Parsed(R"([
         ["CU", "entry_bull", 0.00005, 3],
         ["ignored", "x", "AL", "no_such_kind", 1, 1],
         ["ZN", "exit_bull", "rate", null],
@@ -79,7 +76,7 @@ TEST(CommissionRows, NumbersArraysAndSkippedRows) {
 
 TEST(CommissionRows, ALaterRowWins) {
     std::map<std::string, CommissionUnits> details;
-    ReadCommissionDetails(Parse(R"([["CU","entry_bear",1,2],["CU","entry_bear",[5],null]])"),
+    ReadCommissionDetails(Parsed(R"([["CU","entry_bear",1,2],["CU","entry_bear",[5],null]])"),
                           details);
     const CommissionUnit* unit = FindCommissionUnit(details["CU"], COMMISSION_COLUMN_TURNOVER);
     EXPECT_EQ(unit->Values[DEAL_ENTRY_BEAR][0], 5);
@@ -88,7 +85,7 @@ TEST(CommissionRows, ALaterRowWins) {
 
 TEST(MarginRows, SidesItemsAndMonths) {
     std::map<std::string, RefPtr<MarginUnit>> details;
-    ReadMarginDetails(Parse(R"([
+    ReadMarginDetails(Parsed(R"([
         ["RB", 1, [0.1, 0.1], [500], [], [], [], [], [], []],
         ["RB", 0, [0.2], [], [3], [], [], [], [], ["x", 9]],
         ["AU", "side", [0.3]]
@@ -112,7 +109,7 @@ TEST(MarginRows, SidesItemsAndMonths) {
 TEST(Templates, CurrentAndPendingDetails) {
     qvTrader::CommissionTmplMap templates;
     qvTrader::CommissionTmplMap pending;
-    ReadCommissionTemplates(Parse(R"([
+    ReadCommissionTemplates(Parsed(R"([
         {"id": 3, "name": "标准", "desc": "d", "auto_merge": true, "immutable": false, "uid": 7,
          "details": [["CU","entry_bull",1,2]], "pending_details": [["CU","entry_bull",3,4]]},
         {"id": 4, "name": "n", "uid": "7", "details": [], "pending_details": []},
@@ -135,7 +132,7 @@ TEST(Templates, CurrentAndPendingDetails) {
     qvTrader::MarginTmplMap margins;
     qvTrader::MarginTmplMap pendingMargins;
     ReadMarginTemplates(
-        Parse(
+        Parsed(
             R"([{"id": 8, "auto_merge": 2, "details": [["RB",0,[0.1]]], "pending_details": {}}])"),
         margins, pendingMargins);
     EXPECT_EQ(margins[8]->AutoMerge, 1);
@@ -307,7 +304,7 @@ TEST_F(UserRatesTest, CurrencyRatesReachTheNodeAndTheObserver) {
         command->addObserver(&observer);
         command->addObserver(static_cast<qvEngine::IFeedbackObserver*>(node_.get()));
         command->BuildRequest();
-        Json::Value answer = Parse(std::string("[2201, \"1\", ") + c.r + "]");
+        Json::Value answer = Parsed(std::string("[2201, \"1\", ") + c.r + "]");
         EXPECT_EQ(command->ProcessFeedback(answer), 2);
         ASSERT_EQ(observer.got.size(), 1u);
         ASSERT_TRUE(observer.got[0]);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "FakeNetworkNode.h"
+#include "FeedbackRecorder.h"
+#include "ParsedJson.h"
 #include "TraderFixture.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/Currency.h"
@@ -12,12 +14,6 @@
 
 namespace qvtrader::test {
 namespace {
-
-class FeedbackRecorder : public qvEngine::IFeedbackObserver {
-public:
-    void Update(FeedbackParam* param) override { got.emplace_back(param); }
-    std::vector<qvEngine::RefPtr<FeedbackParam>> got;
-};
 
 // Facts of a session whose investor is 880001, with one rate table and one instrument.
 class FixedFacts : public StatementFacts {
@@ -36,11 +32,7 @@ public:
     }
 };
 
-Json::Value Parse(const std::string& text) {
-    Json::Value value;
-    EXPECT_TRUE(qvEngine::JsonText::Parse(text, &value)) << text;
-    return value;
-}
+using qvtest::Parsed;
 
 class SettlementTest : public TraderFixture {
 protected:
@@ -51,7 +43,7 @@ protected:
         hostLib::SetLinkSender(hostLib::CMD_LINK_QUERY,
                                [this](const char* data, int length, int msgType) {
                                    query_types_.push_back(msgType);
-                                   Json::Value request = Parse(std::string(data, length));
+                                   Json::Value request = Parsed(std::string(data, length));
                                    query_.push_back(request);
                                    return 1;
                                });
@@ -275,7 +267,7 @@ TEST_F(SettlementTest, AStatementQueryFailsPastItsCapAndAFailedOneHasNoStatement
 }
 
 TEST(StatementReadTest, AQueriedStatementReadsItsCapitalLinesAndRoundsMoneyIn64Bits) {
-    const Json::Value part = Parse(R"({
+    const Json::Value part = Parsed(R"({
         "uid": 880001, "currency": "USD", "trading_day": 20240614,
         "settlement_capital": {"base_currency": "CNY", "settled_total_cap": 9000000000,
             "margin": -5, "total_capital": 7, "credit_limit": "n/a", "available_credit": 2.5},
@@ -340,8 +332,8 @@ TEST(StatementReadTest, PriceDecimalsRoundAndStayInRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         const qvEngine::RefPtr<SettlementList> s = ReadQueriedStatement(
-            Parse(std::string(R"({"settlement_positions": [{"instrument_id": "rb2410",)") +
-                  R"("dec_in_price": )" + c.given + "}]}"),
+            Parsed(std::string(R"({"settlement_positions": [{"instrument_id": "rb2410",)") +
+                   R"("dec_in_price": )" + c.given + "}]}"),
             facts);
         ASSERT_EQ(s->Positions.size(), 1u);
         EXPECT_EQ(s->Positions[0]->DecInPrice, c.decimals);
@@ -350,7 +342,7 @@ TEST(StatementReadTest, PriceDecimalsRoundAndStayInRange) {
 
 TEST(StatementReadTest, ListLinesTakeTheirDecimalsAndRatesAsQueriedLinesDo) {
     // Each line: given decimals and rate, or the market's decimals and the user's rate.
-    const Json::Value data = Parse(R"([{"uid": 880001, "trading_day": 1718294400},
+    const Json::Value data = Parsed(R"([{"uid": 880001, "trading_day": 1718294400},
         [{"instrument_id": "rb2410"}, {"instrument_id": "cu2409", "dec_in_price": 2,
           "exchange_rate": 0.9}, {"instrument_id": "cu2409", "dec_in_price": "2",
           "exchange_rate": "0.9"}],
@@ -379,11 +371,11 @@ TEST(StatementReadTest, ListLinesTakeTheirDecimalsAndRatesAsQueriedLinesDo) {
 TEST(StatementReadTest, ProfileNamesGoOnlyOnTheLoggedInInvestorsStatement) {
     FixedFacts facts;
     const qvEngine::RefPtr<SettlementList> other =
-        ReadQueriedStatement(Parse(R"({"uid": 5})"), facts);
+        ReadQueriedStatement(Parsed(R"({"uid": 5})"), facts);
     EXPECT_EQ(other->Name, "");
     EXPECT_EQ(other->UserName, "");
     const qvEngine::RefPtr<SettlementList> own =
-        ReadQueriedStatement(Parse(R"({"uid": 880001})"), facts);
+        ReadQueriedStatement(Parsed(R"({"uid": 880001})"), facts);
     EXPECT_EQ(own->Name, "张三");
 }
 

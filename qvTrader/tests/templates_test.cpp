@@ -2,6 +2,7 @@
 // node's stores, and what the apply answers report per user.
 #include <gtest/gtest.h>
 
+#include "FeedbackRecorder.h"
 #include "TraderFixture.h"
 #include "fees/TemplateRead.h"
 #include "fees/TemplateWrite.h"
@@ -13,12 +14,6 @@ namespace {
 
 using qvEngine::RefPtr;
 using qvEngine::JsonText::Write;
-
-class FeedbackRecorder : public qvEngine::IFeedbackObserver {
-public:
-    void Update(FeedbackParam* param) override { got.emplace_back(param); }
-    std::vector<RefPtr<FeedbackParam>> got;
-};
 
 RefPtr<CommissionUnit> Unit(int column, double value) {
     RefPtr<CommissionUnit> unit = new CommissionUnit;

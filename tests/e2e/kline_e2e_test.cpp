@@ -24,7 +24,7 @@ using qvsim::RunLoopUntil;
 
 // The simulator derives the day's figures from the price: high +10, low -10, open -4,
 // pre-settlement -5. Trading day 2024-03-06 starts with the night session of 2024-03-05.
-constexpr char kScript[] = R"([
+constexpr char kKlineScript[] = R"([
   {"code": "rb2405", "price": 3500, "volume": 100, "turnover": 3500000, "time": "14:58:30.000"},
   {"code": "rb2405", "price": 3502, "volume": 110, "turnover": 3535020, "time": "14:58:40.000"},
   {"code": "rb2405", "price": 3499, "volume": 115, "turnover": 3552515, "time": "14:59:10.000"},
@@ -68,7 +68,7 @@ protected:
         signals.Signals["rb"] = {{0, -3 * 3600}, {1, 3600}, {0, 9 * 3600}, {3, 15 * 3600}};
         node_.Update(&signals);
         node_.CreateKLineDatas();
-        StartQuotes(kScript, "kline-script");
+        StartQuotes(kKlineScript, "kline-script");
     }
     void TearDown() override { StopQuotes(); }
 };

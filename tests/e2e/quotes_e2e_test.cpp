@@ -22,7 +22,7 @@ namespace {
 
 using qvsim::RunLoopUntil;
 
-constexpr char kScript[] = R"([
+constexpr char kQuotesScript[] = R"([
   {"code": "rb2410", "volume": 100, "turnover": 1000, "time": "10:00:00.000",
    "levels": [[3499, 1, 3501, 2], [3498, 3, 3502, 4], [3497, 5, 3503, 6]]},
   {"code": "cu2409", "volume": 7, "turnover": 70, "levels": []},
@@ -77,7 +77,7 @@ protected:
                                  {0, 13 * 3600 + 1800}, {3, 15 * 3600}};
         node_.Update(&signals);
         node_.AddRealTimeMarketsObserver(this);
-        StartQuotes(kScript, "quotes-script");
+        StartQuotes(kQuotesScript, "quotes-script");
     }
     void TearDown() override { StopQuotes(); }
 

@@ -27,7 +27,7 @@ using qvsim::RunLoopUntil;
 
 namespace {
 
-constexpr int kInvestor = 1000;  // the authentication server's investor of a new account
+constexpr int kDataInvestor = 1000;  // the authentication server's investor of a new account
 constexpr auto kWait = std::chrono::seconds(30);
 
 std::vector<std::string> g_prompts;
@@ -88,7 +88,7 @@ protected:
             kWait))
             << broker_->Stderr();
         ASSERT_FALSE(failed()) << testing::PrintToString(login_.notes);
-        ASSERT_EQ(tradeKit::UserId(), kInvestor);
+        ASSERT_EQ(tradeKit::UserId(), kDataInvestor);
     }
 
     // The requests of a code the server read after the first `skip`, as their code lists ("a,b").
@@ -129,7 +129,7 @@ protected:
     // The investor's positions and the last price of rb2410, for failure messages.
     static std::string PositionsText() {
         std::vector<tradeKit::Position> rows;
-        tradeKit::GetPositions(kInvestor, rows);
+        tradeKit::GetPositions(kDataInvestor, rows);
         std::string out;
         for (const auto& p : rows) {
             out += " " + p.InstrumentId + " sell=" + std::to_string(p.IsSell);
@@ -160,11 +160,11 @@ TEST_F(TradeKitDataE2E, HistoryQueriesAnswerWithTheRowsOfTheDaysAsked) {
     OrderRows none;
     DealRows deals;
     CashRows cash;
-    tradeKit::QueryOrder(kInvestor, 20240102, 20240104, &orders);
-    tradeKit::QueryOrder(kInvestor, 20231201, 20231231, &none);
-    tradeKit::QueryDeal(kInvestor, 20240101, 20240102, &deals);
+    tradeKit::QueryOrder(kDataInvestor, 20240102, 20240104, &orders);
+    tradeKit::QueryOrder(kDataInvestor, 20231201, 20231231, &none);
+    tradeKit::QueryDeal(kDataInvestor, 20240101, 20240102, &deals);
     // From 2024-01-03 12:00 to 2024-01-05 12:00 UTC: the days around the 4th in any time zone.
-    tradeKit::QueryCashIO(kInvestor, 1704283200, 1704456000, &cash);
+    tradeKit::QueryCashIO(kDataInvestor, 1704283200, 1704456000, &cash);
     ASSERT_TRUE(RunLoopUntil(
         [&] {
             return !orders.calls.empty() && !none.calls.empty() && !deals.calls.empty() &&
@@ -203,10 +203,10 @@ TEST_F(TradeKitDataE2E, RefusedHistoryQueriesAnswerEmptyAndArePrompted) {
     OrderRows orders;
     DealRows deals;
     CashRows cash;
-    tradeKit::QueryOrder(kInvestor, 20240102, 20240104, &orders);
-    tradeKit::QueryOrder(kInvestor, 20240102, 20240104, nullptr);
-    tradeKit::QueryDeal(kInvestor, 20240101, 20240102, &deals);
-    tradeKit::QueryCashIO(kInvestor, 1704283200, 1704456000, &cash);
+    tradeKit::QueryOrder(kDataInvestor, 20240102, 20240104, &orders);
+    tradeKit::QueryOrder(kDataInvestor, 20240102, 20240104, nullptr);
+    tradeKit::QueryDeal(kDataInvestor, 20240101, 20240102, &deals);
+    tradeKit::QueryCashIO(kDataInvestor, 1704283200, 1704456000, &cash);
     ASSERT_TRUE(RunLoopUntil(
         [&] {
             return !orders.calls.empty() && !deals.calls.empty() && !cash.calls.empty() &&
@@ -232,21 +232,21 @@ TEST_F(TradeKitDataE2E, ARefusedCapitalQueryOfSyncIsPrompted) {
     auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
     ASSERT_NE(trader, nullptr);
     const size_t capitalBefore = CapitalQueries();
-    const size_t currencies = trader->GetCapitalMap()[kInvestor].Capitals.size();
+    const size_t currencies = trader->GetCapitalMap()[kDataInvestor].Capitals.size();
     EXPECT_GT(currencies, 0u);
     EXPECT_TRUE(g_prompts.empty()) << testing::PrintToString(g_prompts);
     EXPECT_EQ(tradeKit::Sync(), 1);
     ASSERT_TRUE(RunLoopUntil(
         [&] {
             return CapitalQueries() > capitalBefore && !g_prompts.empty() &&
-                   trader->GetCapitalMap()[kInvestor].Loaded == 1;
+                   trader->GetCapitalMap()[kDataInvestor].Loaded == 1;
         },
         kWait))
         << testing::PrintToString(g_prompts) << broker_->Stderr();
     EXPECT_EQ(g_prompts,
               std::vector<std::string>{"同步数据出错, 原因:查询资金时,资金查询暂停服务\r\n\r\n"
                                        "请再次同步数据或重新登录，若仍有问题请联系客服！"});
-    EXPECT_EQ(trader->GetCapitalMap()[kInvestor].Capitals.size(), currencies);
+    EXPECT_EQ(trader->GetCapitalMap()[kDataInvestor].Capitals.size(), currencies);
 }
 
 // Sync asks the gateway for the capital again; a fill reaches the trade-data listener with the
@@ -268,7 +268,7 @@ TEST_F(TradeKitDataE2E, SyncFillsAndThePositionsSubscription) {
     EXPECT_TRUE(RunLoopUntil(
         [&] {
             return CapitalQueries() > capitalBefore &&
-                   trader->GetCapitalMap()[kInvestor].Loaded == 1;
+                   trader->GetCapitalMap()[kDataInvestor].Loaded == 1;
         },
         kWait));
 
@@ -283,7 +283,7 @@ TEST_F(TradeKitDataE2E, SyncFillsAndThePositionsSubscription) {
     std::vector<tradeKit::Position> positions;
     ASSERT_TRUE(RunLoopUntil(
         [&] {
-            tradeKit::GetPositions(kInvestor, positions);
+            tradeKit::GetPositions(kDataInvestor, positions);
             return positions.size() == 1 && positions[0].Lots.size() == 1;
         },
         kWait))
@@ -296,8 +296,8 @@ TEST_F(TradeKitDataE2E, SyncFillsAndThePositionsSubscription) {
     tradeKit::RTMarketStub* stub = tradeKit::RTMarketStubIfCreated();
     ASSERT_NE(stub, nullptr);
     const auto& wanted = stub->Requests();
-    ASSERT_EQ(wanted.count(kInvestor + 4), 1u) << PositionsText();
-    EXPECT_EQ(wanted.at(kInvestor + 4), std::set<std::string>{"rb2410"});
+    ASSERT_EQ(wanted.count(kDataInvestor + 4), 1u) << PositionsText();
+    EXPECT_EQ(wanted.at(kDataInvestor + 4), std::set<std::string>{"rb2410"});
     EXPECT_TRUE(RunLoopUntil(
         [&] {
             const std::vector<std::string> subscribed = Requests("market", 110);

@@ -34,7 +34,7 @@ using qvsim::SLoginNote;
 
 namespace {
 
-constexpr int kInvestor = 1000;  // the authentication server's investor id
+constexpr int kStrategiesInvestor = 1000;  // the authentication server's investor id
 
 std::vector<std::string>& Prompts() {
     static std::vector<std::string> prompts;
@@ -108,7 +108,7 @@ protected:
         strategy_ = qvGetNode<qvStrategy>(NODE_STRATEGY);
         ASSERT_NE(trader_, nullptr);
         ASSERT_NE(strategy_, nullptr);
-        ASSERT_EQ(tradeKit::UserId(), kInvestor);
+        ASSERT_EQ(tradeKit::UserId(), kStrategiesInvestor);
     }
 
     // A seed file of the gateway's strategy store.
@@ -127,7 +127,7 @@ protected:
                                            rules, why),
                   qvEngine::EEncodeStrategy::kOk)
             << why;
-        descriptor["uid"] = kInvestor;
+        descriptor["uid"] = kStrategiesInvestor;
         descriptor["usr_def"] = usrDef;
         descriptor["enable"] = 1;
         descriptor["visible"] = 1;
@@ -142,12 +142,12 @@ protected:
     // Buys lots of rb2410 (filled at once); true once the position is there.
     bool BuyRb(int lots) {
         qvEngine::RefPtr<qvEngine::SSubmitInfo> order = new qvEngine::SSubmitInfo;
-        order->Initiator = kInvestor;
+        order->Initiator = kStrategiesInvestor;
         order->Pos = qvEngine::SPos("rb2410", qvEngine::TD_BUY);
         order->VolTotalOriginal = lots;
         order->Price = 3500;
         return trader_->SubmitOperate(order.get(), nullptr) == CMD_RET_SENT && RunLoopUntil([&] {
-                   return trader_->FindPositionInfo(kInvestor, order->Pos) != nullptr;
+                   return trader_->FindPositionInfo(kStrategiesInvestor, order->Pos) != nullptr;
                });
     }
 
@@ -252,7 +252,7 @@ TEST_F(TradeKitStrategiesE2E, SystemStrategiesShowTheirTextsAndRefusedAlertsAreP
     seed["strategies"].append(StoredStrategy(35, *time(0), 1));  // the user's own
     Json::Value alert;
     alert["strategy_id"] = 34;
-    alert["uid"] = kInvestor;
+    alert["uid"] = kStrategiesInvestor;
     alert["delta"] = 500;
     alert["bubble_text"] = "单笔亏损提醒";
     alert["sound_file"] = "alert.wav";
@@ -317,7 +317,7 @@ TEST_F(TradeKitStrategiesE2E, SystemStrategiesShowTheirTextsAndRefusedAlertsAreP
     change.StrategyId = 34;
     change.Delta = 800;
     tradeKit::SetStrategyAlert(change);
-    EXPECT_EQ(change.Uid, kInvestor);
+    EXPECT_EQ(change.Uid, kStrategiesInvestor);
     tradeKit::DelStrategyAlert({34});
     ASSERT_TRUE(RunLoopUntil([&] { return Prompts().size() == 2; })) << gateway_->Stderr();
     EXPECT_EQ(Prompts()[0], "设置策略预警失败, 原因:\n预警服务暂停");
@@ -330,8 +330,8 @@ TEST_F(TradeKitStrategiesE2E, TrailingPeaksAreAskedOnTheTimerAndRaisedByQuotes) 
     constexpr int64_t kPeak = 3000000000;
     Json::Value seed;
     Json::Value peak(Json::arrayValue);
-    for (const Json::Value& v : {Json::Value(kInvestor), Json::Value("rb2410"), Json::Value(1),
-                                 Json::Value(1), Json::Value(2), Json::Value(),
+    for (const Json::Value& v : {Json::Value(kStrategiesInvestor), Json::Value("rb2410"),
+                                 Json::Value(1), Json::Value(1), Json::Value(2), Json::Value(),
                                  Json::Value(Json::Int64(kPeak)), Json::Value(1700000000)}) {
         peak.append(v);
     }
@@ -348,7 +348,7 @@ TEST_F(TradeKitStrategiesE2E, TrailingPeaksAreAskedOnTheTimerAndRaisedByQuotes) 
     leg->Type = 1;
     leg->Value = 50;
     qvEngine::RefPtr<qvEngine::SSubmitInfo> edit = new qvEngine::SSubmitInfo;
-    edit->Initiator = kInvestor;
+    edit->Initiator = kStrategiesInvestor;
     edit->Pos = qvEngine::SPos("rb2410", qvEngine::TD_BUY);
     edit->Kind = qvEngine::SK_STRATEGY;
     edit->SubKind = 3;
@@ -357,7 +357,8 @@ TEST_F(TradeKitStrategiesE2E, TrailingPeaksAreAskedOnTheTimerAndRaisedByQuotes) 
     qvEngine::RefPtr<WinlossStrategy> held;
     auto heldLeg = [&] {
         qvEngine::RefPtr<WinlossStrategy> takeProfit;
-        trader_->FindWinlossStrategies(kInvestor, PositionLegsKey{edit->Pos, ""}, takeProfit, held);
+        trader_->FindWinlossStrategies(kStrategiesInvestor, PositionLegsKey{edit->Pos, ""},
+                                       takeProfit, held);
         return held;
     };
     ASSERT_TRUE(RunLoopUntil([&] { return heldLeg() != nullptr; })) << gateway_->Stderr();

@@ -30,14 +30,14 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-constexpr int kInvestorId = 880001;
-constexpr char kSessionKey[] = "sk-orders-e2e";
+constexpr int kOrdersInvestorId = 880001;
+constexpr char kOrdersSessionKey[] = "sk-orders-e2e";
 
 qvEngine::RefPtr<qvEngine::SSubmitInfo> Operation(int offsetFlag,
                                                   const std::string& instrument = "rb2410",
                                                   int direction = qvEngine::TD_BUY) {
     qvEngine::RefPtr<qvEngine::SSubmitInfo> info = new qvEngine::SSubmitInfo;
-    info->Initiator = kInvestorId;
+    info->Initiator = kOrdersInvestorId;
     info->OffsetFlag = offsetFlag;
     info->Pos = qvEngine::SPos(instrument, direction);
     info->VolTotalOriginal = 2;
@@ -102,8 +102,8 @@ protected:
         gatewayArgs.insert(gatewayArgs.end(), {"--book-file", book});
         ASSERT_NO_FATAL_FAILURE(
             qvsim::LogInTrader({sessions,
-                                kInvestorId,
-                                kSessionKey,
+                                kOrdersInvestorId,
+                                kOrdersSessionKey,
                                 gatewayArgs,
                                 {"--query-server", "127.0.0.1:" + std::to_string(query_->Port())}},
                                messages_, &gateway_, &auth_));
@@ -134,39 +134,40 @@ TEST_F(TraderOrdersE2E, ASecondRunKeepsTheOrdersOfTheFirstApartFromItsNewOne) {
     ASSERT_NO_FATAL_FAILURE(LogIn(args));
 
     SUserSyncParam load;
-    load.UserId = kInvestorId;
+    load.UserId = kOrdersInvestorId;
     load.Flags = USER_DATA_CALC_CAPITAL;
     ASSERT_EQ(trader_->LoadUsersData({load}, nullptr), CMD_RET_SENT);
     ASSERT_TRUE(RunLoopUntil([&] {
-        return trader_->GetSubmitInfos(kInvestorId).GetCount() == kResting;
+        return trader_->GetSubmitInfos(kOrdersInvestorId).GetCount() == kResting;
     })) << query_->Stderr();
 
     qvEngine::RefPtr<qvEngine::SSubmitInfo> order = Operation(qvEngine::OP_OPEN);
     ASSERT_EQ(trader_->SubmitOperate(order.get(), nullptr), CMD_RET_SENT);
     ASSERT_TRUE(RunLoopUntil([&] {
         const qvEngine::SSubmitInfo* stored =
-            trader_->FindSubmitInfo(kInvestorId, order->RequestId);
+            trader_->FindSubmitInfo(kOrdersInvestorId, order->RequestId);
         return stored != nullptr && stored->OrderStatus == qvEngine::OS_PART_TRADED;
     })) << gateway_->Stderr();
 
-    EXPECT_EQ(trader_->GetSubmitInfos(kInvestorId).GetCount(), kResting + 1);
+    EXPECT_EQ(trader_->GetSubmitInfos(kOrdersInvestorId).GetCount(), kResting + 1);
     for (const std::string& id : earlier) {
         SCOPED_TRACE(id);
-        const qvEngine::SSubmitInfo* loaded = trader_->FindSubmitInfo(kInvestorId, id);
+        const qvEngine::SSubmitInfo* loaded = trader_->FindSubmitInfo(kOrdersInvestorId, id);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->Pos.InstrumentId, "m2409");
         EXPECT_EQ(loaded->VolTotalOriginal, 5);
         EXPECT_EQ(loaded->VolRemain, 3);
     }
-    const qvEngine::SSubmitInfo* placed = trader_->FindSubmitInfo(kInvestorId, order->RequestId);
+    const qvEngine::SSubmitInfo* placed =
+        trader_->FindSubmitInfo(kOrdersInvestorId, order->RequestId);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->Pos.InstrumentId, "rb2410");
     EXPECT_EQ(placed->VolRemain, 1);
-    const qvEngine::TradedInfos& fills = trader_->GetTradedInfos(kInvestorId);
+    const qvEngine::TradedInfos& fills = trader_->GetTradedInfos(kOrdersInvestorId);
     ASSERT_EQ(fills.GetCount(), 1);
     EXPECT_EQ(fills.GetAt(0)->OrderLocalId, order->RequestId);
     EXPECT_EQ(fills.GetAt(0)->Pos.InstrumentId, "rb2410");
-    EXPECT_EQ(trader_->FindPositionInfo(kInvestorId, qvEngine::SPos("m2409", 0)), nullptr);
+    EXPECT_EQ(trader_->FindPositionInfo(kOrdersInvestorId, qvEngine::SPos("m2409", 0)), nullptr);
 }
 
 // Cancel all, reverse and clear as the gateway reports them (processing, then done or failed,
@@ -178,7 +179,7 @@ TEST_F(TraderOrdersE2E, AccountActionsLeaveTheStoreOnceTheGatewayIsDone) {
     ASSERT_EQ(trader_->SubmitOperate(resting.get(), nullptr), CMD_RET_SENT);
     ASSERT_TRUE(RunLoopUntil([&] {
         const qvEngine::SSubmitInfo* stored =
-            trader_->FindSubmitInfo(kInvestorId, resting->RequestId);
+            trader_->FindSubmitInfo(kOrdersInvestorId, resting->RequestId);
         return stored != nullptr && stored->OrderStatus == qvEngine::OS_PENDING;
     })) << gateway_->Stderr();
 
@@ -188,13 +189,13 @@ TEST_F(TraderOrdersE2E, AccountActionsLeaveTheStoreOnceTheGatewayIsDone) {
     for (const auto& action : actions) {
         SCOPED_TRACE(action->OffsetFlag);
         ASSERT_EQ(trader_->SubmitOperate(action.get(), nullptr), CMD_RET_SENT);
-        EXPECT_NE(trader_->FindSubmitInfo(kInvestorId, action->RequestId), nullptr);
+        EXPECT_NE(trader_->FindSubmitInfo(kOrdersInvestorId, action->RequestId), nullptr);
         EXPECT_TRUE(RunLoopUntil([&] {
-            return trader_->FindSubmitInfo(kInvestorId, action->RequestId) == nullptr;
+            return trader_->FindSubmitInfo(kOrdersInvestorId, action->RequestId) == nullptr;
         })) << gateway_->Stderr();
     }
     // Cancel all took the resting order out.
-    EXPECT_EQ(trader_->FindSubmitInfo(kInvestorId, resting->RequestId), nullptr);
+    EXPECT_EQ(trader_->FindSubmitInfo(kOrdersInvestorId, resting->RequestId), nullptr);
 }
 
 // The gateway drops the link while five orders wait for their answers: each caller hears it in
@@ -227,7 +228,7 @@ TEST_F(TraderOrdersE2E, ALinkDroppedWithFiveOrdersWaitingTellsEachCaller) {
             << text;
         EXPECT_NE(text.find(hostLib::kLinkLostText), std::string::npos) << text;
         const qvEngine::SSubmitInfo* stored =
-            trader_->FindSubmitInfo(kInvestorId, orders[i]->RequestId);
+            trader_->FindSubmitInfo(kOrdersInvestorId, orders[i]->RequestId);
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->OrderStatus, qvEngine::OS_SUBMITTED);
         ids.insert(orders[i]->RequestId);

@@ -30,9 +30,9 @@ using qvsim::RunLoopUntil;
 
 namespace {
 
-constexpr int kInvestorId = 880002;
+constexpr int kRatesInvestorId = 880002;
 constexpr int kUser = 7;
-constexpr char kSessionKey[] = "sk-rates-e2e";
+constexpr char kRatesSessionKey[] = "sk-rates-e2e";
 
 class MessageRecorder : public qvEngine::MsgObserver {
 public:
@@ -84,8 +84,8 @@ protected:
         std::ofstream(push_file_).flush();
         ASSERT_NO_FATAL_FAILURE(
             qvsim::LogInTrader({sessions,
-                                kInvestorId,
-                                kSessionKey,
+                                kRatesInvestorId,
+                                kRatesSessionKey,
                                 {"--fee-answers", answers, "--push-file", push_file_},
                                 {}},
                                links_, &gateway_, &auth_));

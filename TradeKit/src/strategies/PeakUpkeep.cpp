@@ -5,12 +5,12 @@
 #include "qvEngine/market/MarketInfo.h"
 #include "qvEngine/records/TradeEnums.h"
 #include "qvEngine/records/WinlossStrategy.h"
+#include "strategies/LegKinds.h"
 
 namespace tradeKit {
 
 namespace {
 
-constexpr int kTrailingLeg = 1;
 constexpr size_t kUsualInstruments = 64;
 
 bool RaiseLeg(WinlossStrategy* leg, int direction, const SPriceRange& range, uint32_t now) {

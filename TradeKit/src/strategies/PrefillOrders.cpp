@@ -1,12 +1,12 @@
 #include "strategies/PrefillOrders.h"
 
+#include "strategies/LegKinds.h"
+
 namespace tradeKit {
 
 namespace {
 
-// Leg kinds of WinlossStrategy::Type, and the stop types of a fixed leg's Mode.
-constexpr int kFixedLeg = 0;
-constexpr int kTrailingLeg = 1;
+// The stop types of a fixed leg's Mode.
 constexpr int64_t kByDifference = 1;
 constexpr int64_t kByPrice = 2;
 constexpr int64_t kByRate = 3;

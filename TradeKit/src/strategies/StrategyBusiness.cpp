@@ -18,6 +18,7 @@
 #include "qvEngine/trade/TraderTypes.h"
 #include "qvStrategy/StrategyInfo.h"
 #include "qvStrategy/StrategyResults.h"
+#include "strategies/LegKinds.h"
 #include "strategies/PeakUpkeep.h"
 
 namespace tradeKit {
@@ -28,7 +29,6 @@ constexpr int kQueryStrategiesCode = 4001;
 constexpr char kQueryNotSentText[] = "与交易网关的连接可能已断开";
 constexpr int kSetAlertCode = 4010;
 constexpr int kDelAlertCode = 4011;
-constexpr int kTrailingLeg = 1;
 constexpr int kPeakCreated = 1;
 constexpr int kPeakFailed = 3;
 constexpr int kPeakAsking = 4;

@@ -55,7 +55,7 @@ SCapitalParam* Capital() {
     return desk.FindCapital(desk.InvestorId(), kBaseCurrency);
 }
 
-qvEngine::SPositionInfo* Position(const qvEngine::SPos& pos) {
+qvEngine::SPositionInfo* PositionOf(const qvEngine::SPos& pos) {
     OrderDesk& desk = TheOrderDesk();
     return desk.FindPositionInfo(desk.InvestorId(), pos);
 }
@@ -64,7 +64,7 @@ void StopLossTexts(const qvEngine::SStrategyInfo& s,
                    const qvEngine::WinLoseParam& param,
                    SysStrategy& out) {
     out.ValueClass = kPriceValue;
-    qvEngine::SPositionInfo* position = Position(param.Pos);
+    qvEngine::SPositionInfo* position = PositionOf(param.Pos);
     if (position == nullptr) {
         return;
     }
@@ -85,7 +85,7 @@ void TraceTexts(const qvEngine::SStrategyInfo& s,
                 const qvEngine::TraceParam& param,
                 SysStrategy& out) {
     out.ValueClass = kPriceValue;
-    if (Position(param.Pos) == nullptr) {
+    if (PositionOf(param.Pos) == nullptr) {
         return;
     }
     const std::string& code = param.Pos.InstrumentId;

@@ -1,5 +1,6 @@
 #include "qvEngine/records/SSubmitInfo.h"
 
+#include "DirectionTexts.h"
 #include "MarketFacts.h"
 #include "qvEngine/records/TradeTexts.h"
 
@@ -7,9 +8,8 @@ namespace qvEngine {
 
 namespace {
 
-// "买入 " keeps its trailing blank: the list columns are aligned on it.
-constexpr const char* kBuy = "买入 ";
-constexpr const char* kSell = "卖出";
+using direction_text::kBuy;
+using direction_text::kSell;
 
 std::string DirectionColumn(const SSubmitInfo& order) {
     const bool longSide = order.Pos.Direction != TD_SELL;

@@ -1,15 +1,12 @@
 #include "qvEngine/records/STradedInfo.h"
 
+#include "DirectionTexts.h"
 #include "MarketFacts.h"
 
 namespace qvEngine {
 
-namespace {
-
-constexpr const char* kBuy = "买入 ";  // the trailing blank is part of the column text
-constexpr const char* kSell = "卖出";
-
-}  // namespace
+using direction_text::kBuy;
+using direction_text::kSell;
 
 STradedInfo::~STradedInfo() = default;
 

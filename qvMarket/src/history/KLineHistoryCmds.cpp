@@ -18,10 +18,6 @@ namespace {
 
 namespace jr = qvEngine::JsonRead;
 
-constexpr int kDayCode = 505;
-constexpr int kMinuteCode = 504;
-constexpr int kContDayCode = 50011;
-constexpr int kContMinuteCode = 50005;
 // Log tags of the day and minute queries.
 constexpr char kDayTag[] = "日K线  ";
 constexpr char kMinuteTag[] = "分钟K线";

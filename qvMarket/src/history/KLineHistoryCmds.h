@@ -25,6 +25,13 @@
 
 namespace market {
 
+// The request codes of the bar-history queries: day and minute bars, and those of continuous
+// contracts.
+inline constexpr int kDayCode = 505;
+inline constexpr int kMinuteCode = 504;
+inline constexpr int kContDayCode = 50011;
+inline constexpr int kContMinuteCode = 50005;
+
 // Status of an answer page; any other status ends the query. 10004 carries the date of the data.
 inline constexpr int kHistoryPage = 10003;
 inline constexpr int kHistoryDated = 10004;

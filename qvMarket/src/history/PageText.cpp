@@ -8,8 +8,6 @@ namespace market {
 
 namespace {
 
-constexpr int kMinuteCode = 504;
-constexpr int kContMinuteCode = 50005;
 // Integers of more digits go to the parsed path, which knows the 64-bit limits.
 constexpr ptrdiff_t kMaxDigits = 18;
 

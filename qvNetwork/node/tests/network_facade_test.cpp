@@ -277,7 +277,7 @@ TEST_F(NetworkFacadeTest, SendsFrameOnTheirKindsLinkWithItsFlags) {
 
 // Each kind with its connect and close operations, the operation that sets its data callback, and
 // the link number of hostLib's routes.
-struct SKindCase {
+struct SFacadeKind {
     EServerKind Kind;
     int (NetworkFacade::*Connect)(const std::string&, int);
     int (NetworkFacade::*Close)();
@@ -285,7 +285,7 @@ struct SKindCase {
     unsigned CommandLink;
 };
 
-std::vector<SKindCase> KindCases() {
+std::vector<SFacadeKind> KindCases() {
     auto callbacks = [](void (NetworkFacade::*set)(SLinkCallbacks)) {
         return [set](NetworkFacade& node, NetDataCallback data) { (node.*set)({data, nullptr}); };
     };
@@ -311,7 +311,7 @@ std::vector<SKindCase> KindCases() {
 }
 
 TEST_F(NetworkFacadeTest, EveryLinkTellsTheCommandLayerWhichLinkAPayloadCameIn) {
-    for (const SKindCase& c : KindCases()) {
+    for (const SFacadeKind& c : KindCases()) {
         SCOPED_TRACE(c.Kind);
         (node_.*c.Connect)("10.0.5.1", 7500);
         c.SetData(node_, &RecordedData);
@@ -354,7 +354,7 @@ TEST_F(NetworkFacadeTest, EveryLinksCloseEndsTheCommandsWaitingOnIt) {
     node_.Init();
     hostLib::CommandMgr manager;
     enum EClose { kByPeer, kByOwner, kByNewConnect };
-    for (const SKindCase& c : KindCases()) {
+    for (const SFacadeKind& c : KindCases()) {
         for (EClose how : {kByPeer, kByOwner, kByNewConnect}) {
             SCOPED_TRACE(std::to_string(c.Kind) + " " + std::to_string(how));
             (node_.*c.Connect)("10.0.6.1", 7600);

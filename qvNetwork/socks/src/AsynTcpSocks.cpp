@@ -11,9 +11,7 @@
 
 namespace {
 
-// Reads per receive event: a peer that never pauses cannot hold the main loop; the rest comes
-// with the next event.
-constexpr int kMaxReadsPerEvent = 64;
+using socks::kMaxReadsPerEvent;
 
 }  // namespace
 

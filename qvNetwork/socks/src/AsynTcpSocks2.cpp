@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kReadSize = 1024;
-constexpr int kMaxReadsPerEvent = 64;
+using socks::kMaxReadsPerEvent;
 
 }  // namespace
 

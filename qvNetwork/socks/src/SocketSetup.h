@@ -11,6 +11,10 @@ namespace socks {
 // bound on how long sent data may stay unacknowledged before the connection counts as lost.
 void ApplyLinkOptions(CAsyncSocketEx& socket);
 
+// Reads per receive event: a peer that never pauses cannot hold the main loop; the rest comes
+// with the next event.
+inline constexpr int kMaxReadsPerEvent = 64;
+
 // The receive buffer for one read: the socket's receive-buffer size, within 1024 and 32768.
 size_t ReceiveBufferSize(const CAsyncSocketEx& socket);
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "commands/AnswerStatus.h"
 #include "orders/OrderCancellation.h"
 #include "orders/SubmitRequest.h"
 #include "qvEngine/Log.h"
@@ -15,9 +16,6 @@ namespace qvtrader {
 namespace JsonRead = qvEngine::JsonRead;
 
 namespace {
-
-constexpr int kStatusSuccess = 10000;
-constexpr int kStatusFailure = 10001;
 
 bool IsStatus(const Json::Value& value, int status) {
     return JsonRead::IsInteger(value) && JsonRead::Int64(value, 0) == status;

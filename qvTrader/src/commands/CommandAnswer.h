@@ -6,15 +6,12 @@
 
 #include <string>
 
+#include "commands/AnswerStatus.h"
 #include "hostLib/Command.h"
 #include "qvEngine/ObserverArgs.h"
 #include "qvEngine/session/FeedbackParam.h"
 
 namespace qvtrader {
-
-inline constexpr int kStatusSuccess = 10000;
-inline constexpr int kStatusFailure = 10001;
-inline constexpr int kStatusPartial = 10003;  // one part of several; more follow
 
 struct SAnswer {
     // Element [2][0] as an integer; -1 when it is none.

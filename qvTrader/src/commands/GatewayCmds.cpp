@@ -1,5 +1,6 @@
 #include "commands/GatewayCmds.h"
 
+#include "commands/AnswerStatus.h"
 #include "hostLib/CommandLinks.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonRead.h"
@@ -7,10 +8,6 @@
 namespace qvtrader {
 
 namespace JsonRead = qvEngine::JsonRead;
-
-namespace {
-constexpr int kStatusSuccess = 10000;
-}  // namespace
 
 void CGatewayCmd::BuildRequest() {
     SetRequest(StandardRequest(code_, Json::Value(Json::objectValue)));

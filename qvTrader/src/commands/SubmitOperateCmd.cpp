@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "MarketFacts.h"
+#include "commands/AnswerStatus.h"
 #include "orders/OrderCancellation.h"
 #include "orders/SubmitRequest.h"
 #include "qvEngine/Log.h"
@@ -20,8 +21,6 @@ using qvEngine::SSubmitInfo;
 
 namespace {
 
-constexpr int kStatusSuccess = 10000;
-constexpr int kStatusFailure = 10001;
 // The order line of a refused order is held to what its buffer took.
 constexpr size_t kOrderLineMax = 255;
 

@@ -1,5 +1,6 @@
 #include "fees/CommissionTmplCmds.h"
 
+#include "TraderNodeOf.h"
 #include "fees/TemplateRead.h"
 #include "fees/TemplateWrite.h"
 #include "qvEngine/json/JsonRead.h"
@@ -12,9 +13,7 @@ using qvEngine::RefPtr;
 
 namespace {
 
-qvTrader* Trader() {
-    return qvGetNode<qvTrader>(NODE_TRADER);
-}
+using node_access::Trader;
 
 RefPtr<CommissionTmpl> CopyOf(const CommissionTmpl& source) {
     RefPtr<CommissionTmpl> copy = new CommissionTmpl;

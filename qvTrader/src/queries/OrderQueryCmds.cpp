@@ -22,8 +22,6 @@ using qvEngine::SSubmitInfo;
 
 namespace {
 
-constexpr unsigned kQueryMsgType = 105;
-
 // What current and past orders read alike.
 RefPtr<SSubmitInfo> ReadOrder(const Json::Value& object, bool current) {
     RefPtr<SSubmitInfo> order = new SSubmitInfo;

@@ -21,8 +21,6 @@ using qvEngine::SPositionInfo;
 
 namespace {
 
-constexpr unsigned kQueryMsgType = 105;
-
 // The position of the key in positions, added when missing.
 SPositionInfo& PositionOf(qvEngine::PositionInfos& positions, const qvEngine::SPos& key) {
     if (SPositionInfo* found = positions.Find(key)) {

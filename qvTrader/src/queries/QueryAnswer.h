@@ -20,6 +20,9 @@ enum EAnswerStatus : int {
     ANSWER_PARTIAL = 10003,
 };
 
+// The message type of the requests sent on the query link.
+inline constexpr unsigned kQueryMsgType = 105;
+
 // Text of a query whose answer carried a status nobody knows: it is reported as a failure, so
 // that no observer mistakes it for an account without records.
 inline constexpr const char kUnknownStatusText[] = "未知的回答状态";

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "commands/AnswerStatus.h"
 #include "hostLib/Command.h"
 #include "qvEngine/ObserverArgs.h"
 
@@ -24,9 +25,6 @@ enum EUserRateCmd : int {
     CMD_USER_COMMISSION_ABSTRACT = 2171,
     CMD_USER_CURRENCY_RATE = 2201,
 };
-
-// Answer statuses.
-inline constexpr int kStatusSuccess = 10000;
 
 class CUserRateCmd : public hostLib::ICommand {
 public:

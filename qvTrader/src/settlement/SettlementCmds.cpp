@@ -1,5 +1,6 @@
 #include "settlement/SettlementCmds.h"
 
+#include "TraderNodeOf.h"
 #include "commands/CommandAnswer.h"
 #include "hostLib/CommandLinks.h"
 #include "hostLib/Currency.h"
@@ -24,9 +25,7 @@ qvNetwork* Network() {
     return qvGetNode<qvNetwork>(NODE_NETWORK);
 }
 
-qvTrader* Trader() {
-    return qvGetNode<qvTrader>(NODE_TRADER);
-}
+using node_access::Trader;
 
 constexpr char kMalformedStatement[] = "结算单数据格式错误";
 constexpr char kTooManyStatements[] = "结算单数量超出上限";

@@ -25,7 +25,7 @@ using qvsim::RunLoopUntil;
 
 namespace {
 
-constexpr char kInstrument[] = "rb2410";
+constexpr char kLinksInstrument[] = "rb2410";
 constexpr char kBalloonTitle[] = "交易连接消息通知";
 
 class NetRecorder : public tradeKit::INetStatusListener, public tradeKit::IBalloonListener {
@@ -79,11 +79,11 @@ protected:
     // Opens a lot and waits until the position has the volume; the position's instrument is then
     // subscribed at the real-time server.
     void OpenLot(unsigned volumeAfter) {
-        Json::Value order = OrderObject(0, kInstrument, 1, 3450);
+        Json::Value order = OrderObject(0, kLinksInstrument, 1, 3450);
         ASSERT_EQ(tradeKit::Open(order, nullptr), 1) << testing::PrintToString(errors_);
         ASSERT_TRUE(RunLoopUntil(
             [&] {
-                const tradeKit::Position* position = FindPosition(kInstrument, 0);
+                const tradeKit::Position* position = FindPosition(kLinksInstrument, 0);
                 return position != nullptr && position->Volume() == volumeAfter;
             },
             std::chrono::seconds(20)))
@@ -108,10 +108,10 @@ TEST_F(TradeKitLinksApiE2E, AnAbortedGatewayLinkIsAuthenticatedAgainAndTheQuotes
     tradeKit::Subscribe4Balloon(&net);
     ASSERT_NO_FATAL_FAILURE(OpenLot(1));
     ASSERT_TRUE(
-        RunLoopUntil([&] { return Subscriptions(kInstrument) > 0 && RealMarketConnected(); },
+        RunLoopUntil([&] { return Subscriptions(kLinksInstrument) > 0 && RealMarketConnected(); },
                      std::chrono::seconds(20)))
         << broker_->Stderr();
-    const size_t subscriptions = Subscriptions(kInstrument);
+    const size_t subscriptions = Subscriptions(kLinksInstrument);
     const size_t authentications = Requests(broker_->Records("auth", "frame"), 1001);
     const size_t gatewayAuthentications = Requests(broker_->Records("trade_gateway", "frame"), 9);
 
@@ -132,7 +132,7 @@ TEST_F(TradeKitLinksApiE2E, AnAbortedGatewayLinkIsAuthenticatedAgainAndTheQuotes
     EXPECT_EQ(Requests(broker_->Records("auth", "frame"), 1001), authentications + 1);
     // The real-time link is chosen again and every subscription sent anew.
     ASSERT_TRUE(RunLoopUntil(
-        [&] { return Subscriptions(kInstrument) > subscriptions && RealMarketConnected(); },
+        [&] { return Subscriptions(kLinksInstrument) > subscriptions && RealMarketConnected(); },
         std::chrono::seconds(20)))
         << broker_->Stderr();
     EXPECT_TRUE(net.disconnects.empty());
@@ -188,17 +188,17 @@ TEST_F(TradeKitLinksApiE2E, ADroppedRealTimeServerIsReconnected) {
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
     ASSERT_NO_FATAL_FAILURE(OpenLot(1));
     ASSERT_TRUE(
-        RunLoopUntil([&] { return Subscriptions(kInstrument) > 0 && RealMarketConnected(); },
+        RunLoopUntil([&] { return Subscriptions(kLinksInstrument) > 0 && RealMarketConnected(); },
                      std::chrono::seconds(20)))
         << broker_->Stderr();
-    const size_t subscriptions = Subscriptions(kInstrument);
+    const size_t subscriptions = Subscriptions(kLinksInstrument);
     const auto [host, port] = RealMarketServer();
     ASSERT_EQ(host, "127.0.0.1");
     // The real-time link, and any speed-test connection to the same server still open.
     ASSERT_GE(platform::EndConnectionsTo(Loopback(port), WSAECONNRESET), 1u);
     ASSERT_TRUE(RunLoopUntil([] { return !RealMarketConnected(); }));
     ASSERT_TRUE(RunLoopUntil(
-        [&] { return RealMarketConnected() && Subscriptions(kInstrument) > subscriptions; },
+        [&] { return RealMarketConnected() && Subscriptions(kLinksInstrument) > subscriptions; },
         std::chrono::seconds(20)))
         << broker_->Stderr();
     EXPECT_EQ(tradeKit::GetNetStatus(tradeKit::NET_TRADE) >= tradeKit::NET_STATUS_GRADE_1, true);

@@ -20,7 +20,7 @@ using qvsim::SLoginNote;
 
 namespace {
 
-constexpr char kInstrument[] = "rb2410";
+constexpr char kLoginInstrument[] = "rb2410";
 
 // The time each command code first came to a JSON server of the broker from a moment on.
 std::map<int, double> FirstRequests(const qvsim::CBrokerProcess& broker,
@@ -47,9 +47,9 @@ class TradeKitLoginApiE2E : public qvsim::TradeKitApiSuite {};
 TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
     // An earlier session leaves a position, which the log-in loads and subscribes.
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
-    Json::Value order = OrderObject(0, kInstrument, 1, 3450);
+    Json::Value order = OrderObject(0, kLoginInstrument, 1, 3450);
     ASSERT_EQ(tradeKit::Open(order, nullptr), 1);
-    ASSERT_TRUE(RunLoopUntil([&] { return FindPosition(kInstrument, 0) != nullptr; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return FindPosition(kLoginInstrument, 0) != nullptr; }));
     ASSERT_EQ(tradeKit::PrepareQuit(), 0);
     ASSERT_EQ(Exit(), 1);
     ASSERT_NO_FATAL_FAILURE(Init());
@@ -117,7 +117,7 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
                 for (const Json::Value& request : broker_->Records(server, "request")) {
                     const double at = request["time"].asDouble();
                     for (const Json::Value& code : request["codes"]) {
-                        if (request["code"] == 110 && at > ended && code == kInstrument) {
+                        if (request["code"] == 110 && at > ended && code == kLoginInstrument) {
                             subscribed = at;
                         }
                     }

@@ -19,7 +19,7 @@ using qvsim::RunLoopUntil;
 
 namespace {
 
-constexpr char kInstrument[] = "rb2410";  // SHFE: 10 per lot, prices without decimals
+constexpr char kOrdersInstrument[] = "rb2410";  // SHFE: 10 per lot, prices without decimals
 constexpr int kMultiplier = 10;
 constexpr int64_t kClosePrice = 3500;
 
@@ -64,7 +64,7 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
 
     // A buy of two lots below the market, with a fixed stop-loss and take-profit leg.
     const int64_t openPrice = 3450;
-    Json::Value order = OrderObject(0, kInstrument, 2, openPrice);
+    Json::Value order = OrderObject(0, kOrdersInstrument, 2, openPrice);
     order["cond_type"] = 1;
     order["down_type"] = 1;
     order["down_level"] = 3400;
@@ -79,14 +79,14 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
     EXPECT_FALSE(out.RequestId.empty());
     ASSERT_EQ(confirms_.size(), 1u);
     EXPECT_EQ(confirms_[0].Kind, tradeKit::CONFIRM_OPEN);
-    EXPECT_EQ(confirms_[0].InstrumentId, kInstrument);
+    EXPECT_EQ(confirms_[0].InstrumentId, kOrdersInstrument);
     EXPECT_EQ(confirms_[0].IsSell, 0);
     EXPECT_EQ(confirms_[0].Price, openPrice);
     EXPECT_EQ(confirms_[0].Volume, 2);
 
     // The returns: the position of two lots, the fills, every kind told to the listener.
     ASSERT_TRUE(RunLoopUntil([&] {
-        const tradeKit::Position* position = FindPosition(kInstrument, 0);
+        const tradeKit::Position* position = FindPosition(kOrdersInstrument, 0);
         return position != nullptr && position->Volume() == 2;
     })) << broker_->Stderr();
     ASSERT_TRUE(RunLoopUntil([&] { return sync.Count(tradeKit::kTradeInfoDeal) > 0; }));
@@ -101,9 +101,9 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
     // What the UI reads agrees with the gateway's book.
     Json::Value book = qvsim::ReadOrderBook(broker_->RunFile("order_book.json"), user);
     ASSERT_EQ(book["lots"].size(),
-              static_cast<Json::ArrayIndex>(FindPosition(kInstrument, 0)->Lots.size()))
+              static_cast<Json::ArrayIndex>(FindPosition(kOrdersInstrument, 0)->Lots.size()))
         << book;
-    const tradeKit::Position position = *FindPosition(kInstrument, 0);
+    const tradeKit::Position position = *FindPosition(kOrdersInstrument, 0);
     int64_t lotMargins = 0;
     int64_t lotCommissions = 0;
     for (Json::ArrayIndex k = 0; k < book["lots"].size(); ++k) {
@@ -124,7 +124,7 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
     int64_t dealCommissions = 0;
     int dealVolume = 0;
     for (Json::ArrayIndex k = 0; k < trades.size(); ++k) {
-        EXPECT_EQ(deals[k].InstrumentId, kInstrument);
+        EXPECT_EQ(deals[k].InstrumentId, kOrdersInstrument);
         EXPECT_EQ(deals[k].OffsetKind, 1);
         EXPECT_EQ(deals[k].Price, trades[k]["price"].asInt64());
         EXPECT_EQ(deals[k].Volume, trades[k]["vol_traded"].asInt()) << trades[k];
@@ -157,7 +157,7 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
     int64_t last = 0;
     auto floatingAt = [&](int64_t price) { return (price - openPrice) * 2 * kMultiplier * 100; };
     ASSERT_TRUE(RunLoopUntil([&] {
-        last = tradeKit::GetLastPrice(kInstrument);
+        last = tradeKit::GetLastPrice(kOrdersInstrument);
         return last > 0 && tradeKit::GetFloatWinCap(currency) == floatingAt(last);
     })) << tradeKit::GetFloatWinCap(currency)
         << " at " << last << broker_->Stderr();
@@ -168,13 +168,13 @@ TEST_F(TradeKitOrdersApiE2E, AnOrderWithLegsRoundTripsAndTheCloseFlattensIt) {
     EXPECT_EQ(tradeKit::GetTodayWin(currency), floating - dealCommissions);
 
     // The close flattens the position and realises the profit of its price.
-    Json::Value close = OrderObject(0, kInstrument, 2, kClosePrice);
+    Json::Value close = OrderObject(0, kOrdersInstrument, 2, kClosePrice);
     close["pos_type"] = 0;
     ASSERT_EQ(tradeKit::Close(close), 1) << testing::PrintToString(errors_);
     ASSERT_EQ(confirms_.size(), 2u);
     EXPECT_EQ(confirms_[1].Kind, tradeKit::CONFIRM_CLOSE_TODAY);
     EXPECT_EQ(confirms_[1].IsSell, 1);
-    ASSERT_TRUE(RunLoopUntil([&] { return FindPosition(kInstrument, 0) == nullptr; }))
+    ASSERT_TRUE(RunLoopUntil([&] { return FindPosition(kOrdersInstrument, 0) == nullptr; }))
         << broker_->Stderr();
     ASSERT_TRUE(RunLoopUntil([&] {
         std::vector<tradeKit::Deal> now;
@@ -216,7 +216,7 @@ TEST_F(TradeKitOrdersApiE2E, APartlyFilledOrderWorksUntilItIsCancelled) {
     qvsim::SyncRecorder sync;
     tradeKit::Subscribe4TradeInfo(tradeKit::kTradeInfoOrder | tradeKit::kTradeInfoOrderEnd, &sync);
 
-    Json::Value order = OrderObject(1, kInstrument, 3, 3520);
+    Json::Value order = OrderObject(1, kOrdersInstrument, 3, 3520);
     tradeKit::Submit_Output out;
     ASSERT_EQ(tradeKit::Open(order, &out), 1) << testing::PrintToString(errors_);
     std::vector<tradeKit::Order> orders;
@@ -227,7 +227,7 @@ TEST_F(TradeKitOrdersApiE2E, APartlyFilledOrderWorksUntilItIsCancelled) {
     })) << besideGateway_->Stderr();
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].RequestId, out.RequestId);
-    EXPECT_EQ(orders[0].InstrumentId, kInstrument);
+    EXPECT_EQ(orders[0].InstrumentId, kOrdersInstrument);
     EXPECT_EQ(orders[0].IsSell, 1);
     EXPECT_EQ(orders[0].Price, 3520);
     EXPECT_EQ(orders[0].VolTotalOriginal, 3);
@@ -236,8 +236,8 @@ TEST_F(TradeKitOrdersApiE2E, APartlyFilledOrderWorksUntilItIsCancelled) {
     const Json::Value book = qvsim::ReadOrderBook(BesideBookFile(), user);
     ASSERT_EQ(book["orders"].size(), 1u) << book;
     EXPECT_EQ(orders[0].Id, book["orders"][0]["id"].asString()) << book;
-    ASSERT_TRUE(RunLoopUntil([&] { return FindPosition(kInstrument, 1) != nullptr; }));
-    EXPECT_EQ(FindPosition(kInstrument, 1)->Volume(), 1u);
+    ASSERT_TRUE(RunLoopUntil([&] { return FindPosition(kOrdersInstrument, 1) != nullptr; }));
+    EXPECT_EQ(FindPosition(kOrdersInstrument, 1)->Volume(), 1u);
 
     tradeKit::CancelSubmit(out.RequestId);
     ASSERT_EQ(confirms_.size(), 2u);
@@ -249,8 +249,8 @@ TEST_F(TradeKitOrdersApiE2E, APartlyFilledOrderWorksUntilItIsCancelled) {
         return orders.empty();
     })) << besideGateway_->Stderr();
     EXPECT_GT(sync.Count(tradeKit::kTradeInfoOrder), 0u);
-    ASSERT_NE(FindPosition(kInstrument, 1), nullptr);
-    EXPECT_EQ(FindPosition(kInstrument, 1)->Volume(), 1u);
+    ASSERT_NE(FindPosition(kOrdersInstrument, 1), nullptr);
+    EXPECT_EQ(FindPosition(kOrdersInstrument, 1)->Volume(), 1u);
     EXPECT_EQ(qvsim::ReadOrderBook(BesideBookFile(), user)["orders"][0]["order_status"], 6);
     EXPECT_TRUE(errors_.empty()) << testing::PrintToString(errors_);
 }

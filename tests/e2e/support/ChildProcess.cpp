@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "ErrnoText.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,9 +21,7 @@ extern char** environ;
 namespace qvsim {
 namespace {
 
-std::string ErrnoText(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
+using errno_text::ErrnoText;
 
 // Milliseconds left until deadline, 0 when it passed.
 int LeftMs(std::chrono::steady_clock::time_point deadline) {

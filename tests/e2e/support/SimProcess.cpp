@@ -1,4 +1,5 @@
 #include "SimProcess.h"
+#include "ErrnoText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,9 +15,7 @@
 namespace qvsim {
 namespace {
 
-std::string ErrnoText(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
+using errno_text::ErrnoText;
 
 bool IsSecretOption(const std::string& word) {
     for (const char* option : kSecretOptions) {
