@@ -26,6 +26,8 @@ public:
     // not know the coding.
     static bool FromUTF8(const std::string& coding, const std::string& utf8, std::string& out);
     static bool ToUTF8(const std::string& coding, std::string_view text, std::string& out);
+    // Whether FromUTF8 would give utf8's own bytes: ASCII text, in a coding that keeps ASCII.
+    static bool KeepsBytes(const std::string& coding, std::string_view utf8);
 
     // Every byte but the unreserved ones of RFC 3986 (A-Z a-z 0-9 - . _ ~) becomes %XX with
     // upper-case hex digits.
