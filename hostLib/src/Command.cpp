@@ -79,10 +79,15 @@ void ICommand::StandardRequestHead(int code, std::string& text) {
     text += ',';
     JsonText::AppendString(GetIdText(), &text);
     text += ',';
-    Json::Value header;
-    Serialize(header);
-    JsonText::Append(header, &text);
+    // The standard header, as ICommand::Serialize writes it.
+    const SCmdHeader facts = CurrentHeader();
+    text += '[';
+    JsonText::AppendInteger(static_cast<int64_t>(facts.InvestorId), &text);
     text += ',';
+    JsonText::AppendInteger(static_cast<int64_t>(facts.SessionId), &text);
+    text += ',';
+    JsonText::AppendString(facts.SessionKey, &text);
+    text += "],";
 }
 
 void ICommand::SetWrittenRequest(std::string text, int code) {
