@@ -202,8 +202,12 @@ int HexValue(char c) {
 
 }  // namespace
 
+bool CCodingConv::KeepsBytes(const std::string& coding, std::string_view utf8) {
+    return IsAscii(utf8) && KeepsAscii(coding);
+}
+
 bool CCodingConv::FromUTF8(const std::string& coding, const std::string& utf8, std::string& out) {
-    if (IsAscii(utf8) && KeepsAscii(coding)) {
+    if (KeepsBytes(coding, utf8)) {
         out = utf8;
         return true;
     }

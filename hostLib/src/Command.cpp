@@ -73,24 +73,54 @@ void ICommand::SetRequestText(const std::string& text) {
     NoteRequest(parsed);
 }
 
+void ICommand::StandardRequestHead(int code, std::string& text) {
+    text += '[';
+    JsonText::AppendInteger(static_cast<int64_t>(code), &text);
+    text += ',';
+    JsonText::AppendString(GetIdText(), &text);
+    text += ',';
+    // The standard header, as ICommand::Serialize writes it.
+    const SCmdHeader facts = CurrentHeader();
+    text += '[';
+    JsonText::AppendInteger(static_cast<int64_t>(facts.InvestorId), &text);
+    text += ',';
+    JsonText::AppendInteger(static_cast<int64_t>(facts.SessionId), &text);
+    text += ',';
+    JsonText::AppendString(facts.SessionKey, &text);
+    text += "],";
+}
+
+void ICommand::SetWrittenRequest(std::string text, int code) {
+    request_ = std::move(text);
+    code_ = code;
+    sent_identifier_ = true;
+    status_ = CMD_STATUS_BUILT;
+}
+
 ECMDRetCode ICommand::SendOut() {
     unsigned msgType = 0;
     unsigned link = 0;
     GetCmdPath(msgType, link);
-    std::string wire;
+    // ASCII text goes out as it is; only other text is converted to the wire coding.
+    const std::string coding = WireEncoding();
+    std::string converted;
+    const std::string* wire = nullptr;
     if (request_.empty()) {
         LogError("[Command] [无请求可发送 " + GetDescription() + "]");
-    } else if (!CCodingConv::FromUTF8(WireEncoding(), request_, wire)) {
-        LogError("[Command] [未知的编码 " + WireEncoding() + "]");
-        wire.clear();
+    } else if (CCodingConv::KeepsBytes(coding, request_)) {
+        wire = &request_;
+    } else if (!CCodingConv::FromUTF8(coding, request_, converted)) {
+        LogError("[Command] [未知的编码 " + coding + "]");
+    } else if (!converted.empty()) {
+        wire = &converted;
     }
     // The manager learns the link before the frame goes: an answer may come back at once.
-    if (CommandMgr* mgr = CommandMgr::Instance(); mgr && !wire.empty()) {
+    if (CommandMgr* mgr = CommandMgr::Instance(); mgr && wire) {
         mgr->OnSending(this, link);
     }
     const int before = status_;
     const ECMDRetCode result =
-        !wire.empty() && SendOnLink(link, wire, msgType) == 1 ? CMD_RET_SENT : CMD_RET_DISCONNECTED;
+        wire && SendOnLink(link, *wire, msgType) == 1 ? CMD_RET_SENT : CMD_RET_DISCONNECTED;
     if (status_ == before) {  // not already ended by an answer that came during the send
         status_ = result == CMD_RET_SENT ? CMD_STATUS_SENT : CMD_STATUS_NOT_SENT;
     }

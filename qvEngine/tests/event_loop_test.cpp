@@ -242,6 +242,25 @@ TEST(EventLoopTest, FdTurnsReadableForEveryKindOfWork) {
     EXPECT_EQ(ticks, 1);
 }
 
+// The timerfd is not disarmed for a cancelled timer nor re-armed for a later one (no system call
+// per timer of a command): Fd() then turns readable once for nothing. A timer due before the armed
+// time re-arms it.
+TEST(EventLoopTest, FdWakesForTheEarliestTimerAndAtMostOnceForNothing) {
+    EventLoop loop;
+    loop.CancelTimer(loop.AddTimer(10ms, [] {}));
+    pollfd p{loop.Fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    EXPECT_EQ(loop.RunReady(), 0);
+    EXPECT_FALSE(FdReadable(loop.Fd()));
+
+    std::vector<int> ticks;
+    loop.AddTimer(60s, [&] { ticks.push_back(60); });
+    loop.AddTimer(10ms, [&] { ticks.push_back(1); });
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    loop.RunReady();
+    EXPECT_EQ(ticks, (std::vector<int>{1}));
+}
+
 TEST(EventLoopTest, CallsOffTheLoopThreadAreRefused) {
     // The release behaviour: logged and refused.
     SetWrongThreadFatalForTesting(false);

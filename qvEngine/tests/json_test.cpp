@@ -12,6 +12,7 @@
 #include "ParsedJson.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
+#include "qvEngine/json/ObjectText.h"
 #include "qvEngine/records/ReadPriceSource.h"
 
 namespace {
@@ -300,6 +301,64 @@ TEST(JsonTextTest, WhatIsWrittenReadsBack) {
     EXPECT_EQ(text, "untouched");
     Json::Value back;
     EXPECT_TRUE(JsonText::Parse(JsonText::Write(tooDeep), &back));
+}
+
+// An object written straight to text gives the text of the Json::Value given the same members
+// the same way: names sorted byte-wise (upper case, UTF-8 and escapes included), a name set again
+// keeping its last value, every kind of value written as that Json::Value member is.
+TEST(JsonTextTest, ObjectTextIsTheTextOfTheSameJsonObject) {
+    JsonText::ObjectText example;
+    example["price"] = Json::Int64(5000000000);
+    example["instrument_id"] = std::string("螺纹\"2410\"");
+    example["up_level"] = false;
+    example["price"] = Json::Int64(-9223372036854775807LL - 1);
+    std::string text = "[1,";
+    example.AppendTo(&text);
+    EXPECT_EQ(text, R"([1,{"instrument_id":"螺纹\"2410\"","price":-9223372036854775808,)"
+                    R"("up_level":false})");
+
+    static const std::vector<std::string> names = {
+        "a", "ab", "B", "b", "", "中文", "down_price", "down_level", "a\"q", "\t\x01", "é"};
+    std::mt19937 random(20261217);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    // Sets one value through each overload on both objects.
+    using Setter = std::function<void(JsonText::ObjectText::Member, Json::Value&)>;
+    auto both = [](auto value) -> Setter {
+        return [value](JsonText::ObjectText::Member member, Json::Value& json) {
+            member = value;
+            json = value;
+        };
+    };
+    Json::Value list(Json::arrayValue);
+    list.append("ask_bid_price");
+    list.append(Json::Int64(5000000000));
+    const std::vector<Setter> setters = {
+        both(true),
+        both(false),
+        both(0),
+        both(-2147483647 - 1),
+        both(4294967295u),
+        both(Json::Int64(-9223372036854775807LL - 1)),
+        both(Json::UInt64(18446744073709551615ULL)),
+        both(Json::UInt(3000000000u)),
+        both(0.1 + 0.2),
+        both(std::numeric_limits<double>::infinity()),
+        both("U"),
+        both(std::string("中文 \"q\"\\\n\x01")),
+        both(Json::Value()),
+        both(list),
+    };
+    for (int round = 0; round < 300; ++round) {
+        JsonText::ObjectText object;
+        Json::Value reference(Json::objectValue);
+        for (size_t n = pick(2 * names.size()); n > 0; --n) {
+            const std::string& name = names[pick(names.size())];
+            setters[pick(setters.size())](object[name], reference[name]);
+        }
+        std::string written = "head";
+        object.AppendTo(&written);
+        ASSERT_EQ(written, "head" + JsonText::Write(reference)) << round;
+    }
 }
 
 TEST(ReadPriceSourceTest, EveryJsonType) {

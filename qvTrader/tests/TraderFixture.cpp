@@ -17,6 +17,7 @@ void TraderFixture::SetUp() {
                 hostLib::WireEncoding(), std::string(data, static_cast<size_t>(length)), utf8));
             SSent sent;
             sent.MsgType = msgType;
+            sent.Wire.assign(data, static_cast<size_t>(length));
             EXPECT_TRUE(qvEngine::JsonText::Parse(utf8, &sent.Request)) << utf8;
             if (send_result_ == 1) {
                 sent_.push_back(sent);

@@ -25,6 +25,7 @@ inline constexpr const char kSessionKey[] = "sk-test-1";
 struct SSent {
     int MsgType = 0;
     Json::Value Request;  // parsed (UTF-8)
+    std::string Wire;     // the bytes as sent, in the wire coding
 };
 
 class BasicFeedbackRecorder : public qvEngine::IBasicFeedbackObserver {

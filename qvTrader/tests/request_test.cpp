@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "OrderFixture.h"
+#include "hostLib/CodingConv.h"
+#include "hostLib/CommandLinks.h"
 #include "orders/SubmitRequest.h"
 #include "qvEngine/json/JsonText.h"
 
@@ -214,6 +216,125 @@ TEST_F(RequestTest, EachOperationSendsItsCodeAndBody) {
         ASSERT_TRUE(qvEngine::JsonText::Parse(expected, &body));
         // Compared as text: members in name order and every value of its own JSON type.
         EXPECT_EQ(qvEngine::JsonText::Write(request[3]), qvEngine::JsonText::Write(body));
+    }
+}
+
+// The request is written straight from the order as text. What goes on the wire is byte for byte
+// what writing the request as a JSON document gives, converted to the wire coding: for every kind
+// of operation, numbers above 32 bits, texts that need escapes and texts that are not ASCII.
+TEST_F(RequestTest, TheWrittenRequestIsTheTextOfItsJsonDocument) {
+    const int64_t kLarge = 5000000000;  // above 2^32
+    const std::pair<const char*, Change> cases[] = {
+        {"domestic limit open", nullptr},
+        {"market open", [](SSubmitInfo& i) { i.IsLimit = 0; }},
+        {"large price, a difference stop-loss at a limit price, a trailing take-profit",
+         [&](SSubmitInfo& i) {
+             i.Price = kLarge;
+             i.VolTotalOriginal = 2147483647;
+             i.StopLoss = Leg(0, 1, kLarge - 1, {qvEngine::PK_LIMIT, kLarge - 2});
+             i.TakeProfit = TrailingWin();
+         }},
+        {"percent legs",
+         [](SSubmitInfo& i) {
+             i.StopLoss = Leg(0, 3, RateToBits(0.1 + 0.2), {qvEngine::PK_CHASE, 3});
+             i.TakeProfit = Leg(0, 3, RateToBits(0.125), {qvEngine::PK_MARKET, 0});
+         }},
+        {"large trailing stop-loss",
+         [&](SSubmitInfo& i) {
+             i.StopLoss = Leg(1, 0, kLarge, {qvEngine::PK_COUNTERPARTY, 0});
+         }},
+        {"take-profit at a price of unknown kind",
+         [](SSubmitInfo& i) {
+             i.TakeProfit = Leg(0, 1, 40, {9, 0});
+         }},
+        {"foreign open referring to the largest order id",
+         [](SSubmitInfo& i) {
+             i.Pos.InstrumentId = "cl2412";
+             i.EntryOrderRef = "9223372036854775807";
+         }},
+        {"close by a fill whose reference needs escapes and is not ASCII",
+         [](SSubmitInfo& i) {
+             i.OffsetFlag = qvEngine::OP_CLOSE;
+             i.Pos = qvEngine::SPos("rb2410", qvEngine::TD_SELL, 1, qvEngine::AIM_HEDGE);
+             i.EntryTradeRef = "成交\"88\"\\\t\x01";
+         }},
+        {"instrument named in Chinese", [](SSubmitInfo& i) { i.Pos.InstrumentId = "螺纹2410"; }},
+        {"reverse",
+         [](SSubmitInfo& i) {
+             i.OffsetFlag = qvEngine::OP_REVERSE;
+             i.Initiator = 2147483647;
+         }},
+        {"clear", [](SSubmitInfo& i) { i.OffsetFlag = qvEngine::OP_CLEAR; }},
+        {"cancel all", [](SSubmitInfo& i) { i.OffsetFlag = qvEngine::OP_CANCEL_ALL; }},
+        {"cancel one order",
+         [](SSubmitInfo& i) {
+             i.OffsetFlag = qvEngine::OP_CANCEL;
+             i.Pos.InstrumentId = "螺纹2410";
+             i.EntryOrderRef = "9007199254740993";
+         }},
+        {"drop both legs of a position",
+         [](SSubmitInfo& i) {
+             i.Kind = qvEngine::SK_STRATEGY;
+             i.SubKind = 2;
+         }},
+        {"drop the take-profit of an order with a large id",
+         [](SSubmitInfo& i) {
+             i.Kind = qvEngine::SK_STRATEGY;
+             i.SubKind = 0;
+             i.Id = "9223372036854775807";
+         }},
+        {"change to a triggered trailing take-profit",
+         [](SSubmitInfo& i) {
+             i.Kind = qvEngine::SK_STRATEGY;
+             i.SubKind = 5;
+             i.TakeProfit = TrailingWin(1);
+         }},
+        {"new conditional order by time",
+         [](SSubmitInfo& i) {
+             i.Kind = qvEngine::SK_CONDITION;
+             i.SubKind = 0;
+             i.StopLoss = Leg(0, 1, 30, {qvEngine::PK_SAME_SIDE_CHASE, 2});
+             i.TakeProfit = TrailingWin();
+             i.Condition = Trigger(qvEngine::PF_BY_TIME, "");
+         }},
+        {"change of a conditional close by a large price",
+         [&](SSubmitInfo& i) {
+             i.OffsetFlag = qvEngine::OP_CLOSE;
+             i.Kind = qvEngine::SK_CONDITION;
+             i.SubKind = 1;
+             i.IsLimit = 0;
+             i.Condition = Trigger(qvEngine::PF_BY_PRICE, "4294967297");
+             i.Condition->CondOrderPrice = kLarge;
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        sent_.clear();
+        RefPtr<SSubmitInfo> info = Order(qvEngine::OP_OPEN);
+        if (change) {
+            change(*info);
+        }
+        ASSERT_EQ(node_->SubmitOperate(info.get(), nullptr), CMD_RET_SENT);
+        ASSERT_EQ(Sent().size(), 1u);
+        // The request as a document, as it was built before it was written straight as text.
+        SSubmitRequest built;
+        ASSERT_TRUE(BuildSubmitRequest(*info, Json::Value(info->RequestId), built));
+        Json::Value header(Json::arrayValue);
+        header.append(kInvestorId);
+        header.append(kSessionId);
+        header.append(kSessionKey);
+        Json::Value document(Json::arrayValue);
+        document.append(built.Code);
+        document.append(info->RequestId);
+        document.append(header);
+        document.append(built.Body);
+        std::string wire;
+        ASSERT_TRUE(hostLib::CCodingConv::FromUTF8(hostLib::WireEncoding(),
+                                                   qvEngine::JsonText::Write(document), wire));
+        EXPECT_EQ(Sent()[0].Wire, wire);
+        if (info->Pos.InstrumentId == "螺纹2410") {
+            EXPECT_NE(wire.find("\xC2\xDD\xCE\xC6"), std::string::npos);  // the name in GBK
+        }
     }
 }
 

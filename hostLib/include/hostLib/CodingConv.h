@@ -26,6 +26,8 @@ public:
     // not know the coding.
     static bool FromUTF8(const std::string& coding, const std::string& utf8, std::string& out);
     static bool ToUTF8(const std::string& coding, std::string_view text, std::string& out);
+    // Whether FromUTF8 would give utf8's own bytes: ASCII text, in a coding that keeps ASCII.
+    static bool KeepsBytes(const std::string& coding, std::string_view utf8);
     // As ToUTF8, without a copy of a text that reads the same in UTF-8 (ASCII in a coding that
     // keeps ASCII, or valid UTF-8 from "UTF-8"): `out` then views `text` itself. Otherwise the
     // conversion goes into `storage` and `out` views it.

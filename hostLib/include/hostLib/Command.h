@@ -124,6 +124,12 @@ protected:
     void SetRequest(const Json::Value& request);
     // Stores a request written by the command itself.
     void SetRequestText(const std::string& text);
+    // A request written straight as text, without a Json::Value: StandardRequestHead appends
+    // "[code,identifier,header," with the standard header (what SetRequest would store of
+    // StandardRequest up to the body; a command that overrides Serialize writes its own), the
+    // command appends its body's text and "]", and SetWrittenRequest stores it, not read back.
+    void StandardRequestHead(int code, std::string& text);
+    void SetWrittenRequest(std::string text, int code);
 
 private:
     friend class CommandMgr;

@@ -104,7 +104,7 @@ void AppendQuoted(const char* text, size_t length, std::string& out) {
 }
 
 template <typename Integer>
-void AppendInteger(Integer number, std::string& out) {
+void AppendNumber(Integer number, std::string& out) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     out.append(buffer, result.ptr);
@@ -119,10 +119,10 @@ bool AppendValue(const Json::Value& value, int depth, std::string& out) {
             out += "null";
             return true;
         case Json::intValue:
-            AppendInteger(value.asLargestInt(), out);
+            AppendNumber(value.asLargestInt(), out);
             return true;
         case Json::uintValue:
-            AppendInteger(value.asLargestUInt(), out);
+            AppendNumber(value.asLargestUInt(), out);
             return true;
         case Json::realValue: {
             const double real = value.asDouble();
@@ -236,6 +236,27 @@ std::string Write(const Json::Value& value) {
     std::string text;
     AppendValue(value, 1, text);
     return text;
+}
+
+EWrite Append(const Json::Value& value, std::string* out) {
+    const size_t before = out->size();
+    if (!AppendValue(value, 1, *out)) {
+        out->resize(before);
+        return EWrite::kTooDeep;
+    }
+    return EWrite::kOk;
+}
+
+void AppendString(std::string_view text, std::string* out) {
+    AppendQuoted(text.data(), text.size(), *out);
+}
+
+void AppendInteger(int64_t number, std::string* out) {
+    AppendNumber(number, *out);
+}
+
+void AppendInteger(uint64_t number, std::string* out) {
+    AppendNumber(number, *out);
 }
 
 }  // namespace qvEngine::JsonText

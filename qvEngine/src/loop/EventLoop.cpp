@@ -361,7 +361,14 @@ struct EventLoop::Impl {
             return;
         }
         const std::optional<ILoopClock::TimePoint> next = timers.Earliest();
-        if (next == armed_deadline) {
+        // A timerfd armed for no later than the earliest timer is left as it is: when it fires,
+        // the step re-arms it for whatever is then due, or for nothing. So a timer cancelled, or
+        // started after the armed time, costs no system call (a command timer comes and goes with
+        // every order); the price is at most one wake-up for nothing.
+        if (armed_deadline && (!next || *armed_deadline <= *next)) {
+            return;
+        }
+        if (!armed_deadline && !next) {
             return;
         }
         itimerspec spec{};

@@ -23,6 +23,8 @@ namespace {
 
 // The order line of a refused order is held to what its buffer took.
 constexpr size_t kOrderLineMax = 255;
+// Room for an order's request with both legs.
+constexpr size_t kRequestBytes = 512;
 
 void SubmitLog(const std::string& line) {
     qvEngine::CSubmitLog::instance()->Report(line);
@@ -80,20 +82,20 @@ std::string RefusedOrderText(const SSubmitInfo& order, const std::string& reason
 }
 
 void CSubmitOperateCmd::BuildRequest() {
-    SSubmitRequest request;
-    if (!info_ || !BuildSubmitRequest(*info_, hostLib::GuidValue(GetGUID()), request)) {
+    // Written straight as text: an order goes out without a Json::Value built and written.
+    std::string text;
+    text.reserve(kRequestBytes);
+    int code = 0;
+    std::string body;
+    body.reserve(kRequestBytes);
+    if (!info_ || !WriteSubmitRequest(*info_, GetIdText(), code, body)) {
         SetRequestText(std::string());
         return;
     }
-    // The standard request, its body moved in rather than copied.
-    Json::Value whole(Json::arrayValue);
-    whole.append(request.Code);
-    whole.append(hostLib::GuidValue(GetGUID()));
-    Json::Value header;
-    Serialize(header);
-    whole.append(std::move(header));
-    whole.append(std::move(request.Body));
-    SetRequest(whole);
+    StandardRequestHead(code, text);
+    text += body;
+    text += ']';
+    SetWrittenRequest(std::move(text), code);
     SubmitLog("[" + GetIdText() + "] " + info_->GetDebugString());
 }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "MarketFacts.h"
+#include "qvEngine/json/JsonText.h"
+#include "qvEngine/json/ObjectText.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/qvCore.h"
 #include "qvEngine/records/WritePriceSource.h"
@@ -27,8 +29,8 @@ constexpr int kCondOrderByPrice = 2;
 // Where the attached legs are written: each writes them slightly differently.
 enum class ELegs { kOpen, kStrategy, kCondition };
 
-Json::Value Unsigned(int value) {
-    return Json::Value(static_cast<Json::UInt>(value));
+Json::UInt Unsigned(int value) {
+    return static_cast<Json::UInt>(value);
 }
 
 unsigned Direction(const SSubmitInfo& info) {
@@ -43,8 +45,12 @@ unsigned PosType(const SSubmitInfo& info) {
     return info.Pos.Yesterday != 0 ? qvEngine::POS_YESTERDAY : qvEngine::POS_TODAY;
 }
 
+// The bodies below are written into a Body: a Json::Value object, or a JsonText::ObjectText that
+// writes the same text straight away.
+
 // The position members every body carries.
-void WritePosition(const SSubmitInfo& info, Json::Value& body) {
+template <typename Body>
+void WritePosition(const SSubmitInfo& info, Body& body) {
     body["initiator"] = Unsigned(info.Initiator);
     body["instrument_id"] = info.Pos.InstrumentId;
     body["direction"] = Json::UInt(Direction(info));
@@ -52,7 +58,8 @@ void WritePosition(const SSubmitInfo& info, Json::Value& body) {
     body["pos_type"] = Json::UInt(PosType(info));
 }
 
-void WritePrice(const SSubmitInfo& info, Json::Value& body) {
+template <typename Body>
+void WritePrice(const SSubmitInfo& info, Body& body) {
     body["order_type"] = info.IsLimit != 0 ? kOrderTypeLimit : kOrderTypeMarket;
     if (info.IsLimit != 0) {
         body["price"] = Json::Int64(info.Price);
@@ -81,7 +88,15 @@ bool UnderStoredTrailingWin(const SSubmitInfo& info) {
     return takeProfit && takeProfit->Type == 1;
 }
 
-void WriteStopLoss(const SSubmitInfo& info, ELegs where, Json::Value& body) {
+// Where the leg's order goes; null for a kind that cannot be written.
+Json::Value PriceSource(const WinlossStrategy& leg) {
+    Json::Value price;
+    WritePriceSource(price, leg.PriceSource);
+    return price;
+}
+
+template <typename Body>
+void WriteStopLoss(const SSubmitInfo& info, ELegs where, Body& body) {
     const WinlossStrategy& leg = *info.StopLoss;
     if (where != ELegs::kStrategy) {
         body["cond_type"] = kCondTypeLegs;
@@ -98,11 +113,11 @@ void WriteStopLoss(const SSubmitInfo& info, ELegs where, Json::Value& body) {
         body["stop_type"] = kStopTypeTraceLoss;
         body["down_level"] = Json::Int64(leg.Value);
     }
-    Json::Value& price = body["down_price"];
-    WritePriceSource(price, leg.PriceSource);
+    body["down_price"] = PriceSource(leg);
 }
 
-void WriteTakeProfit(const SSubmitInfo& info, ELegs where, Json::Value& body) {
+template <typename Body>
+void WriteTakeProfit(const SSubmitInfo& info, ELegs where, Body& body) {
     const WinlossStrategy& leg = *info.TakeProfit;
     if (where != ELegs::kStrategy) {
         body["cond_type"] = kCondTypeLegs;
@@ -122,12 +137,12 @@ void WriteTakeProfit(const SSubmitInfo& info, ELegs where, Json::Value& body) {
         }
         body["up_level"] = level;
     }
-    Json::Value& price = body["up_price"];
-    WritePriceSource(price, leg.PriceSource);
+    body["up_price"] = PriceSource(leg);
 }
 
 // The stop-loss first: with both legs, "stop_type" ends as the take-profit's.
-void WriteLegs(const SSubmitInfo& info, ELegs where, Json::Value& body) {
+template <typename Body>
+void WriteLegs(const SSubmitInfo& info, ELegs where, Body& body) {
     if (info.StopLoss) {
         WriteStopLoss(info, where, body);
     }
@@ -137,7 +152,8 @@ void WriteLegs(const SSubmitInfo& info, ELegs where, Json::Value& body) {
 }
 
 // "entry_order_ref", else "entry_trade_ref"; false for an order reference that is no id.
-bool WriteOrderReference(const SSubmitInfo& info, Json::Value& body) {
+template <typename Body>
+bool WriteOrderReference(const SSubmitInfo& info, Body& body) {
     if (!info.EntryOrderRef.empty()) {
         int64_t ref = 0;
         if (!ParseOrderId(info.EntryOrderRef, ref)) {
@@ -150,7 +166,8 @@ bool WriteOrderReference(const SSubmitInfo& info, Json::Value& body) {
     return true;
 }
 
-bool WriteId(const std::string& text, Json::Value& body) {
+template <typename Body>
+bool WriteId(const std::string& text, Body& body) {
     int64_t id = 0;
     if (!ParseOrderId(text, id)) {
         return false;
@@ -159,9 +176,9 @@ bool WriteId(const std::string& text, Json::Value& body) {
     return true;
 }
 
-bool OpenOrClose(const SSubmitInfo& info, const Json::Value& requestId, Json::Value& body) {
+template <typename Body, typename Id>
+bool OpenOrClose(const SSubmitInfo& info, const Id& requestId, Body& body) {
     const bool open = info.OffsetFlag == qvEngine::OP_OPEN;
-    body = Json::Value(Json::objectValue);
     body["offset_flag"] = open ? 1 : 2;
     WritePosition(info, body);
     body["vol_total_original"] = Unsigned(info.VolTotalOriginal);
@@ -185,8 +202,8 @@ bool OpenOrClose(const SSubmitInfo& info, const Json::Value& requestId, Json::Va
     return true;
 }
 
-bool StrategyEdit(const SSubmitInfo& info, Json::Value& body) {
-    body = Json::Value(Json::objectValue);
+template <typename Body>
+bool StrategyEdit(const SSubmitInfo& info, Body& body) {
     WritePosition(info, body);
     if (!info.Id.empty()) {
         if (!WriteId(info.Id, body)) {
@@ -216,13 +233,13 @@ bool StrategyEdit(const SSubmitInfo& info, Json::Value& body) {
     }
 }
 
-bool Conditional(const SSubmitInfo& info, const Json::Value& requestId, Json::Value& body) {
+template <typename Body, typename Id>
+bool Conditional(const SSubmitInfo& info, const Id& requestId, Body& body) {
     const bool change = info.SubKind != 0;
     const qvEngine::Prefill::Condition* condition = info.Condition.get();
     if (condition == nullptr || (change && condition->Id.empty())) {
         return false;
     }
-    body = Json::Value(Json::objectValue);
     body["offset_flag"] = info.OffsetFlag == qvEngine::OP_OPEN ? 1 : 2;
     WritePosition(info, body);
     body["vol_total_original"] = Unsigned(info.VolTotalOriginal);
@@ -270,45 +287,79 @@ Json::Value AccountAction(const SSubmitInfo& info, const Json::Value& requestId)
     return body;
 }
 
-}  // namespace
-
-bool BuildSubmitRequest(const SSubmitInfo& info,
-                        const Json::Value& requestId,
-                        SSubmitRequest& out) {
+// The code and body of info's request: an object body into object, a list body (account
+// operations, cancellations) into list. false as BuildSubmitRequest.
+template <typename Body, typename Id>
+bool WriteBody(const SSubmitInfo& info,
+               const Id& requestId,
+               int& code,
+               Body& object,
+               Json::Value& list) {
     if (info.Kind == qvEngine::SK_STRATEGY) {
-        out.Code = SUBMIT_EDIT;
-        return StrategyEdit(info, out.Body);
+        code = SUBMIT_EDIT;
+        return StrategyEdit(info, object);
     }
     if (info.Kind == qvEngine::SK_CONDITION) {
-        out.Code = info.SubKind == 0 ? SUBMIT_ORDER : SUBMIT_EDIT;
-        return Conditional(info, requestId, out.Body);
+        code = info.SubKind == 0 ? SUBMIT_ORDER : SUBMIT_EDIT;
+        return Conditional(info, requestId, object);
     }
     switch (info.OffsetFlag) {
         case qvEngine::OP_OPEN:
         case qvEngine::OP_CLOSE:
-            out.Code = SUBMIT_ORDER;
-            return OpenOrClose(info, requestId, out.Body);
+            code = SUBMIT_ORDER;
+            return OpenOrClose(info, requestId, object);
         case qvEngine::OP_REVERSE:
         case qvEngine::OP_CLEAR:
         case qvEngine::OP_CANCEL_ALL:
-            out.Code = SUBMIT_ACTION;
-            out.Body = AccountAction(info, requestId);
+            code = SUBMIT_ACTION;
+            list = AccountAction(info, Json::Value(requestId));
             return true;
         case qvEngine::OP_CANCEL: {
             int64_t target = 0;
             if (!ParseOrderId(info.EntryOrderRef, target)) {
                 return false;
             }
-            out.Code = SUBMIT_CANCEL;
-            out.Body = Json::Value(Json::arrayValue);
-            out.Body.append(Unsigned(info.Initiator));
-            out.Body.append(info.Pos.InstrumentId);
-            out.Body.append(info.EntryOrderRef);
+            code = SUBMIT_CANCEL;
+            list = Json::Value(Json::arrayValue);
+            list.append(Unsigned(info.Initiator));
+            list.append(info.Pos.InstrumentId);
+            list.append(info.EntryOrderRef);
             return true;
         }
         default:
             return false;
     }
+}
+
+}  // namespace
+
+bool BuildSubmitRequest(const SSubmitInfo& info,
+                        const Json::Value& requestId,
+                        SSubmitRequest& out) {
+    Json::Value object(Json::objectValue);
+    Json::Value list;
+    if (!WriteBody(info, requestId, out.Code, object, list)) {
+        return false;
+    }
+    out.Body = list.isNull() ? std::move(object) : std::move(list);
+    return true;
+}
+
+bool WriteSubmitRequest(const SSubmitInfo& info,
+                        const std::string& requestId,
+                        int& code,
+                        std::string& body) {
+    qvEngine::JsonText::ObjectText object;
+    Json::Value list;
+    if (!WriteBody(info, requestId, code, object, list)) {
+        return false;
+    }
+    if (list.isNull()) {
+        object.AppendTo(&body);
+    } else {
+        qvEngine::JsonText::Append(list, &body);
+    }
+    return true;
 }
 
 bool ParseOrderId(const std::string& text, int64_t& id) {

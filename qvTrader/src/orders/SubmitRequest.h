@@ -33,6 +33,14 @@ bool BuildSubmitRequest(const qvEngine::SSubmitInfo& info,
                         const Json::Value& requestId,
                         SSubmitRequest& out);
 
+// The same request as text: its code into code, and the text JsonText::Write gives for the body
+// BuildSubmitRequest builds appended to body, written straight from info. requestId is the
+// command's identifier text.
+bool WriteSubmitRequest(const qvEngine::SSubmitInfo& info,
+                        const std::string& requestId,
+                        int& code,
+                        std::string& body);
+
 // Reads an order id: the whole text a decimal number within 64 bits (an optional minus sign, no
 // blanks, no plus sign). false for anything else, id untouched.
 bool ParseOrderId(const std::string& text, int64_t& id);

@@ -3,6 +3,7 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,16 @@ EWrite Write(const Json::Value& value, std::string* out);
 // never nested anywhere near kMaxDepth. A document deeper than that has no text Parse takes and is
 // written as null; files and requests use the form above and refuse it instead.
 std::string Write(const Json::Value& value);
+
+// Pieces of a document that the caller writes by hand (a request written straight from its
+// record): each appends to *out exactly the text Write gives for the same value inside a document.
+//
+// The value; on kTooDeep nothing is appended.
+EWrite Append(const Json::Value& value, std::string* out);
+// A string, quoted and escaped.
+void AppendString(std::string_view text, std::string* out);
+// An integer.
+void AppendInteger(int64_t number, std::string* out);
+void AppendInteger(uint64_t number, std::string* out);
 
 }  // namespace qvEngine::JsonText
