@@ -33,7 +33,8 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
     bool store = false;
     if (code != nullptr) {
         tick->Code = *code;
-        store = market::ApplyTickBase(bases, *code, *tick) == market::ETickBase::kStore;
+        store =
+            market::ApplyTickBase(bases, *code, known->Base, *tick) == market::ETickBase::kStore;
     }
     if (qvEngine::CMarketLog::instance()->IsEnabled()) {
         market::CTickStore& store = *ticks_;

@@ -3,6 +3,7 @@
 // dropped as they should be.
 #include <climits>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "QuoteNodeFixture.h"
@@ -102,6 +103,90 @@ TEST_F(QuoteNodeTest, DeltasAcrossTradingDaysByArrivalOrder) {
             deltas.push_back(tick->VolumeDelta);
         }
         EXPECT_EQ(deltas, c.Deltas);
+    }
+}
+
+// The node remembers where each code's base lies in a link's bases; what the link removes, empties
+// or makes anew is looked up again, and two links feeding the same code keep their own bases.
+TEST_F(QuoteNodeTest, BasesTheLinkChangedAreLookedUpAgainByArrivalOrder) {
+    enum EStep { kTick, kErase, kEraseOther, kClear, kRenew };
+    struct SStep {
+        EStep What;
+        int Link;
+        uint32_t Volume = 0;  // of rb2410's tick
+    };
+    struct SCase {
+        const char* What;
+        std::vector<SStep> Steps;
+        std::vector<uint32_t> Deltas;  // of the stored ticks, in order
+    };
+    const SCase cases[] = {
+        {"one link", {{kTick, 0, 100}, {kTick, 0, 130}, {kTick, 0, 150}}, {0, 30, 20}},
+        {"code removed",
+         {{kTick, 0, 100}, {kErase, 0}, {kTick, 0, 130}, {kTick, 0, 150}},
+         {0, 0, 20}},
+        {"another code removed", {{kTick, 0, 100}, {kEraseOther, 0}, {kTick, 0, 130}}, {0, 30}},
+        {"emptied", {{kTick, 0, 100}, {kClear, 0}, {kTick, 0, 130}, {kTick, 0, 135}}, {0, 0, 5}},
+        {"a new map where the old one was",
+         {{kTick, 0, 100}, {kRenew, 0}, {kTick, 0, 130}, {kTick, 0, 140}},
+         {0, 0, 10}},
+        {"two links in turn",
+         {{kTick, 0, 100}, {kTick, 1, 120}, {kTick, 0, 130}, {kTick, 1, 150}, {kTick, 0, 131}},
+         {0, 0, 30, 30, 1}},
+        {"one of two links emptied",
+         {{kTick, 0, 100},
+          {kTick, 1, 100},
+          {kClear, 1},
+          {kTick, 0, 110},
+          {kTick, 1, 120},
+          {kTick, 0, 115},
+          {kTick, 1, 121}},
+         {0, 0, 10, 0, 5, 1}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::optional<DecoderState> links[2];
+        links[0].emplace();
+        links[1].emplace();
+        stored_.clear();
+        uint32_t last[2] = {0, 0};
+        for (const SStep& step : c.Steps) {
+            DecoderState& bases = *links[step.Link];
+            switch (step.What) {
+                case kTick:
+                    Feed(Quote(2, 5, 50), bases);  // cu2409's base, made before rb2410's
+                    Feed(Quote(1, step.Volume, int64_t{step.Volume} * 10), bases);
+                    last[step.Link] = step.Volume;
+                    break;
+                case kErase:
+                    bases.erase("rb2410");
+                    break;
+                case kEraseOther:
+                    bases.erase("cu2409");
+                    break;
+                case kClear:
+                    bases.clear();
+                    break;
+                case kRenew:
+                    links[step.Link].reset();
+                    links[step.Link].emplace();  // in the same storage
+                    break;
+            }
+        }
+        Deliver();
+        std::vector<uint32_t> deltas;
+        for (const auto& tick : stored_) {
+            if (tick->Code == "rb2410") {
+                deltas.push_back(tick->VolumeDelta);
+            }
+        }
+        EXPECT_EQ(deltas, c.Deltas);
+        for (int k = 0; k < 2; ++k) {
+            if (links[k]->count("rb2410") != 0) {
+                EXPECT_EQ(links[k]->at("rb2410").Volume, last[k]) << k;
+                EXPECT_EQ(links[k]->at("rb2410").Turnover, int64_t{last[k]} * 10) << k;
+            }
+        }
     }
 }
 
