@@ -17,9 +17,11 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         return;
     }
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    qvEngine::RefPtr<SMarketInfo> tick = new SMarketInfo;
+    qvEngine::RefPtr<SMarketInfo> tick = ticks_->NewTick();
     market::SQuoteExtra extra;
-    if (market::ReadQuoteRecord(data, length, *tick, extra) != market::EQuoteRead::kOk) {
+    if (market::ReadQuoteRecord(data, length, *tick, extra, &ticks_->Day) !=
+        market::EQuoteRead::kOk) {
+        ticks_->Unused(std::move(tick));
         qvEngine::CLog::instance()->Report("[Market ] [实时行情数据不完整, 已丢弃: 长度%d]",
                                            length);
         return;
@@ -56,6 +58,7 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         }
     }
     if (!store) {
+        ticks_->Unused(std::move(tick));
         return;
     }
     tick->Type = MARKET_INFO_REALTIME;

@@ -1,10 +1,12 @@
 // The market node's quote entry: records of the real-time link become pending ticks with deltas,
 // session minutes, market log lines and the quotes-updated message; records it cannot use are
 // dropped as they should be.
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <optional>
 #include <random>
+#include <typeinfo>
 
 #include "QuoteNodeFixture.h"
 #include "quotes/TickStore.h"
@@ -188,6 +190,91 @@ TEST_F(QuoteNodeTest, BasesTheLinkChangedAreLookedUpAgainByArrivalOrder) {
             }
         }
     }
+}
+
+// Ticks that nobody kept once their observers had them serve the next quotes: a reused tick holds
+// what a new one would (no levels, bar time or figures of its last use), and a tick somebody kept,
+// or a record of a kind derived from the tick, is never reused.
+TEST_F(QuoteNodeTest, TicksNobodyKeptServeTheNextQuotesAsNewOnes) {
+    struct SMarked : SMarketInfo {
+        int Mark = 7;
+    };
+    struct SCopying : qvEngine::IRealTimeMarketsObserver {
+        void Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) override {
+            for (const auto& tick : ticks) {
+                seen.push_back(tick.get());
+                plain.push_back(typeid(*tick) == typeid(SMarketInfo));
+                copies.push_back(*tick);
+                if (tick->Volume == 20) {
+                    kept = tick;
+                }
+            }
+        }
+        std::vector<const SMarketInfo*> seen;
+        std::vector<bool> plain;
+        std::vector<SMarketInfo> copies;
+        qvEngine::RefPtr<SMarketInfo> kept;
+    } observer;
+    node_.RemoveRealTimeMarketsObserver(this);
+    node_.AddRealTimeMarketsObserver(&observer);
+
+    // au2412 (3) is subscribed by nobody: no instrument keeps its last tick.
+    auto quote = [](uint32_t volume, int16_t levels, const char* time) {
+        SQuoteSpec q = Quote(3, volume, int64_t{volume} * 10, time);
+        q.LevelCount = levels;
+        q.Levels.assign(static_cast<size_t>(levels), {3499, 10, 3501, 20});
+        return q;
+    };
+    Feed(quote(10, 5, "10:17:10.000"));
+    Feed(quote(20, 5, "10:17:10.000"));  // traded in the break: its bar time is 10:14
+    Feed(quote(25, 5, "10:17:15.000"));
+    qvEngine::RefPtr<SMarked> marked = new SMarked;
+    node_.AddMarketInfos({marked});
+    marked = nullptr;  // nobody keeps it either
+    Deliver();
+    ASSERT_EQ(observer.seen.size(), 4u);
+    const std::vector<const SMarketInfo*> first = observer.seen;
+    const int64_t breakMinute = 1709596800 + 10 * 3600 + 14 * 60;
+    ASSERT_EQ(observer.kept->BarTime, breakMinute);
+
+    Feed(quote(30, 0, "xx:17:20.000"));  // a bad time: no bar time
+    Feed(quote(40, 1, "10:20:00.000"));  // in a session: its own minute
+    Feed(quote(41, 2, "10:17:30.000"));
+    Deliver();
+    ASSERT_EQ(observer.copies.size(), 7u);
+    struct SWant {
+        int LevelCount;
+        int64_t BarTime;
+        uint32_t VolumeDelta;
+    };
+    const SWant want[] = {{0, 0, 5}, {1, 0, 10}, {2, breakMinute, 1}};
+    bool reused = false;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const SMarketInfo& tick = observer.copies[4 + i];
+        EXPECT_EQ(tick.Code, "au2412");
+        EXPECT_EQ(tick.Type, MARKET_INFO_REALTIME);
+        EXPECT_EQ(tick.LevelCount, want[i].LevelCount);
+        EXPECT_EQ(tick.BarTime, want[i].BarTime);
+        EXPECT_EQ(tick.VolumeDelta, want[i].VolumeDelta);
+        EXPECT_EQ(tick.TurnoverDelta, int64_t{want[i].VolumeDelta} * 10);
+        for (int k = 0; k < 5; ++k) {
+            const bool has = k < want[i].LevelCount;
+            EXPECT_EQ(tick.BidPrice[k], has ? 3499 : -1) << k;
+            EXPECT_EQ(tick.BidVolume[k], has ? 10 : -1) << k;
+            EXPECT_EQ(tick.AskPrice[k], has ? 3501 : -1) << k;
+            EXPECT_EQ(tick.AskVolume[k], has ? 20 : -1) << k;
+        }
+        const SMarketInfo* at = observer.seen[4 + i];
+        EXPECT_NE(at, observer.kept.get());
+        EXPECT_TRUE(observer.plain[4 + i]);
+        reused = reused || std::find(first.begin(), first.end(), at) != first.end();
+    }
+    EXPECT_TRUE(reused);  // the ticks nobody kept did serve again
+    EXPECT_EQ(observer.kept->Volume, 20u);
+    EXPECT_EQ(observer.kept->BarTime, breakMinute);
+    EXPECT_EQ(observer.kept->LevelCount, 5);
+    node_.RemoveRealTimeMarketsObserver(&observer);
 }
 
 TEST_F(QuoteNodeTest, AMessageNobodyHandledIsPostedAgainWhileTicksWait) {
