@@ -18,8 +18,9 @@ void CInstrumentIndex::Build() {
             }
             SSlot& slot = Probe(instrument->id);
             if (slot.Entry == 0) {  // the first instrument with the number keeps it
-                entries_.push_back(SEntry{instrument->id, code, instrument, nullptr, {}});
-                slot = SSlot{instrument->id, static_cast<uint32_t>(entries_.size())};
+                entries_.push_back(SEntry{code, instrument, nullptr, {}});
+                slot =
+                    SSlot{instrument->id, static_cast<uint32_t>(entries_.size()), instrument.get()};
             }
         }
     }

@@ -9,9 +9,10 @@
 // its code: the session cursor (cursors are never dropped, so the pointer stays good) and where
 // the code's tick base lies on the link that fed it last.
 //
-// The table a look-up walks is compact (8 bytes a slot, the number and its entry's place), so
-// the slots of a few thousand instruments stay in the processor's nearer caches; the entries
-// themselves lie apart in their own array.
+// The table a look-up walks is compact (16 bytes a slot: the number, its entry's place and its
+// instrument), so that the slots of a few thousand instruments stay in the processor's nearer
+// caches and a look-up waits for one line of the table and then for its entry and its instrument
+// at once; an entry fills one cache line.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +28,7 @@ namespace market {
 
 class CInstrumentIndex {
 public:
-    struct SEntry {
-        int Id = 0;
+    struct alignas(64) SEntry {
         std::string Code;
         qvEngine::RefPtr<SInstrument> Instrument;  // keeps the record that was indexed alive
         SSessionCursor* Cursor = nullptr;
@@ -39,24 +39,51 @@ public:
         : subscribed_(subscribed), all_(all) {}
 
     void Invalidate() { built_ = false; }
+
+    // A look-up waits for memory three times in turn (the slot, then the entry and the instrument,
+    // then what the caller reads through the entry). A caller with other work to do meanwhile
+    // starts the first two early: Prefetch(id), some work, PrefetchEntry(id), more work, Find(id).
+    void Prefetch(int id) const {
+        if (!Stale()) {
+            __builtin_prefetch(&slots_[Place(id)]);
+        }
+    }
+    void PrefetchEntry(int id) {
+        if (!Stale()) {
+            const SSlot& slot = Probe(id);
+            if (slot.Entry != 0) {
+                __builtin_prefetch(&entries_[slot.Entry - 1]);
+                __builtin_prefetch(slot.Instrument);
+                __builtin_prefetch(reinterpret_cast<const char*>(slot.Instrument) + 63);
+            }
+        }
+    }
+
     // The entry of the first instrument with the number; null when none has it.
     SEntry* Find(int id) {
         if (Stale()) {
             Build();
         }
-        SEntry* entry = Lookup(id);
-        if (entry != nullptr &&
-            (entry->Instrument->id != id || entry->Instrument->referenceCount() <= 1)) {
-            Build();  // the record was changed in place or left its map
-            entry = Lookup(id);
+        const SSlot* slot = &Probe(id);
+        if (slot->Entry == 0) {
+            return nullptr;
         }
-        return entry;
+        __builtin_prefetch(&entries_[slot->Entry - 1]);  // read while the instrument is checked
+        if (slot->Instrument->id != id || slot->Instrument->referenceCount() <= 1) {
+            Build();  // the record was changed in place or left its map
+            slot = &Probe(id);
+            if (slot->Entry == 0) {
+                return nullptr;
+            }
+        }
+        return &entries_[slot->Entry - 1];
     }
 
 private:
     struct SSlot {
         int Id = 0;
-        uint32_t Entry = 0;  // 1 + the entry's place in entries_; 0: a free slot
+        uint32_t Entry = 0;                       // 1 + the entry's place in entries_; 0: free
+        const SInstrument* Instrument = nullptr;  // the entry's, held by it
     };
 
     void Build();
@@ -68,10 +95,6 @@ private:
                 return slot;
             }
         }
-    }
-    SEntry* Lookup(int id) {
-        const SSlot& slot = Probe(id);
-        return slot.Entry != 0 ? &entries_[slot.Entry - 1] : nullptr;
     }
     bool Stale() const {
         return !built_ || subscribed_.size() != subscribed_size_ || all_.size() != all_size_;

@@ -111,7 +111,7 @@ bool AllDigits(W word, W separators) {
 }
 
 // The form every server sends, "HH:MM:SS.mmm", checked and read eight and four bytes at a time.
-bool ReadPlainClock(const char* text, size_t size, SQuoteClock& clock) {
+inline bool ReadPlainClock(const char* text, size_t size, SQuoteClock& clock) {
     if (size != kQuoteTimeSize) {
         return false;
     }
@@ -153,7 +153,21 @@ int64_t SecondsOfDay(const SQuoteClock& clock) {
     return int64_t{clock.Hour} * 3600 + clock.Minute * 60 + clock.Second;
 }
 
+inline bool CachedQuoteTime(uint32_t date, const SQuoteClock& clock, SQuoteDay& day, int64_t& out) {
+    if (date != day.Date) {
+        day.Ok = DayStart(date, day.Seconds);
+        day.Date = date;
+    }
+    const bool ok = day.Ok && ClockOk(clock);
+    out = ok ? day.Seconds + SecondsOfDay(clock) : 0;
+    return ok;
+}
+
 }  // namespace
+
+uint32_t QuoteInstrumentNo(const char* data) {
+    return U32(data + kQuoteInstrumentNo);
+}
 
 SQuoteClock ParseQuoteClock(const char* text, size_t size) {
     SQuoteClock clock;
@@ -191,13 +205,7 @@ bool QuoteTime(uint32_t date, const SQuoteClock& clock, int64_t& out) {
 }
 
 bool QuoteTime(uint32_t date, const SQuoteClock& clock, SQuoteDay& day, int64_t& out) {
-    if (date != day.Date) {
-        day.Ok = DayStart(date, day.Seconds);
-        day.Date = date;
-    }
-    const bool ok = day.Ok && ClockOk(clock);
-    out = ok ? day.Seconds + SecondsOfDay(clock) : 0;
-    return ok;
+    return CachedQuoteTime(date, clock, day, out);
 }
 
 EQuoteRead ReadQuoteRecord(const char* data,
@@ -216,16 +224,21 @@ EQuoteRead ReadQuoteRecord(const char* data,
     tick.TradingDay = U32(data + kQuoteTradingDay);
     extra.ActionDay = U32(data + kQuoteActionDay);
     std::memcpy(extra.TimeText, data + kQuoteTime, kQuoteTimeSize);
-    extra.TimeLength = 0;
-    while (extra.TimeLength < kQuoteTimeSize && extra.TimeText[extra.TimeLength] != '\0') {
-        ++extra.TimeLength;
-    }
     extra.InstrumentNo = U32(data + kQuoteInstrumentNo);
+    SQuoteClock clock;
+    if (ReadPlainClock(extra.TimeText, kQuoteTimeSize, clock)) {
+        extra.TimeLength = kQuoteTimeSize;  // the plain form has no NUL
+    } else {
+        extra.TimeLength = 0;
+        while (extra.TimeLength < kQuoteTimeSize && extra.TimeText[extra.TimeLength] != '\0') {
+            ++extra.TimeLength;
+        }
+        clock = ParseQuoteClockFields(extra.TimeText, extra.TimeLength);
+    }
 
     // A date or time that is not real gives no time at all (0): a made-up one would place the
     // tick, and a bar built from it, in a minute that never was (year 0 for a zero date).
-    const SQuoteClock clock = ParseQuoteClock(extra.TimeText, extra.TimeLength);
-    extra.TimeOk = day != nullptr ? QuoteTime(extra.ActionDay, clock, *day, tick.Time)
+    extra.TimeOk = day != nullptr ? CachedQuoteTime(extra.ActionDay, clock, *day, tick.Time)
                                   : QuoteTime(extra.ActionDay, clock, tick.Time);
 
     tick.LastPrice = I32(data + kQuoteLastPrice);
@@ -242,12 +255,19 @@ EQuoteRead ReadQuoteRecord(const char* data,
     tick.LowerLimitPrice = I32(data + kQuoteLowerLimit);
     tick.LevelCount = count;
     const int levels = QuoteLevelsRead(count);
-    for (int k = 0; k < levels; ++k) {
+    int k = 0;
+    for (; k < levels; ++k) {
         const char* level = data + kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(k);
         tick.BidPrice[k] = I32(level);
         tick.BidVolume[k] = I32(level + 4);
         tick.AskPrice[k] = I32(level + 8);
         tick.AskVolume[k] = I32(level + 12);
+    }
+    for (; k < kQuoteLevelsRead; ++k) {
+        tick.BidPrice[k] = -1;
+        tick.BidVolume[k] = -1;
+        tick.AskPrice[k] = -1;
+        tick.AskVolume[k] = -1;
     }
     return EQuoteRead::kOk;
 }

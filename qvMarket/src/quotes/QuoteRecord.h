@@ -59,6 +59,9 @@ enum class EQuoteRead {
     kShort,  // shorter than the record it announces: nothing was read
 };
 
+// The instrument number of a record of at least kQuoteFixedSize bytes.
+uint32_t QuoteInstrumentNo(const char* data);
+
 // The last action day a reader met and what it came to, so that the ticks of one day convert
 // their date once. A Date of 0 is no calendar date, as the blank cache says.
 struct SQuoteDay {
@@ -67,11 +70,11 @@ struct SQuoteDay {
     bool Ok = false;      // a real calendar date
 };
 
-// Reads a record of `length` bytes into a tick that holds the start values: the prices, the open
-// interest, the cumulative volume and turnover, the marker flag, the level count as announced and
-// the levels read, the trading day and the time (the action day and the time text read as UTC,
-// milliseconds dropped; 0 unless extra.TimeOk: a tick without a real time still counts as a tick
-// but builds no bar). `day`, when given, is the reader's cache of the last action day.
+// Reads a record of `length` bytes into a tick: the prices, the open interest, the cumulative
+// volume and turnover, the marker flag, the level count as announced and the levels read (-1 in
+// every field of the levels beyond), the trading day and the time (the action day and the time text
+// read as UTC, milliseconds dropped; 0 unless extra.TimeOk: a tick without a real time still counts
+// as a tick but builds no bar). `day`, when given, is the reader's cache of the last action day.
 EQuoteRead ReadQuoteRecord(const char* data,
                            int length,
                            SMarketInfo& tick,

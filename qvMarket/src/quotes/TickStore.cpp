@@ -4,14 +4,18 @@
 
 namespace market {
 
+// A spare tick still holds its last quote: the decoder sets every field of a tick it stores
+// (ReadQuoteRecord all but the five below; then Code, VolumeDelta and TurnoverDelta, BarTime and
+// Type), which spares it writing each tick twice. A field added to the tick has to join them.
+static_assert(sizeof(SMarketInfo) == 320,
+              "a new field of SMarketInfo: the quote decoder must set it");
+
 qvEngine::RefPtr<SMarketInfo> CTickStore::NewTick() {
     if (Spare.empty()) {
         return new SMarketInfo;
     }
-    static const SMarketInfo kBlank;
     qvEngine::RefPtr<SMarketInfo> tick = std::move(Spare.back());
     Spare.pop_back();
-    *tick = kBlank;  // the count stays with the object
     return tick;
 }
 

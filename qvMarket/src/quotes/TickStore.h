@@ -44,9 +44,9 @@ struct CTickStore {
     size_t LogLineCount = 0;
     bool LogFlushPosted = false;
 
-    // Ticks that nobody held any more once their observers had them, made blank again for the
-    // next quotes: a steady stream allocates no tick. Only plain ticks held by the list alone
-    // come back, at most kSpareTicks of them.
+    // Ticks that nobody held any more once their observers had them, for the next quotes: a
+    // steady stream allocates no tick. Only plain ticks held by the list alone come back, at most
+    // kSpareTicks of them. A tick of NewTick may hold the values of an earlier quote.
     static constexpr size_t kSpareTicks = 4096;
     std::vector<qvEngine::RefPtr<SMarketInfo>> Spare;
     qvEngine::RefPtr<SMarketInfo> NewTick();
