@@ -17,15 +17,28 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         return;
     }
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    qvEngine::RefPtr<SMarketInfo> tick = new SMarketInfo;
+    // What the tick needs of its instrument (the index's slot and entry, the instrument, its base
+    // on this link and its session cursor) comes into the cache while the tick is made and read.
+    const bool whole = data != nullptr && length >= static_cast<int>(market::kQuoteFixedSize);
+    const int id = whole ? static_cast<int>(market::QuoteInstrumentNo(data)) : 0;
+    ticks_->Index.Prefetch(id);
+    qvEngine::RefPtr<SMarketInfo> tick = ticks_->NewTick();
+    ticks_->Index.PrefetchEntry(id);
     market::SQuoteExtra extra;
-    if (market::ReadQuoteRecord(data, length, *tick, extra) != market::EQuoteRead::kOk) {
+    if (market::ReadQuoteRecord(data, length, *tick, extra, &ticks_->Day) !=
+        market::EQuoteRead::kOk) {
+        ticks_->Unused(std::move(tick));
         qvEngine::CLog::instance()->Report("[Market ] [实时行情数据不完整, 已丢弃: 长度%d]",
                                            length);
         return;
     }
-    market::CInstrumentIndex::SEntry* known =
-        ticks_->Index.Find(static_cast<int>(extra.InstrumentNo));
+    market::CInstrumentIndex::SEntry* known = ticks_->Index.Find(id);
+    if (known != nullptr) {
+        if (known->Base.Generation == bases.Generation()) {
+            __builtin_prefetch(known->Base.Base, 1);
+        }
+        __builtin_prefetch(known->Cursor);
+    }
     if (known != nullptr && known->Code.empty()) {
         known = nullptr;  // an empty code would merge the ticks of every such instrument
     }
@@ -33,7 +46,8 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
     bool store = false;
     if (code != nullptr) {
         tick->Code = *code;
-        store = market::ApplyTickBase(bases, *code, *tick) == market::ETickBase::kStore;
+        store =
+            market::ApplyTickBase(bases, *code, known->Base, *tick) == market::ETickBase::kStore;
     }
     if (qvEngine::CMarketLog::instance()->IsEnabled()) {
         market::CTickStore& store = *ticks_;
@@ -55,6 +69,7 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         }
     }
     if (!store) {
+        ticks_->Unused(std::move(tick));
         return;
     }
     tick->Type = MARKET_INFO_REALTIME;
@@ -65,10 +80,9 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         }
         known->Cursor = &cursor->second;
     }
-    if (extra.TimeOk) {
-        tick->BarTime =
-            market::AssignBarTime(*known->Cursor, tick->Time, tick->Volume, tick->VolumeDelta);
-    }
+    tick->BarTime = extra.TimeOk ? market::AssignBarTime(*known->Cursor, tick->Time, tick->Volume,
+                                                         tick->VolumeDelta)
+                                 : 0;
     AddQuoteTick(std::move(tick));
     ticks_->Message.OnTicksAdded();
 }

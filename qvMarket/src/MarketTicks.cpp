@@ -86,6 +86,12 @@ void qvMarketImpl::NotifyRealTimeMarkets() {
             observer->Update(ticks);
         }
     }
+    // What nobody kept serves the next quotes, and the list's room the next pending list.
+    ticks_->TakeBack(ticks);
+    ticks.clear();
+    if (pending_.empty()) {
+        pending_.swap(ticks);
+    }
 }
 
 void qvMarketImpl::AddRealTimeMarketsObserver(qvEngine::IRealTimeMarketsObserver* observer) {

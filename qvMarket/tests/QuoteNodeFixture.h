@@ -93,9 +93,11 @@ protected:
         stored_.insert(stored_.end(), ticks.begin(), ticks.end());
     }
 
-    void Feed(const SQuoteSpec& q) {
+    void Feed(const SQuoteSpec& q) { Feed(q, bases_); }
+    // As from another link, with its own bases.
+    void Feed(const SQuoteSpec& q, DecoderState& bases) {
         const std::string bytes = QuoteBytes(q);
-        node_.OnRealMarketData(bytes.data(), static_cast<int>(bytes.size()), bases_);
+        node_.OnRealMarketData(bytes.data(), static_cast<int>(bytes.size()), bases);
     }
     // Delivers the posted messages.
     void Deliver() { qvEngine::MainLoop().RunReady(); }

@@ -1,9 +1,12 @@
 // The market node's quote entry: records of the real-time link become pending ticks with deltas,
 // session minutes, market log lines and the quotes-updated message; records it cannot use are
 // dropped as they should be.
+#include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <random>
+#include <typeinfo>
 
 #include "QuoteNodeFixture.h"
 #include "quotes/TickStore.h"
@@ -103,6 +106,175 @@ TEST_F(QuoteNodeTest, DeltasAcrossTradingDaysByArrivalOrder) {
         }
         EXPECT_EQ(deltas, c.Deltas);
     }
+}
+
+// The node remembers where each code's base lies in a link's bases; what the link removes, empties
+// or makes anew is looked up again, and two links feeding the same code keep their own bases.
+TEST_F(QuoteNodeTest, BasesTheLinkChangedAreLookedUpAgainByArrivalOrder) {
+    enum EStep { kTick, kErase, kEraseOther, kClear, kRenew };
+    struct SStep {
+        EStep What;
+        int Link;
+        uint32_t Volume = 0;  // of rb2410's tick
+    };
+    struct SCase {
+        const char* What;
+        std::vector<SStep> Steps;
+        std::vector<uint32_t> Deltas;  // of the stored ticks, in order
+    };
+    const SCase cases[] = {
+        {"one link", {{kTick, 0, 100}, {kTick, 0, 130}, {kTick, 0, 150}}, {0, 30, 20}},
+        {"code removed",
+         {{kTick, 0, 100}, {kErase, 0}, {kTick, 0, 130}, {kTick, 0, 150}},
+         {0, 0, 20}},
+        {"another code removed", {{kTick, 0, 100}, {kEraseOther, 0}, {kTick, 0, 130}}, {0, 30}},
+        {"emptied", {{kTick, 0, 100}, {kClear, 0}, {kTick, 0, 130}, {kTick, 0, 135}}, {0, 0, 5}},
+        {"a new map where the old one was",
+         {{kTick, 0, 100}, {kRenew, 0}, {kTick, 0, 130}, {kTick, 0, 140}},
+         {0, 0, 10}},
+        {"two links in turn",
+         {{kTick, 0, 100}, {kTick, 1, 120}, {kTick, 0, 130}, {kTick, 1, 150}, {kTick, 0, 131}},
+         {0, 0, 30, 30, 1}},
+        {"one of two links emptied",
+         {{kTick, 0, 100},
+          {kTick, 1, 100},
+          {kClear, 1},
+          {kTick, 0, 110},
+          {kTick, 1, 120},
+          {kTick, 0, 115},
+          {kTick, 1, 121}},
+         {0, 0, 10, 0, 5, 1}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::optional<DecoderState> links[2];
+        links[0].emplace();
+        links[1].emplace();
+        stored_.clear();
+        uint32_t last[2] = {0, 0};
+        for (const SStep& step : c.Steps) {
+            DecoderState& bases = *links[step.Link];
+            switch (step.What) {
+                case kTick:
+                    Feed(Quote(2, 5, 50), bases);  // cu2409's base, made before rb2410's
+                    Feed(Quote(1, step.Volume, int64_t{step.Volume} * 10), bases);
+                    last[step.Link] = step.Volume;
+                    break;
+                case kErase:
+                    bases.erase("rb2410");
+                    break;
+                case kEraseOther:
+                    bases.erase("cu2409");
+                    break;
+                case kClear:
+                    bases.clear();
+                    break;
+                case kRenew:
+                    links[step.Link].reset();
+                    links[step.Link].emplace();  // in the same storage
+                    break;
+            }
+        }
+        Deliver();
+        std::vector<uint32_t> deltas;
+        for (const auto& tick : stored_) {
+            if (tick->Code == "rb2410") {
+                deltas.push_back(tick->VolumeDelta);
+            }
+        }
+        EXPECT_EQ(deltas, c.Deltas);
+        for (int k = 0; k < 2; ++k) {
+            if (links[k]->count("rb2410") != 0) {
+                EXPECT_EQ(links[k]->at("rb2410").Volume, last[k]) << k;
+                EXPECT_EQ(links[k]->at("rb2410").Turnover, int64_t{last[k]} * 10) << k;
+            }
+        }
+    }
+}
+
+// Ticks that nobody kept once their observers had them serve the next quotes: a reused tick holds
+// what a new one would (no levels, bar time or figures of its last use), and a tick somebody kept,
+// or a record of a kind derived from the tick, is never reused.
+TEST_F(QuoteNodeTest, TicksNobodyKeptServeTheNextQuotesAsNewOnes) {
+    struct SMarked : SMarketInfo {
+        int Mark = 7;
+    };
+    struct SCopying : qvEngine::IRealTimeMarketsObserver {
+        void Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) override {
+            for (const auto& tick : ticks) {
+                seen.push_back(tick.get());
+                plain.push_back(typeid(*tick) == typeid(SMarketInfo));
+                copies.push_back(*tick);
+                if (tick->Volume == 20) {
+                    kept = tick;
+                }
+            }
+        }
+        std::vector<const SMarketInfo*> seen;
+        std::vector<bool> plain;
+        std::vector<SMarketInfo> copies;
+        qvEngine::RefPtr<SMarketInfo> kept;
+    } observer;
+    node_.RemoveRealTimeMarketsObserver(this);
+    node_.AddRealTimeMarketsObserver(&observer);
+
+    // au2412 (3) is subscribed by nobody: no instrument keeps its last tick.
+    auto quote = [](uint32_t volume, int16_t levels, const char* time) {
+        SQuoteSpec q = Quote(3, volume, int64_t{volume} * 10, time);
+        q.LevelCount = levels;
+        q.Levels.assign(static_cast<size_t>(levels), {3499, 10, 3501, 20});
+        return q;
+    };
+    Feed(quote(10, 5, "10:17:10.000"));
+    Feed(quote(20, 5, "10:17:10.000"));  // traded in the break: its bar time is 10:14
+    Feed(quote(25, 5, "10:17:15.000"));
+    qvEngine::RefPtr<SMarked> marked = new SMarked;
+    node_.AddMarketInfos({marked});
+    marked = nullptr;  // nobody keeps it either
+    Deliver();
+    ASSERT_EQ(observer.seen.size(), 4u);
+    const std::vector<const SMarketInfo*> first = observer.seen;
+    const int64_t breakMinute = 1709596800 + 10 * 3600 + 14 * 60;
+    ASSERT_EQ(observer.kept->BarTime, breakMinute);
+
+    Feed(quote(30, 0, "xx:17:20.000"));  // a bad time: no bar time
+    Feed(quote(40, 1, "10:20:00.000"));  // in a session: its own minute
+    Feed(quote(41, 2, "10:17:30.000"));
+    Deliver();
+    ASSERT_EQ(observer.copies.size(), 7u);
+    struct SWant {
+        int LevelCount;
+        int64_t BarTime;
+        uint32_t VolumeDelta;
+    };
+    const SWant want[] = {{0, 0, 5}, {1, 0, 10}, {2, breakMinute, 1}};
+    bool reused = false;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const SMarketInfo& tick = observer.copies[4 + i];
+        EXPECT_EQ(tick.Code, "au2412");
+        EXPECT_EQ(tick.Type, MARKET_INFO_REALTIME);
+        EXPECT_EQ(tick.LevelCount, want[i].LevelCount);
+        EXPECT_EQ(tick.BarTime, want[i].BarTime);
+        EXPECT_EQ(tick.VolumeDelta, want[i].VolumeDelta);
+        EXPECT_EQ(tick.TurnoverDelta, int64_t{want[i].VolumeDelta} * 10);
+        for (int k = 0; k < 5; ++k) {
+            const bool has = k < want[i].LevelCount;
+            EXPECT_EQ(tick.BidPrice[k], has ? 3499 : -1) << k;
+            EXPECT_EQ(tick.BidVolume[k], has ? 10 : -1) << k;
+            EXPECT_EQ(tick.AskPrice[k], has ? 3501 : -1) << k;
+            EXPECT_EQ(tick.AskVolume[k], has ? 20 : -1) << k;
+        }
+        const SMarketInfo* at = observer.seen[4 + i];
+        EXPECT_NE(at, observer.kept.get());
+        EXPECT_TRUE(observer.plain[4 + i]);
+        reused = reused || std::find(first.begin(), first.end(), at) != first.end();
+    }
+    EXPECT_TRUE(reused);  // the ticks nobody kept did serve again
+    EXPECT_EQ(observer.kept->Volume, 20u);
+    EXPECT_EQ(observer.kept->BarTime, breakMinute);
+    EXPECT_EQ(observer.kept->LevelCount, 5);
+    node_.RemoveRealTimeMarketsObserver(&observer);
 }
 
 TEST_F(QuoteNodeTest, AMessageNobodyHandledIsPostedAgainWhileTicksWait) {

@@ -184,6 +184,50 @@ TEST(QuoteRecord, TimeTextWithinItsTwelveBytes) {
     EXPECT_EQ(zero.Tick.Time, 0);
 }
 
+// The quick reading of the plain form "HH:MM:SS.mmm" gives what the general reading gives, for
+// plain texts (fields out of range too) and for texts a byte or two away from the form, with
+// bytes on either side of the digits' and the separators' codes.
+TEST(QuoteRecord, PlainClockReadsAsTheGeneralReading) {
+    const char near[] = {'0',  '9', '/', ':', '.',    ';',    '-',    '+',    ' ',
+                         '\0', '@', 'a', '?', '\x10', '\xB0', '\xB9', '\xFF', '5'};
+    std::mt19937 random(11);
+    auto below = [&random](size_t n) { return static_cast<unsigned>(random() % n); };
+    int plain = 0;
+    for (int i = 0; i < 30000; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", below(100), below(100), below(100),
+                      below(1000));
+        for (unsigned k = below(3); k > 0; --k) {
+            text[below(12)] = near[below(sizeof near)];
+        }
+        const SQuoteClock quick = ParseQuoteClock(text, 12);
+        const SQuoteClock general = ParseQuoteClockFields(text, 12);
+        const std::string shown(text, 12);
+        ASSERT_EQ(quick.Fields, general.Fields) << shown;
+        ASSERT_EQ(quick.Hour, general.Hour) << shown;
+        ASSERT_EQ(quick.Minute, general.Minute) << shown;
+        ASSERT_EQ(quick.Second, general.Second) << shown;
+        ASSERT_EQ(quick.Millisecond, general.Millisecond) << shown;
+        plain += general.Fields == 4 ? 1 : 0;
+    }
+    EXPECT_GT(plain, 10000);  // the plain form itself was well covered
+}
+
+// A reader's cache of the last action day answers as the conversion does, in any order of days.
+TEST(QuoteRecord, CachedDaysAnswerAsTheConversion) {
+    const uint32_t days[] = {20240305, 20240305, 20240230, 20240230, 20240229, 0,
+                             20240305, 0,        19991231, 20240305, 20241301, 20240305};
+    const SQuoteClock clock = ParseQuoteClock("21:30:01.500", 12);
+    SQuoteDay cache;
+    for (uint32_t day : days) {
+        SCOPED_TRACE(day);
+        int64_t plain = -1, cached = -1;
+        const bool ok = QuoteTime(day, clock, plain);
+        EXPECT_EQ(QuoteTime(day, clock, cache, cached), ok);
+        EXPECT_EQ(cached, plain);
+    }
+}
+
 TEST(QuoteRecord, TimeMatchesTheCalendarConversionOverManyDates) {
     std::mt19937 random(7);
     for (int i = 0; i < 20000; ++i) {

@@ -7,44 +7,26 @@ void CInstrumentIndex::Build() {
     while (capacity < 2 * (subscribed_.size() + all_.size())) {
         capacity *= 2;
     }
-    slots_.assign(capacity, SEntry{});
+    slots_.assign(capacity, SSlot{});
     mask_ = capacity - 1;
+    entries_.clear();
+    entries_.reserve(subscribed_.size() + all_.size());
     for (const InstrumentMap* map : {&subscribed_, &all_}) {
         for (const auto& [code, instrument] : *map) {
             if (!instrument) {
                 continue;
             }
-            SEntry* slot = Probe(instrument->id);
-            if (!slot->Used) {  // the first instrument with the number keeps it
-                *slot = SEntry{true, instrument->id, code, instrument, nullptr};
+            SSlot& slot = Probe(instrument->id);
+            if (slot.Entry == 0) {  // the first instrument with the number keeps it
+                entries_.push_back(SEntry{code, instrument, nullptr, {}});
+                slot =
+                    SSlot{instrument->id, static_cast<uint32_t>(entries_.size()), instrument.get()};
             }
         }
     }
     subscribed_size_ = subscribed_.size();
     all_size_ = all_.size();
     built_ = true;
-}
-
-// The slot of the number, or the free slot where it would go (the table is never full).
-CInstrumentIndex::SEntry* CInstrumentIndex::Probe(int id) {
-    for (size_t at = Slot(id);; at = (at + 1) & mask_) {
-        SEntry& slot = slots_[at];
-        if (!slot.Used || slot.Id == id) {
-            return &slot;
-        }
-    }
-}
-
-CInstrumentIndex::SEntry* CInstrumentIndex::Find(int id) {
-    if (Stale()) {
-        Build();
-    }
-    SEntry* entry = Probe(id);
-    if (entry->Used && (entry->Instrument->id != id || entry->Instrument->referenceCount() <= 1)) {
-        Build();  // the record was changed in place or left its map
-        entry = Probe(id);
-    }
-    return entry->Used ? entry : nullptr;
 }
 
 }  // namespace market

@@ -5,8 +5,14 @@
 // The index is built on first use and again after Invalidate (the node calls it whenever it
 // replaces a map), when either map has changed size (an entry added or removed through the maps'
 // getters), and when the instrument it finds no longer carries the number or is no longer held by
-// anyone but the index (taken out of its map). An entry also remembers the session cursor of its
-// code once the decoder has looked it up (cursors are never dropped, so the pointer stays good).
+// anyone but the index (taken out of its map). An entry also remembers what the decoder found for
+// its code: the session cursor (cursors are never dropped, so the pointer stays good) and where
+// the code's tick base lies on the link that fed it last.
+//
+// The table a look-up walks is compact (16 bytes a slot: the number, its entry's place and its
+// instrument), so that the slots of a few thousand instruments stay in the processor's nearer
+// caches and a look-up waits for one line of the table and then for its entry and its instrument
+// at once; an entry fills one cache line.
 #pragma once
 
 #include <cstddef>
@@ -15,36 +21,87 @@
 #include <vector>
 
 #include "SessionMinute.h"
+#include "TickBase.h"
 #include "qvEngine/nodes/qvMarket.h"
 
 namespace market {
 
 class CInstrumentIndex {
 public:
-    struct SEntry {
-        bool Used = false;
-        int Id = 0;
+    struct alignas(64) SEntry {
         std::string Code;
         qvEngine::RefPtr<SInstrument> Instrument;  // keeps the record that was indexed alive
         SSessionCursor* Cursor = nullptr;
+        SBaseCache Base;
     };
 
     CInstrumentIndex(const InstrumentMap& subscribed, const InstrumentMap& all)
         : subscribed_(subscribed), all_(all) {}
 
     void Invalidate() { built_ = false; }
+
+    // A look-up waits for memory three times in turn (the slot, then the entry and the instrument,
+    // then what the caller reads through the entry). A caller with other work to do meanwhile
+    // starts the first two early: Prefetch(id), some work, PrefetchEntry(id), more work, Find(id).
+    void Prefetch(int id) const {
+        if (!Stale()) {
+            __builtin_prefetch(&slots_[Place(id)]);
+        }
+    }
+    void PrefetchEntry(int id) {
+        if (!Stale()) {
+            const SSlot& slot = Probe(id);
+            if (slot.Entry != 0) {
+                __builtin_prefetch(&entries_[slot.Entry - 1]);
+                __builtin_prefetch(slot.Instrument);
+                __builtin_prefetch(reinterpret_cast<const char*>(slot.Instrument) + 63);
+            }
+        }
+    }
+
     // The entry of the first instrument with the number; null when none has it.
-    SEntry* Find(int id);
+    SEntry* Find(int id) {
+        if (Stale()) {
+            Build();
+        }
+        const SSlot* slot = &Probe(id);
+        if (slot->Entry == 0) {
+            return nullptr;
+        }
+        __builtin_prefetch(&entries_[slot->Entry - 1]);  // read while the instrument is checked
+        if (slot->Instrument->id != id || slot->Instrument->referenceCount() <= 1) {
+            Build();  // the record was changed in place or left its map
+            slot = &Probe(id);
+            if (slot->Entry == 0) {
+                return nullptr;
+            }
+        }
+        return &entries_[slot->Entry - 1];
+    }
 
 private:
+    struct SSlot {
+        int Id = 0;
+        uint32_t Entry = 0;                       // 1 + the entry's place in entries_; 0: free
+        const SInstrument* Instrument = nullptr;  // the entry's, held by it
+    };
+
     void Build();
-    SEntry* Probe(int id);
+    // The slot of the number, or the free slot where it would go (the table is never full).
+    SSlot& Probe(int id) {
+        for (size_t at = Place(id);; at = (at + 1) & mask_) {
+            SSlot& slot = slots_[at];
+            if (slot.Entry == 0 || slot.Id == id) {
+                return slot;
+            }
+        }
+    }
     bool Stale() const {
         return !built_ || subscribed_.size() != subscribed_size_ || all_.size() != all_size_;
     }
     // Every bit of the number reaches the low bits the mask keeps (numbers a power of two apart
     // would otherwise share a slot chain).
-    size_t Slot(int id) const {
+    size_t Place(int id) const {
         uint32_t h = static_cast<uint32_t>(id);
         h ^= h >> 16;
         h *= 0x85EBCA6Bu;
@@ -56,7 +113,8 @@ private:
 
     const InstrumentMap& subscribed_;
     const InstrumentMap& all_;
-    std::vector<SEntry> slots_;  // open addressing, linear probing; size a power of two
+    std::vector<SSlot> slots_;  // open addressing, linear probing; size a power of two
+    std::vector<SEntry> entries_;
     size_t mask_ = 0;
     size_t subscribed_size_ = 0;
     size_t all_size_ = 0;

@@ -93,33 +93,92 @@ bool IsCalendarDate(int year, int month, int day) {
     return month != 2 || day <= 28 || leap;
 }
 
-}  // namespace
-
-int QuoteLevelsRead(int count) {
-    return std::clamp(count, 0, kQuoteLevelsRead);
+// Little-endian words of text, so that byte i of the text is byte i of the number (bits 8i up).
+uint64_t TextWord64(const char* p) {
+    return Field<uint64_t>(p);
 }
 
-size_t QuoteBytesNeeded(int count) {
-    return kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(QuoteLevelsRead(count));
+uint32_t TextWord32(const char* p) {
+    return Field<uint32_t>(p);
+}
+
+// Every byte of `word` outside `separators` is a digit: xor'ed with '0' it is at most 9.
+template <typename W>
+bool AllDigits(W word, W separators) {
+    constexpr W kOnes = static_cast<W>(~W{0}) / 0xFF;  // 0x0101...
+    const W values = (word ^ (kOnes * '0')) & ~separators;
+    return ((values | (values + kOnes * 6)) & (kOnes * 0xF0)) == 0;
+}
+
+// The form every server sends, "HH:MM:SS.mmm", checked and read eight and four bytes at a time.
+inline bool ReadPlainClock(const char* text, size_t size, SQuoteClock& clock) {
+    if (size != kQuoteTimeSize) {
+        return false;
+    }
+    // ':' at bytes 2 and 5, '.' at byte 8 (the first of the tail), digits everywhere else.
+    constexpr uint64_t kHeadSeparators = 0x0000FF0000FF0000;
+    constexpr uint64_t kHeadColons = 0x00003A00003A0000;
+    constexpr uint32_t kTailSeparator = 0x000000FF;
+    constexpr uint32_t kTailDot = 0x0000002E;
+    const uint64_t head = TextWord64(text);
+    const uint32_t tail = TextWord32(text + 8);
+    if ((head & kHeadSeparators) != kHeadColons || (tail & kTailSeparator) != kTailDot ||
+        !AllDigits(head, kHeadSeparators) || !AllDigits(tail, kTailSeparator)) {
+        return false;
+    }
+    auto digit = [](uint64_t word, int at) { return static_cast<int>((word >> (8 * at)) & 0xF); };
+    clock.Hour = digit(head, 0) * 10 + digit(head, 1);
+    clock.Minute = digit(head, 3) * 10 + digit(head, 4);
+    clock.Second = digit(head, 6) * 10 + digit(head, 7);
+    clock.Millisecond = digit(tail, 1) * 100 + digit(tail, 2) * 10 + digit(tail, 3);
+    clock.Fields = 4;
+    return true;
+}
+
+bool DayStart(uint32_t date, int64_t& seconds) {
+    int year = 0, month = 0, day = 0;
+    TimeWrap::Date2YMD(date, year, month, day);
+    const bool ok = IsCalendarDate(year, month, day);
+    // The calendar conversion's result, without its cost on every tick.
+    seconds = ok ? DaysFromCivil(year, month, day) * 86400 : 0;
+    return ok;
+}
+
+bool ClockOk(const SQuoteClock& clock) {
+    return clock.Fields >= 3 && clock.Hour >= 0 && clock.Hour <= 23 && clock.Minute >= 0 &&
+           clock.Minute <= 59 && clock.Second >= 0 && clock.Second <= 59;
+}
+
+int64_t SecondsOfDay(const SQuoteClock& clock) {
+    return int64_t{clock.Hour} * 3600 + clock.Minute * 60 + clock.Second;
+}
+
+inline bool CachedQuoteTime(uint32_t date, const SQuoteClock& clock, SQuoteDay& day, int64_t& out) {
+    if (date != day.Date) {
+        day.Ok = DayStart(date, day.Seconds);
+        day.Date = date;
+    }
+    const bool ok = day.Ok && ClockOk(clock);
+    out = ok ? day.Seconds + SecondsOfDay(clock) : 0;
+    return ok;
+}
+
+}  // namespace
+
+uint32_t QuoteInstrumentNo(const char* data) {
+    return U32(data + kQuoteInstrumentNo);
 }
 
 SQuoteClock ParseQuoteClock(const char* text, size_t size) {
     SQuoteClock clock;
-    // The form every server sends, "HH:MM:SS.mmm", read at once.
-    static constexpr char kForm[] = "00:00:00.000";
-    bool plain = size == kQuoteTimeSize;
-    for (size_t i = 0; plain && i < kQuoteTimeSize; ++i) {
-        plain = kForm[i] == '0' ? text[i] >= '0' && text[i] <= '9' : text[i] == kForm[i];
-    }
-    if (plain) {
-        auto two = [text](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
-        clock.Hour = two(0);
-        clock.Minute = two(3);
-        clock.Second = two(6);
-        clock.Millisecond = (text[9] - '0') * 100 + two(10);
-        clock.Fields = 4;
+    if (ReadPlainClock(text, size, clock)) {
         return clock;
     }
+    return ParseQuoteClockFields(text, size);
+}
+
+SQuoteClock ParseQuoteClockFields(const char* text, size_t size) {
+    SQuoteClock clock;
     int* fields[] = {&clock.Hour, &clock.Minute, &clock.Second, &clock.Millisecond};
     const char separators[] = {':', ':', '.'};
     size_t at = 0;
@@ -139,19 +198,21 @@ SQuoteClock ParseQuoteClock(const char* text, size_t size) {
 }
 
 bool QuoteTime(uint32_t date, const SQuoteClock& clock, int64_t& out) {
-    int year = 0, month = 0, day = 0;
-    TimeWrap::Date2YMD(date, year, month, day);
-    const bool ok = clock.Fields >= 3 && IsCalendarDate(year, month, day) && clock.Hour >= 0 &&
-                    clock.Hour <= 23 && clock.Minute >= 0 && clock.Minute <= 59 &&
-                    clock.Second >= 0 && clock.Second <= 59;
-    // The calendar conversion's result, without its cost on every tick.
-    out = ok ? DaysFromCivil(year, month, day) * 86400 + clock.Hour * 3600 + clock.Minute * 60 +
-                   clock.Second
-             : 0;
+    int64_t start = 0;
+    const bool ok = DayStart(date, start) && ClockOk(clock);
+    out = ok ? start + SecondsOfDay(clock) : 0;
     return ok;
 }
 
-EQuoteRead ReadQuoteRecord(const char* data, int length, SMarketInfo& tick, SQuoteExtra& extra) {
+bool QuoteTime(uint32_t date, const SQuoteClock& clock, SQuoteDay& day, int64_t& out) {
+    return CachedQuoteTime(date, clock, day, out);
+}
+
+EQuoteRead ReadQuoteRecord(const char* data,
+                           int length,
+                           SMarketInfo& tick,
+                           SQuoteExtra& extra,
+                           SQuoteDay* day) {
     if (data == nullptr || length < static_cast<int>(kQuoteFixedSize)) {
         return EQuoteRead::kShort;
     }
@@ -163,16 +224,22 @@ EQuoteRead ReadQuoteRecord(const char* data, int length, SMarketInfo& tick, SQuo
     tick.TradingDay = U32(data + kQuoteTradingDay);
     extra.ActionDay = U32(data + kQuoteActionDay);
     std::memcpy(extra.TimeText, data + kQuoteTime, kQuoteTimeSize);
-    extra.TimeLength = 0;
-    while (extra.TimeLength < kQuoteTimeSize && extra.TimeText[extra.TimeLength] != '\0') {
-        ++extra.TimeLength;
-    }
     extra.InstrumentNo = U32(data + kQuoteInstrumentNo);
+    SQuoteClock clock;
+    if (ReadPlainClock(extra.TimeText, kQuoteTimeSize, clock)) {
+        extra.TimeLength = kQuoteTimeSize;  // the plain form has no NUL
+    } else {
+        extra.TimeLength = 0;
+        while (extra.TimeLength < kQuoteTimeSize && extra.TimeText[extra.TimeLength] != '\0') {
+            ++extra.TimeLength;
+        }
+        clock = ParseQuoteClockFields(extra.TimeText, extra.TimeLength);
+    }
 
     // A date or time that is not real gives no time at all (0): a made-up one would place the
     // tick, and a bar built from it, in a minute that never was (year 0 for a zero date).
-    extra.TimeOk =
-        QuoteTime(extra.ActionDay, ParseQuoteClock(extra.TimeText, extra.TimeLength), tick.Time);
+    extra.TimeOk = day != nullptr ? CachedQuoteTime(extra.ActionDay, clock, *day, tick.Time)
+                                  : QuoteTime(extra.ActionDay, clock, tick.Time);
 
     tick.LastPrice = I32(data + kQuoteLastPrice);
     tick.HighPrice = I32(data + kQuoteHighPrice);
@@ -188,12 +255,19 @@ EQuoteRead ReadQuoteRecord(const char* data, int length, SMarketInfo& tick, SQuo
     tick.LowerLimitPrice = I32(data + kQuoteLowerLimit);
     tick.LevelCount = count;
     const int levels = QuoteLevelsRead(count);
-    for (int k = 0; k < levels; ++k) {
+    int k = 0;
+    for (; k < levels; ++k) {
         const char* level = data + kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(k);
         tick.BidPrice[k] = I32(level);
         tick.BidVolume[k] = I32(level + 4);
         tick.AskPrice[k] = I32(level + 8);
         tick.AskVolume[k] = I32(level + 12);
+    }
+    for (; k < kQuoteLevelsRead; ++k) {
+        tick.BidPrice[k] = -1;
+        tick.BidVolume[k] = -1;
+        tick.AskPrice[k] = -1;
+        tick.AskVolume[k] = -1;
     }
     return EQuoteRead::kOk;
 }

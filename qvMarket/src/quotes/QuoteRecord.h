@@ -37,9 +37,13 @@ inline constexpr size_t kQuoteTimeSize = 12;
 inline constexpr int kQuoteLevelsRead = 5;
 
 // The depth levels read of a record announcing `count` levels: min(count, 5), none when negative.
-int QuoteLevelsRead(int count);
+inline int QuoteLevelsRead(int count) {
+    return count < 0 ? 0 : (count > kQuoteLevelsRead ? kQuoteLevelsRead : count);
+}
 // The bytes a record must hold to be read: the fixed part and the levels read.
-size_t QuoteBytesNeeded(int count);
+inline size_t QuoteBytesNeeded(int count) {
+    return kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(QuoteLevelsRead(count));
+}
 
 // The parts of a record that do not go into the tick as they are.
 struct SQuoteExtra {
@@ -55,12 +59,27 @@ enum class EQuoteRead {
     kShort,  // shorter than the record it announces: nothing was read
 };
 
-// Reads a record of `length` bytes into a tick that holds the start values: the prices, the open
-// interest, the cumulative volume and turnover, the marker flag, the level count as announced and
-// the levels read, the trading day and the time (the action day and the time text read as UTC,
-// milliseconds dropped; 0 unless extra.TimeOk: a tick without a real time still counts as a tick
-// but builds no bar).
-EQuoteRead ReadQuoteRecord(const char* data, int length, SMarketInfo& tick, SQuoteExtra& extra);
+// The instrument number of a record of at least kQuoteFixedSize bytes.
+uint32_t QuoteInstrumentNo(const char* data);
+
+// The last action day a reader met and what it came to, so that the ticks of one day convert
+// their date once. A Date of 0 is no calendar date, as the blank cache says.
+struct SQuoteDay {
+    uint32_t Date = 0;
+    int64_t Seconds = 0;  // since 1970 at the day's start
+    bool Ok = false;      // a real calendar date
+};
+
+// Reads a record of `length` bytes into a tick: the prices, the open interest, the cumulative
+// volume and turnover, the marker flag, the level count as announced and the levels read (-1 in
+// every field of the levels beyond), the trading day and the time (the action day and the time text
+// read as UTC, milliseconds dropped; 0 unless extra.TimeOk: a tick without a real time still counts
+// as a tick but builds no bar). `day`, when given, is the reader's cache of the last action day.
+EQuoteRead ReadQuoteRecord(const char* data,
+                           int length,
+                           SMarketInfo& tick,
+                           SQuoteExtra& extra,
+                           SQuoteDay* day = nullptr);
 
 // The time text read as "%d:%d:%d.%d" within its 12 bytes, without the undefined behaviour of an
 // out-of-range number: Fields is the count of numbers read in order (0 to 4).
@@ -72,10 +91,14 @@ struct SQuoteClock {
     int Fields = 0;
 };
 SQuoteClock ParseQuoteClock(const char* text, size_t size);
+// The same reading without the quick path of the plain form "HH:MM:SS.mmm" (for its tests).
+SQuoteClock ParseQuoteClockFields(const char* text, size_t size);
 
 // The seconds since 1970 of a yyyymmdd date and a clock read as UTC (milliseconds dropped), when
 // the date is a real calendar date and the clock has at least hour, minute and second, each in
 // range; else false and 0.
 bool QuoteTime(uint32_t date, const SQuoteClock& clock, int64_t& out);
+// The same through a cache of the last date.
+bool QuoteTime(uint32_t date, const SQuoteClock& clock, SQuoteDay& day, int64_t& out);
 
 }  // namespace market

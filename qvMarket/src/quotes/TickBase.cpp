@@ -12,15 +12,20 @@ int64_t SaturatingSub(int64_t a, int64_t b) {
     return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
-ETickBase ApplyTickBase(DecoderState& bases, const std::string& code, SMarketInfo& tick) {
+ETickBase ApplyTickBase(DecoderState& bases,
+                        const std::string& code,
+                        SBaseCache& cache,
+                        SMarketInfo& tick) {
     tick.VolumeDelta = 0;
     tick.TurnoverDelta = 0;
-    auto it = bases.find(code);
-    if (it == bases.end()) {
-        bases.emplace(code, STickBase{tick.Turnover, tick.Volume, tick.TradingDay});
+    STickBase* found = cache.Generation == bases.Generation() ? cache.Base : bases.Find(code);
+    if (found == nullptr) {
+        cache = {bases.Generation(),
+                 &bases.Add(code, STickBase{tick.Turnover, tick.Volume, tick.TradingDay})};
         return ETickBase::kStore;
     }
-    STickBase& base = it->second;
+    cache = {bases.Generation(), found};
+    STickBase& base = *found;
     if (tick.TradingDay != 0 && tick.TradingDay < base.TradingDay) {
         return ETickBase::kEarlierDay;  // a late tick of a day already left behind
     }

@@ -29,8 +29,20 @@ enum class ETickBase {
     kEarlierDay,  // a tick of an earlier trading day than the base's: the same
 };
 
-// Sets the tick's deltas from the base of `code` and updates the base of a tick to store.
-ETickBase ApplyTickBase(DecoderState& bases, const std::string& code, SMarketInfo& tick);
+// Where the base of one code was found last: its address in a link's bases and the generation of
+// that map it was taken under (0: none), so that the next tick of the code on the same link needs
+// no look-up of its code.
+struct SBaseCache {
+    uint64_t Generation = 0;
+    STickBase* Base = nullptr;
+};
+
+// Sets the tick's deltas from the base of `code` and updates the base of a tick to store. `cache`
+// belongs to the code: it is used while good and kept up to date.
+ETickBase ApplyTickBase(DecoderState& bases,
+                        const std::string& code,
+                        SBaseCache& cache,
+                        SMarketInfo& tick);
 
 // a - b, held at the 64-bit limits instead of overflowing.
 int64_t SaturatingSub(int64_t a, int64_t b);

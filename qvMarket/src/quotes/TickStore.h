@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "InstrumentIndex.h"
+#include "QuoteRecord.h"
 #include "SessionMinute.h"
 #include "TickMessage.h"
 #include "qvEngine/market/MarketInfo.h"
@@ -25,6 +26,7 @@ struct CTickStore {
     size_t MaxPendingTicks = kMaxPendingTicks;  // lowered by tests
 
     CInstrumentIndex Index;
+    SQuoteDay Day;  // the action day of the last record read
     std::unordered_map<std::string, SSessionCursor> Cursors;  // never dropped
     // The quotes-updated message: later ticks join the waiting list in order and need no message
     // of their own until NotifyRealTimeMarkets takes it.
@@ -41,6 +43,21 @@ struct CTickStore {
     std::vector<std::string> LogLines;
     size_t LogLineCount = 0;
     bool LogFlushPosted = false;
+
+    // Ticks that nobody held any more once their observers had them, for the next quotes: a
+    // steady stream allocates no tick. Only plain ticks held by the list alone come back, at most
+    // kSpareTicks of them. A tick of NewTick may hold the values of an earlier quote.
+    static constexpr size_t kSpareTicks = 4096;
+    std::vector<qvEngine::RefPtr<SMarketInfo>> Spare;
+    qvEngine::RefPtr<SMarketInfo> NewTick();
+    // A tick of NewTick that was not used.
+    void Unused(qvEngine::RefPtr<SMarketInfo>&& tick) {
+        if (Spare.size() < kSpareTicks) {
+            Spare.push_back(std::move(tick));
+        }
+    }
+    // Keeps the ticks of the list that may come back (they leave the list as null).
+    void TakeBack(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks);
 };
 
 }  // namespace market

@@ -22,8 +22,10 @@ enum EExchangeNo : int {
 struct SInstrument : public qvEngine::RefObj {
     ~SInstrument() override;
 
+    // The number binary quotes carry; first, so that it shares a cache line with the reference
+    // count (the quote decoder checks both on every tick).
+    int id = 0;
     std::string code;
-    int id = 0;  // the number binary quotes carry
     std::string sc_name;
     std::string out_code;
     std::string contract_month;

@@ -49,7 +49,65 @@ struct STickBase {
     uint32_t TradingDay = 0;
 };
 
-// Kept by each real-time link and handed to the market node with every quote packet (hashed: the
-// node looks a code up for every tick); the node
-// creates and updates the entries, the link only creates it empty, removes codes and empties it.
-using DecoderState = std::unordered_map<std::string, STickBase>;
+// The tick bases of one real-time link by instrument code, handed to the market node with every
+// quote packet: the node creates and updates the entries, the link only creates it empty, removes
+// codes and empties it.
+//
+// The node may keep the address of an entry from one packet to the next instead of looking its
+// code up again. Adding entries moves none, but removing or emptying may free one, so every
+// removal, emptying and assignment gives the map a new Generation (unique in the process, so a
+// new map at an old one's address never matches a generation taken from the old one): a kept
+// address is good while the map's generation is the one it was taken under.
+class DecoderState {
+public:
+    using Map = std::unordered_map<std::string, STickBase>;
+
+    DecoderState() : generation_(NextGeneration()) {}
+    DecoderState(const DecoderState& other) : map_(other.map_), generation_(NextGeneration()) {}
+    DecoderState& operator=(const DecoderState& other) {
+        map_ = other.map_;
+        generation_ = NextGeneration();
+        return *this;
+    }
+
+    uint64_t Generation() const { return generation_; }
+
+    size_t size() const { return map_.size(); }
+    bool empty() const { return map_.empty(); }
+    size_t count(const std::string& code) const { return map_.count(code); }
+    const STickBase& at(const std::string& code) const { return map_.at(code); }
+    Map::const_iterator find(const std::string& code) const { return map_.find(code); }
+    Map::const_iterator begin() const { return map_.begin(); }
+    Map::const_iterator end() const { return map_.end(); }
+    // Entries may be changed in place through these, never removed.
+    Map::iterator find(const std::string& code) { return map_.find(code); }
+    Map::iterator begin() { return map_.begin(); }
+    Map::iterator end() { return map_.end(); }
+
+    // The entry of a code, made at zero when missing.
+    STickBase& operator[](const std::string& code) { return map_[code]; }
+    // The entry of a code, or null.
+    STickBase* Find(const std::string& code) {
+        auto it = map_.find(code);
+        return it != map_.end() ? &it->second : nullptr;
+    }
+    // Makes the entry of a code that has none; the existing one otherwise.
+    STickBase& Add(const std::string& code, const STickBase& base) {
+        return map_.try_emplace(code, base).first->second;
+    }
+
+    size_t erase(const std::string& code) {
+        generation_ = NextGeneration();
+        return map_.erase(code);
+    }
+    void clear() {
+        generation_ = NextGeneration();
+        map_.clear();
+    }
+
+private:
+    static uint64_t NextGeneration();
+
+    Map map_;
+    uint64_t generation_;
+};

@@ -1,0 +1,34 @@
+#include "TickStore.h"
+
+#include <typeinfo>
+
+namespace market {
+
+// A spare tick still holds its last quote: the decoder sets every field of a tick it stores
+// (ReadQuoteRecord all but the five below; then Code, VolumeDelta and TurnoverDelta, BarTime and
+// Type), which spares it writing each tick twice. A field added to the tick has to join them.
+static_assert(sizeof(SMarketInfo) == 320,
+              "a new field of SMarketInfo: the quote decoder must set it");
+
+qvEngine::RefPtr<SMarketInfo> CTickStore::NewTick() {
+    if (Spare.empty()) {
+        return new SMarketInfo;
+    }
+    qvEngine::RefPtr<SMarketInfo> tick = std::move(Spare.back());
+    Spare.pop_back();
+    return tick;
+}
+
+void CTickStore::TakeBack(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) {
+    for (qvEngine::RefPtr<SMarketInfo>& tick : ticks) {
+        if (Spare.size() >= kSpareTicks) {
+            break;
+        }
+        // Held by nobody else, and no record of a kind derived from the tick.
+        if (tick && tick->referenceCount() == 1 && typeid(*tick) == typeid(SMarketInfo)) {
+            Spare.push_back(std::move(tick));
+        }
+    }
+}
+
+}  // namespace market
