@@ -312,7 +312,7 @@ bool CommandMgr::Deliver(uint64_t id, const std::function<int(ICommand&)>& handl
     return true;
 }
 
-bool CommandMgr::DeliverToProcessors(int64_t code, Json::Value& answer) {
+bool CommandMgr::DeliverToProcessors(int64_t code, const Json::Value& answer) {
     // A snapshot: a processor may register others while it runs.
     std::vector<qvEngine::RefPtr<ICommand>> targets;
     for (const Processor& p : processors_) {
@@ -320,15 +320,10 @@ bool CommandMgr::DeliverToProcessors(int64_t code, Json::Value& answer) {
             targets.push_back(p.command);
         }
     }
-    for (size_t i = 0; i < targets.size(); ++i) {
-        const qvEngine::RefPtr<ICommand>& processor = targets[i];
-        // A processor may change what it is given: the ones before the last get copies.
-        Json::Value copy;
-        if (i + 1 < targets.size()) {
-            copy = answer;
-        }
+    for (const qvEngine::RefPtr<ICommand>& processor : targets) {
+        Json::Value copy = answer;
         try {
-            processor->ProcessFeedback(i + 1 < targets.size() ? copy : answer);
+            processor->ProcessFeedback(copy);
         } catch (...) {
             LogError("[Command] [推送处理出错 代码:" + std::to_string(code) + "]");
         }
