@@ -74,15 +74,20 @@ protected:
         ASSERT_EQ(tradeKit::LoginServer("e2e_investor", "e2e-password", 0, 0, &login_), 1);
         auto* trader = qvGetNode<qvTrader>(NODE_TRADER);
         ASSERT_NE(trader, nullptr);
+        // The log-in may run to its end before the loop sees the capital loaded; only a failed
+        // end stops the wait early.
+        const auto failed = [&] {
+            return login_.Ended() && login_.notes.back().State != tradeKit::LOGIN_NOTE_DONE;
+        };
         ASSERT_TRUE(RunLoopUntil(
             [&] {
                 const auto entry = trader->GetCapitalMap().find(tradeKit::UserId());
-                return login_.Ended() ||
+                return failed() ||
                        (entry != trader->GetCapitalMap().end() && entry->second.Loaded == 1);
             },
             kWait))
             << broker_->Stderr();
-        ASSERT_FALSE(login_.Ended()) << testing::PrintToString(login_.notes);
+        ASSERT_FALSE(failed()) << testing::PrintToString(login_.notes);
         ASSERT_EQ(tradeKit::UserId(), kInvestor);
     }
 
