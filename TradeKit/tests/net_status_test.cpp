@@ -352,8 +352,8 @@ TEST_F(NetStatusTest, RealTimeReconnectionsWaitLongerAndAlternate) {
 }
 
 // Link messages reach every listener entry; a listener subscribed twice hears twice and its
-// destruction removes both entries; a listener that destroys another inside its call stops it
-// from hearing.
+// destruction (or its unsubscription) removes both entries; a listener that destroys another inside
+// its call stops it from hearing.
 TEST_F(NetStatusTest, ListenersInOrderOfSubscription) {
     auto first = std::make_unique<StatusRecorder>(w_.journal);
     StatusRecorder second(w_.journal);
@@ -375,6 +375,14 @@ TEST_F(NetStatusTest, ListenersInOrderOfSubscription) {
         EXPECT_EQ(w_.Take().size(), c.calls) << c.msg << " " << c.event;
     }
     first.reset();
+    Post(MSG_LINK_TRADE, LINK_STATE);
+    EXPECT_EQ(w_.Take(), (Journal{"status -1 -1"}));
+    // Leaving before destruction removes every entry too; a later subscription is heard again.
+    Subscribe4NetStatus(&second);
+    Unsubscribe4NetStatus(&second);
+    Post(MSG_LINK_TRADE, LINK_STATE);
+    EXPECT_TRUE(w_.Take().empty());
+    Subscribe4NetStatus(&second);
     Post(MSG_LINK_TRADE, LINK_STATE);
     EXPECT_EQ(w_.Take(), (Journal{"status -1 -1"}));
 

@@ -1,10 +1,13 @@
 // The settlement dialog's page view on the offscreen platform.
 //
-// BM_ShowPage/N: the page of a statement of N trades (and N/10 positions) handed to the dialog's
-// QTextBrowser and laid out to its end, then the visible part drawn once. Goal: 1,000 trades
-// under 1 s.
+// BM_ShowPage/N: the page of a statement of N trades (and N/10 positions) handed to the
+// QTextBrowser of a dialog about to open, the dialog shown, the page laid out to its end and the
+// visible part drawn once. Goal: 1,000 trades under 1 s.
+//
 // BM_ShowPlainText/N: the baseline of the same run: the same visible text handed to the same view
-// as plain text, laid out and drawn the same way (what showing that much text costs at least).
+// as plain text, shown, laid out and drawn the same way (what showing that much text costs at
+// least).
+//
 // BM_OpenDialog/N: the dialog's whole initialisation (page built from the template, handed over,
 // laid out), for the figure the user waits for.
 #include <benchmark/benchmark.h>
@@ -15,6 +18,7 @@
 #include <QTextDocument>
 
 #include <cstdlib>
+#include <memory>
 
 #include "LargeStatement.h"
 #include "SettlementEditDlg.h"
@@ -51,21 +55,31 @@ void LayOutAndDraw(QTextBrowser* view) {
 void Show(benchmark::State& state, bool html) {
     Application();
     const SettlementList statement = benchSupport::LargeStatement(static_cast<int>(state.range(0)));
-    client::CSettlementEditDlg dialog(Source(statement));
-    if (!dialog.OnInitDialog()) {
-        std::abort();
-    }
-    dialog.show();
-    QApplication::processEvents();
-    const QString page = QString::fromStdString(dialog.Page());
-    const QString text = dialog.Browser()->toPlainText();
-    for (auto _ : state) {
-        if (html) {
-            dialog.Browser()->setHtml(page);
-        } else {
-            dialog.Browser()->setPlainText(text);
+    QString page;
+    QString text;
+    {
+        client::CSettlementEditDlg built(Source(statement));
+        if (!built.OnInitDialog()) {
+            std::abort();
         }
-        LayOutAndDraw(dialog.Browser());
+        page = QString::fromStdString(built.Page());
+        text = built.Browser()->toPlainText();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = std::make_unique<client::CSettlementEditDlg>(Source(statement));
+        state.ResumeTiming();
+        if (html) {
+            dialog->Browser()->ShowPage(page);
+        } else {
+            dialog->Browser()->setPlainText(text);
+        }
+        dialog->show();
+        QApplication::processEvents();
+        LayOutAndDraw(dialog->Browser());
+        state.PauseTiming();
+        dialog.reset();
+        state.ResumeTiming();
     }
     state.counters["page_bytes"] = static_cast<double>(page.size());
     state.counters["text_chars"] = static_cast<double>(text.size());

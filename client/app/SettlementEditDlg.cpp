@@ -75,6 +75,20 @@ QVariant StatementBrowser::loadResource(int, const QUrl&) {
     return QVariant();
 }
 
+void StatementBrowser::ShowPage(const QString& html) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHtml(html);
+    if (isVisible()) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+}
+
+void StatementBrowser::showEvent(QShowEvent* event) {
+    QTextBrowser::showEvent(event);
+    // Laid out at its shown width by now: a page that fits drops the scroll bar (a cheap layout).
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
 CSettlementEditDlg::CSettlementEditDlg(SettlementSource source, QWidget* parent)
     : QDialog(parent), source_(std::move(source)) {
     setWindowTitle(QStringLiteral("结算单"));
@@ -118,7 +132,7 @@ bool CSettlementEditDlg::OnInitDialog() {
         return false;
     }
     page_ = doc.Document();
-    browser_->setHtml(QString::fromStdString(page_));
+    browser_->ShowPage(QString::fromStdString(page_));
     Layout();
     return true;
 }

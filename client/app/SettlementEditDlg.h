@@ -55,6 +55,15 @@ public:
     QVariant loadResource(int type, const QUrl& name) override;
     int RefusedLoads() const { return refused_loads_; }
 
+    // Hands the page over so that it is laid out once, at the width it is shown at. A long page's
+    // first layout would otherwise bring up the vertical scroll bar, whose width narrows the page
+    // and lays the whole of it out again: the scroll bar stands from the start until the view is
+    // shown (or at once, when it already is), then comes and goes as usual.
+    void ShowPage(const QString& html);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     int refused_loads_ = 0;
 };

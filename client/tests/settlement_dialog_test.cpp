@@ -3,9 +3,11 @@
 // that cannot go out, and a page that names resources and links.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -138,6 +140,57 @@ TEST_F(SettlementDialogTest, ControlsFollowEveryResize) {
     QApplication::processEvents();
     ExpectLaidOut(dialog, "restored");
     EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(SettlementDialogTest, ALongPageIsLaidOutOnlyAtTheWidthItIsShownAt) {
+    // A page taller than the view needs the scroll bar: it is laid out once, already narrowed by
+    // the scroll bar, not first at the full width and again when the bar comes up. A page that
+    // fits shows no scroll bar.
+    for (int i = 0; i < 40; ++i) {
+        statement_.Trades.push_back(settlement_test::Trade("rb", i % 2, 0));
+    }
+    struct Case {
+        const char* page;
+        std::string templateText;  // empty: the project's template
+        bool visibleFirst;         // the page handed to a view already showing
+        bool scrollBar;
+    } const cases[] = {
+        {"long", "", false, true},
+        {"long, view showing", "", true, true},
+        {"short", "<p>var_ClientName</p>\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        client::SettlementSource source = Source();
+        if (!c.templateText.empty()) {
+            source.TemplatePath = WriteTemplate(c.templateText);
+        }
+        client::CSettlementEditDlg dialog(std::move(source));
+        client::StatementBrowser* browser = dialog.Browser();
+        if (c.visibleFirst) {
+            dialog.show();
+            QApplication::processEvents();
+        }
+        // The width of every layout pass (each announces the area it laid out).
+        std::vector<qreal> laidOutAt;
+        QTextDocument* document = browser->document();
+        const QMetaObject::Connection recorder =
+            QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update,
+                             [&] { laidOutAt.push_back(document->textWidth()); });
+        ASSERT_TRUE(dialog.OnInitDialog());
+        dialog.show();
+        QApplication::processEvents();
+        QObject::disconnect(recorder);
+        EXPECT_EQ(browser->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        EXPECT_EQ(browser->verticalScrollBar()->isVisible(), c.scrollBar);
+        const int shown = browser->viewport()->width();
+        EXPECT_EQ(document->textWidth(), shown);
+        if (c.scrollBar) {
+            ASSERT_FALSE(laidOutAt.empty());
+            EXPECT_EQ(laidOutAt, std::vector<qreal>(laidOutAt.size(), shown));
+        }
+        dialog.close();
+    }
 }
 
 TEST_F(SettlementDialogTest, EveryWayOutEndsWithItsResult) {

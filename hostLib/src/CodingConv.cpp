@@ -75,6 +75,18 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = Utf8SequenceLength(p + at, text.size() - at);
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // Opening a converter costs more than converting a request, so each thread keeps the ones it
@@ -208,6 +220,21 @@ bool CCodingConv::ToUTF8(const std::string& coding, std::string_view text, std::
         return Convert("UTF-8", "UTF-8", text, out, kUtf8Replacement, SkipUtf8);
     }
     return Convert("UTF-8", coding.c_str(), text, out, kUtf8Replacement, SkipOneByte);
+}
+
+bool CCodingConv::ToUTF8View(const std::string& coding,
+                             std::string_view text,
+                             std::string& storage,
+                             std::string_view& out) {
+    if ((KeepsAscii(coding) && IsAscii(text)) || (IsUtf8Name(coding) && IsValidUtf8(text))) {
+        out = text;
+        return true;
+    }
+    if (!ToUTF8(coding, text, storage)) {
+        return false;
+    }
+    out = storage;
+    return true;
 }
 
 std::string CCodingConv::GBKToUTF8(const std::string& gbk) {

@@ -12,6 +12,7 @@
 #include "hostLib/ParallelCommand.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
+#include "qvEngine/session/DeliveredPayload.h"
 
 namespace hostLib {
 
@@ -191,12 +192,19 @@ unsigned CommandMgr::Dispatch(EFeedbackEntry entry, const char* data, int length
         while (size > 0 && data[size - 1] == '\0') {
             --size;
         }
-        // Converted straight from the link's buffer: a large answer is not copied once more first.
-        std::string utf8;
-        if (!CCodingConv::ToUTF8(WireEncoding(), std::string_view(data, size), utf8)) {
+        // Read in the link's buffer itself when it is UTF-8 already (an ASCII answer), otherwise
+        // converted straight from it: a large answer is not copied once more first.
+        std::string converted;
+        std::string_view utf8;
+        if (!CCodingConv::ToUTF8View(WireEncoding(), std::string_view(data, size), converted,
+                                     utf8)) {
             LogErrorRepeated("[Command] [未知的编码]",
                              "[Command] [未知的编码 " + WireEncoding() + "]");
             return 0;
+        }
+        if (utf8.data() != data) {
+            // Only the converted text is read from here on: the link may drop its buffer now.
+            qvEngine::ReleaseDeliveredPayload(data);
         }
         const unsigned link = DeliveringLink();
         auto waits = [&](uint64_t id) {
@@ -312,7 +320,7 @@ bool CommandMgr::Deliver(uint64_t id, const std::function<int(ICommand&)>& handl
     return true;
 }
 
-bool CommandMgr::DeliverToProcessors(int64_t code, const Json::Value& answer) {
+bool CommandMgr::DeliverToProcessors(int64_t code, Json::Value& answer) {
     // A snapshot: a processor may register others while it runs.
     std::vector<qvEngine::RefPtr<ICommand>> targets;
     for (const Processor& p : processors_) {
@@ -320,10 +328,16 @@ bool CommandMgr::DeliverToProcessors(int64_t code, const Json::Value& answer) {
             targets.push_back(p.command);
         }
     }
-    for (const qvEngine::RefPtr<ICommand>& processor : targets) {
-        Json::Value copy = answer;
+    // Each processor may change what it is given: all but the last get a copy, the last the
+    // answer itself (a large push is not copied for one processor).
+    for (size_t k = 0; k < targets.size(); ++k) {
+        const qvEngine::RefPtr<ICommand>& processor = targets[k];
+        Json::Value copy;
+        if (k + 1 < targets.size()) {
+            copy = answer;
+        }
         try {
-            processor->ProcessFeedback(copy);
+            processor->ProcessFeedback(k + 1 < targets.size() ? copy : answer);
         } catch (...) {
             LogError("[Command] [推送处理出错 代码:" + std::to_string(code) + "]");
         }

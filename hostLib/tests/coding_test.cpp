@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,39 @@ TEST(CodingConvTest, GbkAndUtf8RoundTrip) {
     }
     // Known bytes: "期货" in GBK.
     EXPECT_EQ(CCodingConv::UTF8ToGBK("期货"), "\xC6\xDA\xBB\xF5");
+}
+
+// A text that reads the same in UTF-8 is viewed where it lies; any other is converted, and the
+// result is always what ToUTF8 gives.
+TEST(CodingConvTest, TextsAlreadyUtf8AreViewedInPlaceOthersConverted) {
+    const std::string gbk = CCodingConv::UTF8ToGBK("委托已成交");
+    struct {
+        const char* coding;
+        std::string text;
+        bool inPlace;
+    } const cases[] = {
+        {"GBK", "[10000,\"ok\"]", true},
+        {"GB18030", std::string("a\0b", 3), true},
+        {"UTF-8", "委托已成交", true},
+        {"utf8", "", true},
+        {"GBK", gbk, false},
+        {"UTF-8", gbk, false},               // not valid UTF-8: invalid bytes are replaced
+        {"UTF-8", "ok\xED\xA0\x80", false},  // an encoded surrogate is no valid UTF-8
+        {"ISO-8859-1", "plain", false},      // a coding not known to keep ASCII
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string storage = "stale";
+        std::string_view out;
+        ASSERT_TRUE(CCodingConv::ToUTF8View(c.coding, c.text, storage, out));
+        std::string expected;
+        ASSERT_TRUE(CCodingConv::ToUTF8(c.coding, c.text, expected));
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(out.data() == c.text.data(), c.inPlace);
+    }
+    std::string storage;
+    std::string_view out;
+    EXPECT_FALSE(CCodingConv::ToUTF8View("NO-SUCH-CODING", "x\xC6", storage, out));
 }
 
 TEST(CodingConvTest, InvalidBytesAreReplacedNotFatal) {

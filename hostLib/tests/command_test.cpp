@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "TestSupport.h"
 #include "hostLib/CodingConv.h"
@@ -11,6 +12,7 @@
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
+#include "qvEngine/session/DeliveredPayload.h"
 #include "qvEngine/session/FeedbackParam.h"
 
 namespace JsonRead = qvEngine::JsonRead;
@@ -184,6 +186,55 @@ TEST_F(CommandTest, AnswerReachesItsCommandWhichIsThenReleased) {
     ASSERT_EQ(recorder.results.size(), 1u);
     EXPECT_EQ(recorder.results[0].error, 1);
     EXPECT_EQ(recorder.results[0].text, "资金不足");  // came back as UTF-8
+}
+
+// A payload the link lets go early: once converted to UTF-8 it is released (and never read
+// again: the answer still arrives whole); an answer read in place is kept, and so is a payload the
+// innermost delivery does not hold.
+TEST_F(CommandTest, AConvertedAnswerReleasesTheLinksPayloadOneReadInPlaceDoesNot) {
+    struct {
+        const char* what;
+        const char* text;
+        bool scopeOnOther;  // an inner delivery of another buffer is in progress
+        bool released;
+    } const cases[] = {
+        {"converted", "资金不足", false, true},
+        {"ASCII", "no money", false, false},
+        {"converted, another buffer delivered within", "资金不足", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.results.clear();
+        RefPtr<QueryCmd> cmd = Send(2012);
+        std::string wire = Wire(Answer(*cmd, 2012, 10001, "\"" + std::string(c.text) + "\""));
+        const char* data = wire.data();
+        int releases = 0;
+        const qvEngine::CDeliveredPayload delivery(data, [&] {
+            ++releases;
+            wire.clear();
+            wire.shrink_to_fit();  // its memory goes: a later read of it is caught by the
+                                   // sanitizers
+        });
+        const char other[] = "[]";
+        std::optional<qvEngine::CDeliveredPayload> inner;
+        if (c.scopeOnOther) {
+            inner.emplace(other, [&] { ++releases; });
+        }
+        EXPECT_EQ(CommandMgr::ProcessCmdFeedBack({data, static_cast<int>(wire.size())}), 1u);
+        EXPECT_EQ(releases, c.released ? 1 : 0);
+        inner.reset();
+        qvEngine::ReleaseDeliveredPayload(other);  // not the delivery in progress: nothing
+        EXPECT_EQ(releases, c.released ? 1 : 0);
+        ASSERT_EQ(recorder.results.size(), 1u);
+        EXPECT_EQ(recorder.results[0].text, c.text);
+    }
+    // Once released, a delivery is not released again.
+    int releases = 0;
+    const char payload[] = "x";
+    const qvEngine::CDeliveredPayload delivery(payload, [&] { ++releases; });
+    qvEngine::ReleaseDeliveredPayload(payload);
+    qvEngine::ReleaseDeliveredPayload(payload);
+    EXPECT_EQ(releases, 1);
 }
 
 TEST_F(CommandTest, PagesKeepTheCommandUntilTheLastAndRenewItsTime) {

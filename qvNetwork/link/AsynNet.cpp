@@ -6,6 +6,7 @@
 #include "platform/SocketError.h"
 #include "platform/TickCount.h"
 #include "qvEngine/Log.h"
+#include "qvEngine/session/DeliveredPayload.h"
 
 namespace {
 
@@ -214,7 +215,16 @@ bool CAsynNet::DeliverFrame(const SNetFrameHeader& header,
             onHeartbeatAnswer_();
         }
     } else {
-        const auto decoded = decoder_.Decode(header.Flags, payload, header.DataLen);
+        // A large frame's own buffer, set apart by the splitter: its payload is deciphered and
+        // delivered in place, and it is held here while the callback reads, out of reach of
+        // anything a nested loop may receive or reset meanwhile.
+        qvNet::CGrowBuffer frame;
+        splitter_.TakeFrame(frame);
+        const auto decoded = decoder_.Decode(header.Flags, payload, header.DataLen, &frame);
+        if (!decoder_.FromFrame()) {
+            // Inflated (or not delivered): the compressed bytes must not stay beside the answer.
+            frame.Reset(0);
+        }
         if (decoded != qvNet::CPayloadDecoder::EResult::kOk) {
             // Never a part of a payload: a command must not act on half an answer.
             qvEngine::CLog::instance()->ReportRepeated(
@@ -237,6 +247,18 @@ bool CAsynNet::DeliverFrame(const SNetFrameHeader& header,
                     " 多余字节:" + std::to_string(decoder_.Ignored()) + "]");
         }
         if (onData_) {
+            // A receiver that has made its own form of a large payload may give it up at once.
+            std::function<void()> release;
+            if (decoder_.FromFrame()) {
+                release = [&frame] { frame.Reset(0); };
+            } else if (decoder_.Size() > qvNet::kKeptBufferBytes) {
+                release = [this, life] {
+                    if (!life.expired()) {
+                        decoder_.ReleaseInflated();
+                    }
+                };
+            }
+            const qvEngine::CDeliveredPayload delivered(decoder_.Data(), std::move(release));
             ++delivering_;
             onData_(QVBuffer{decoder_.Data(), static_cast<int>(decoder_.Size())});
             if (life.expired()) {
@@ -245,9 +267,13 @@ bool CAsynNet::DeliverFrame(const SNetFrameHeader& header,
             --delivering_;
         }
         // The payload has been read: a buffer it grew past the kept size is given back now (not
-        // while an outer callback of a nested loop may still read it).
+        // while an outer callback of a nested loop may still read it). The frame's own buffer
+        // goes back to the splitter, which receives the next large answer into it.
         if (delivering_ == 0) {
             decoder_.ReleaseOversized();
+        }
+        if (receiveGeneration_ == generation) {
+            splitter_.GiveBack(frame);
         }
     }
     return !life.expired() && receiveGeneration_ == generation;

@@ -14,8 +14,12 @@
 // line and the link goes on.
 //
 // Memory: receive buffers are kept while they stay small, so a run of ordinary frames allocates
-// nothing; one grown past kKeptBufferBytes for a large frame is given back once that frame is
-// done. A large answer holds about twice its size while it arrives (the frame and the payload).
+// nothing. A large frame is received into one buffer and delivered from it, deciphered in place
+// (a gzip frame: inflated into the decoder's buffer, its compressed bytes dropped first), so a
+// large answer holds about its own size while the callback reads it. That buffer is kept while
+// large frames keep coming and given back once kFramesBeforeRelease small ones have followed. A
+// callback that has made its own form of a large payload may give it up at once
+// (qvEngine::ReleaseDeliveredPayload).
 //
 // Everything runs on the main loop's thread. A callback may close, reconnect or delete its link;
 // the link then delivers nothing more from the bytes already read.

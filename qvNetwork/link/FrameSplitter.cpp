@@ -18,15 +18,55 @@ size_t RoomFor(size_t frameLen) {
 }  // namespace
 
 bool CFrameSplitter::Reset(size_t capacity) {
+    apart_.Reset(0);
     begin_ = end_ = 0;
     visiting_ = false;
     firstCapacity_ = capacity;
+    open_ = capacity > 0;
     return buffer_.Reset(capacity);
 }
 
 void CFrameSplitter::Drop() {
+    apart_.Reset(0);
     begin_ = end_ = 0;
     visiting_ = false;
+}
+
+void CFrameSplitter::SetFrameApart() {
+    const size_t held = end_ - begin_;
+    CGrowBuffer rest;
+    if (!rest.Reset(std::max(held, firstCapacity_))) {
+        return;
+    }
+    if (held > 0) {
+        std::memcpy(rest.Data(), buffer_.Data() + begin_, held);
+    }
+    apart_.Swap(buffer_);
+    buffer_.Swap(rest);
+    begin_ = 0;
+    end_ = held;
+}
+
+bool CFrameSplitter::TakeFrame(CGrowBuffer& out) {
+    if (apart_.Data() == nullptr) {
+        return false;
+    }
+    out.Swap(apart_);
+    apart_.Reset(0);
+    return true;
+}
+
+void CFrameSplitter::GiveBack(CGrowBuffer& buffer) {
+    const size_t held = end_ - begin_;
+    if (!open_ || buffer.Capacity() <= buffer_.Capacity() || buffer.Capacity() < held) {
+        return;
+    }
+    if (held > 0) {
+        std::memcpy(buffer.Data(), buffer_.Data() + begin_, held);
+    }
+    buffer_.Swap(buffer);
+    begin_ = 0;
+    end_ = held;
 }
 
 void CFrameSplitter::Compact() {

@@ -8,6 +8,12 @@
 // kKeptBufferBytes; past that, it goes back to its first size (or to what the next frame needs)
 // once kFramesBeforeRelease frames in a row after the last large one did not need it.
 //
+// A frame larger than kKeptBufferBytes is not copied out: before it is visited, the buffer that
+// holds it is set apart (the bytes behind it move to a fresh small buffer), so the visitor may
+// take it with TakeFrame and read or change the payload in place for as long as it likes. What it
+// does not take comes back to the splitter after the visit; GiveBack returns a taken one, so the
+// next large frame is received into the same memory.
+//
 // Re-entrance: the visitor may run a nested event loop in which the same link receives more
 // bytes. A Feed made while another Feed of the same splitter is visiting only appends; the outer
 // Feed delivers those frames too, in order, once its visitor returns.
@@ -45,7 +51,8 @@ public:
 
     // Appends the chunk, then calls visit(const SNetFrameHeader&, const char* payload) -> bool for
     // each whole frame in order. The payload pointer is valid only until the visitor does
-    // something that may feed or reset this splitter, so a visitor copies it first. A visitor
+    // something that may feed or reset this splitter, so a visitor copies it first (or takes the
+    // buffer of a large frame with TakeFrame). A visitor
     // returns false only when the splitter was reset or destroyed meanwhile: Feed then returns
     // kStopped at once without touching the splitter again.
     template <class Visitor>
@@ -77,10 +84,17 @@ public:
                 break;
             }
             begin_ += frameLen;
-            smallFrames_ =
-                frameLen > kKeptBufferBytes ? 0 : std::min(smallFrames_ + 1, kFramesBeforeRelease);
+            const bool large = frameLen > kKeptBufferBytes;
+            smallFrames_ = large ? 0 : std::min(smallFrames_ + 1, kFramesBeforeRelease);
+            if (large) {
+                SetFrameApart();
+            }
             if (!visit(ReadFrameHeader(frame), frame + kFrameHeaderSize)) {
                 return EFeed::kStopped;
+            }
+            if (apart_.Data() != nullptr) {  // not taken: the memory serves the next frames
+                GiveBack(apart_);
+                apart_.Reset(0);
             }
         }
         ShrinkIfOversized();
@@ -88,7 +102,20 @@ public:
         return EFeed::kOk;
     }
 
+    // From inside a visitor, for the frame being visited: when it is a large frame set apart, its
+    // buffer goes to `out` (whatever `out` held is dropped) and the payload pointer stays valid in
+    // it. False (out untouched) for a frame that lies in the shared buffer.
+    bool TakeFrame(CGrowBuffer& out);
+
+    // Hands back a buffer taken with TakeFrame once its payload has been read: it becomes the
+    // splitter's buffer (with the bytes held meanwhile) when it is the larger of the two and the
+    // splitter is open (not Reset to no buffer); otherwise it is left to the caller to drop.
+    void GiveBack(CGrowBuffer& buffer);
+
 private:
+    // Moves the bytes behind the frame just passed to a fresh buffer, so that the frame's own
+    // buffer can be handed to the visitor. Without memory for that, the frame stays shared.
+    void SetFrameApart();
     bool Append(const char* data, size_t length);
     // Room for a whole frame of frameLen bytes from the read offset on, so that its remaining
     // bytes are copied once and never moved again.
@@ -99,9 +126,11 @@ private:
     void Drop();
 
     CGrowBuffer buffer_;
-    size_t begin_ = 0;  // read offset: first byte not yet handed out
-    size_t end_ = 0;    // bytes written
+    CGrowBuffer apart_;  // the large frame being visited, until the visitor takes it
+    size_t begin_ = 0;   // read offset: first byte not yet handed out
+    size_t end_ = 0;     // bytes written
     size_t firstCapacity_ = 0;
+    bool open_ = true;  // false after a Reset to no buffer: a handed-back buffer is not kept
     bool visiting_ = false;
     int smallFrames_ = kFramesBeforeRelease;  // frames in a row within kKeptBufferBytes
     const uint32_t maxPayload_;

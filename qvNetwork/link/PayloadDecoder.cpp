@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace qvNet {
 
@@ -36,12 +37,25 @@ void CPayloadDecoder::ReleaseOversized() {
     }
 }
 
+void CPayloadDecoder::ReleaseInflated() {
+    if (gzip_.Capacity() <= kKeptBufferBytes) {
+        return;
+    }
+    if (data_ == gzip_.Data()) {
+        data_ = nullptr;
+        size_ = 0;
+    }
+    gzip_.ResetOutput(inflateFirst_);
+}
+
 CPayloadDecoder::EResult CPayloadDecoder::Decode(uint16_t flags,
                                                  const char* payload,
-                                                 size_t length) {
+                                                 size_t length,
+                                                 CGrowBuffer* frame) {
     data_ = nullptr;
     size_ = 0;
     ignored_ = 0;
+    fromFrame_ = false;
     lastLarge_ = length >= kKeptBufferBytes;
     const bool rc4 = (flags & FRAME_RC4) != 0;
     if (rc4 && !(key_ && key_->IsValid())) {
@@ -65,6 +79,24 @@ CPayloadDecoder::EResult CPayloadDecoder::Decode(uint16_t flags,
             case CGzipReader::EResult::kTooLarge:
                 return EResult::kGzipTooLarge;
         }
+    }
+    const char* const frameData = frame != nullptr ? frame->Data() : nullptr;
+    if (frameData != nullptr && std::less_equal<const char*>()(frameData, payload) &&
+        static_cast<size_t>(payload - frameData) + length <= frame->Capacity()) {
+        // The caller's own buffer: no copy. One more byte for the closing zero is there but for a
+        // frame that ended exactly at the end of its buffer.
+        const size_t offset = static_cast<size_t>(payload - frameData);
+        if (!frame->Reserve(offset + length + 1, offset + length)) {
+            return EResult::kNoMemory;
+        }
+        data_ = frame->Data() + offset;
+        if (rc4) {
+            key_->Apply(data_, data_, length);
+        }
+        data_[length] = 0;
+        size_ = length;
+        fromFrame_ = true;
+        return EResult::kOk;
     }
     // Copied (or deciphered on the way) into the link's own buffer: the source is the reassembly
     // buffer, which later bytes of the same link may move while the callback still reads.

@@ -1,8 +1,9 @@
 // The log-in and proxy dialogs against the simulated broker, with the program's own backend (the
 // nodes, the trading library, the local store): a log-in typed into the dialog, a failure and a
-// refusal (declined, then confirmed with force), the version label at the first "验证通过",
-// "close" on the client's socket while a log-in runs, and the proxy test against a SOCKS5 proxy
-// that is up and then down.
+// refusal (declined, then confirmed with force), the version label at the first "验证通过", a
+// gateway drop during the log-in, "close" on the client's socket while a log-in runs, and the
+// proxy test against a SOCKS5 proxy that is up and then down.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "BrokerSession.h"
 #include "LoginFixture.h"
 #include "NamedObjects.h"
+#include "Recorders.h"
 #include "SimProcess.h"
 #include "TradeKitSession.h"
 #include "TraderApp.h"
@@ -30,12 +32,15 @@
 #include "clientQt/LoopBridge.h"
 #include "clientQt/Prompts.h"
 #include "hostLib/LocalDB.h"
+#include "platform/AsyncSocketEx.h"
+#include "platform/SocketError.h"
 #include "qvEngine/CoreNodeType.h"
 #include "qvEngine/Dir.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageIds.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/Prompt.h"
+#include "qvEngine/json/JsonText.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/qvCore.h"
 
@@ -177,6 +182,52 @@ TEST_F(LoginDialogE2E, TheProxyTestAgainstAProxyThatIsUpThenDown) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(base_->GetClientLoginInfo()->ProxyEnabled, 1);
     EXPECT_EQ(base_->GetClientLoginInfo()->ProxyPort, again->Port());
+}
+
+// The gateway resets the link while the dialog logs in (its last step held) after it pushed a
+// text: the dialog shows that text, and the failed log-in leaves its controls enabled.
+TEST_F(LoginDialogE2E, AGatewayDropShowsTheServersLastText) {
+    ASSERT_NO_FATAL_FAILURE(StartBroker({"trade_gateway=--hold", "trade_gateway=4001"}));
+    ASSERT_NO_FATAL_FAILURE(Init());
+    qvsim::ServerTextRecorder texts;
+    Open();
+    LogIn("E2E", "pw");
+    const auto strategyQueried = [&] {
+        for (const Json::Value& frame : broker_->Records("trade_gateway", "frame")) {
+            if (frame["json"].isArray() && frame["json"][0] == 4001) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(loginTest::WaitFor(strategyQueried)) << broker_->Stderr();
+    EXPECT_TRUE(dialog_->LoggingIn());
+    const std::string notice = "交易服务器维护, 连接即将断开";
+    {
+        std::ofstream push(broker_->RunFile("pushes.jsonl"), std::ios::app);
+        Json::Value body(Json::arrayValue);
+        body.append(1011);
+        body.append(notice);
+        push << qvEngine::JsonText::Write(body) << "\n";
+    }
+    ASSERT_TRUE(loginTest::WaitFor([&] { return !texts.got.empty(); })) << broker_->Stderr();
+    EXPECT_TRUE(prompts_.empty()) << testing::PrintToString(prompts_);
+
+    sockaddr_in gateway{};
+    gateway.sin_family = AF_INET;
+    gateway.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    gateway.sin_port = htons(static_cast<uint16_t>(broker_->Port("trade_gateway")));
+    ASSERT_EQ(platform::EndConnectionsTo(gateway, WSAECONNRESET), 1u);
+    // The drop's text, and the held query's failure (which ends the log-in), in either order.
+    ASSERT_TRUE(loginTest::WaitFor([&] { return !dialog_->LoggingIn() && prompts_.size() >= 2; }))
+        << testing::PrintToString(prompts_);
+    ASSERT_EQ(prompts_.size(), 2u) << testing::PrintToString(prompts_);
+    const bool noticeFirst = prompts_[0] == notice;
+    EXPECT_EQ(prompts_[noticeFirst ? 0 : 1], notice);
+    EXPECT_EQ(prompts_[noticeFirst ? 1 : 0].rfind("查询策略失败,原因:", 0), 0u)
+        << testing::PrintToString(prompts_);
+    EXPECT_TRUE(InputEnabled());
+    EXPECT_NE(dialog_->result(), QDialog::Accepted);
 }
 
 // The program's own path: the dialog runs modally inside the start-up, and "close" on the

@@ -83,6 +83,9 @@ TRADEKIT_EXPORT std::string GetNetDescription(int kind);
 // Append the listener (a second call adds a second entry: it is then called twice per event).
 TRADEKIT_EXPORT void Subscribe4NetStatus(INetStatusListener* listener);
 TRADEKIT_EXPORT void Subscribe4Balloon(IBalloonListener* listener);
+// Removes every entry of the listener now, as its destruction does later: an observer whose
+// members go before its listener base (a dialog) leaves first.
+TRADEKIT_EXPORT void Unsubscribe4NetStatus(INetStatusListener* listener);
 
 // Asks the broker for its real-time market servers; the answer comes as OnServerList, a failure
 // as an error prompt.

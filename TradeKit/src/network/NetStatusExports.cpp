@@ -52,6 +52,12 @@ void Subscribe4Balloon(IBalloonListener* listener) {
     TheNetworkMgr().AddBalloonListener(listener);
 }
 
+void Unsubscribe4NetStatus(INetStatusListener* listener) {
+    if (NetworkMgr* manager = NetworkMgrIfCreated()) {
+        manager->RemoveNetStatusListener(listener);
+    }
+}
+
 void FetchMarketServerList(IServerConnectTestListener* listener) {
     TheNetworkMgr();
     MarketListOb::Fetch(listener);

@@ -103,6 +103,7 @@ CDlgLogin::CDlgLogin(ILoginBackend& backend, QWidget* parent)
 }
 
 CDlgLogin::~CDlgLogin() {
+    backend_.UnsubscribeNetStatus(this);
     if (auto* messages = qvEngine::MessageMgr::Instance()) {
         messages->UnReg(static_cast<qvEngine::MsgObserver*>(this));
     }
@@ -113,6 +114,7 @@ QString CDlgLogin::Skin(const char* name) const {
 }
 
 void CDlgLogin::SetUp() {
+    backend_.SubscribeNetStatus(this);
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (auto* messages = qvEngine::MessageMgr::Instance()) {

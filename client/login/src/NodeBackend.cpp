@@ -6,6 +6,7 @@
 #include "NamedObjects.h"
 #include "TradeKit/LoginSession.h"
 #include "TradeKit/ModuleHost.h"
+#include "TradeKit/NetStatus.h"
 #include "clientLogin/LoginBackend.h"
 #include "clientLogin/ScriptVersion.h"
 #include "qvEngine/CoreNodeType.h"
@@ -70,6 +71,12 @@ public:
     }
     void CancelLoginServer(tradeKit::ILoginListener* listener) override {
         tradeKit::CancelLoginServer(listener);
+    }
+    void SubscribeNetStatus(tradeKit::INetStatusListener* listener) override {
+        tradeKit::Subscribe4NetStatus(listener);
+    }
+    void UnsubscribeNetStatus(tradeKit::INetStatusListener* listener) override {
+        tradeKit::Unsubscribe4NetStatus(listener);
     }
     std::vector<hostLib::UIDescription> UIInfo() override {
         std::vector<hostLib::UIDescription> list;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PromptQueue.h"
+#include "TradeKit/NetStatus.h"
 #include "clientLogin/LoginBackend.h"
 #include "clientLogin/ScriptVersion.h"
 #include "clientQt/Prompts.h"
@@ -36,7 +37,10 @@ public:
     qvEngine::ClientLoginInfo& LoginInfo() override { return info; }
     std::string ExeVersion() override { return version; }
     int LoginState() override { return state; }
-    void QueryPublicIP() override { ++ip_queries; }
+    void QueryPublicIP() override {
+        ++ip_queries;
+        journal.push_back("public ip");
+    }
     bool IsPublicIPDone() override { return ip_done; }
     void SetProxy(const std::string& host, int port, int enabled) override {
         proxies.push_back(host + ":" + std::to_string(port) + ":" + std::to_string(enabled));
@@ -59,6 +63,14 @@ public:
     void CancelLoginServer(tradeKit::ILoginListener*) override {
         ++cancels;
         state = 1;
+    }
+    void SubscribeNetStatus(tradeKit::INetStatusListener* listener) override {
+        net_listeners.push_back(listener);
+        journal.push_back("subscribe");
+    }
+    void UnsubscribeNetStatus(tradeKit::INetStatusListener* listener) override {
+        std::erase(net_listeners, listener);
+        journal.push_back("unsubscribe");
     }
     std::vector<hostLib::UIDescription> UIInfo() override { return uis; }
     void Store(qvEngine::ClientLoginInfo& stored) override { this->stored.push_back(stored); }
@@ -83,6 +95,8 @@ public:
     std::vector<std::string> tests;
     std::vector<SLoginCall> logins;
     std::vector<qvEngine::ClientLoginInfo> stored;
+    std::vector<tradeKit::INetStatusListener*> net_listeners;  // subscribed, in order
+    std::vector<std::string> journal;  // the public-IP query and the net-status calls, in order
 };
 
 // Runs Qt's loop (which carries the engine's) until the condition holds; false after a generous

@@ -324,6 +324,22 @@ TEST_F(LoginDialog, AFailureIsPromptedAndARefusalAsked) {
     EXPECT_EQ(prompts, (std::vector<std::string>{"网关维护", "交易网关连接已断"}));
 }
 
+// The dialog joins the library's net-status listeners first thing at set-up and leaves when it
+// goes; a drop told through that subscription shows its text.
+TEST_F(LoginDialog, HearsTheNetStatusWhileItLives) {
+    {
+        auto dialog = Open();
+        EXPECT_EQ(backend.journal, (std::vector<std::string>{"subscribe", "public ip"}));
+        ASSERT_EQ(backend.net_listeners, std::vector<tradeKit::INetStatusListener*>{dialog.get()});
+        Type(*dialog, "ZHANG", "pw");
+        dialog->Login();
+        backend.net_listeners[0]->OnNetDisconnect(0, "网关维护");
+        EXPECT_EQ(prompts, std::vector<std::string>{"网关维护"});
+    }
+    EXPECT_EQ(backend.journal.back(), "unsubscribe");
+    EXPECT_TRUE(backend.net_listeners.empty());
+}
+
 TEST_F(LoginDialog, ClosingCancelsTheLogIn) {
     auto dialog = Open();
     Type(*dialog, "ZHANG", "pw");

@@ -26,6 +26,13 @@ public:
     // not know the coding.
     static bool FromUTF8(const std::string& coding, const std::string& utf8, std::string& out);
     static bool ToUTF8(const std::string& coding, std::string_view text, std::string& out);
+    // As ToUTF8, without a copy of a text that reads the same in UTF-8 (ASCII in a coding that
+    // keeps ASCII, or valid UTF-8 from "UTF-8"): `out` then views `text` itself. Otherwise the
+    // conversion goes into `storage` and `out` views it.
+    static bool ToUTF8View(const std::string& coding,
+                           std::string_view text,
+                           std::string& storage,
+                           std::string_view& out);
 
     // Every byte but the unreserved ones of RFC 3986 (A-Z a-z 0-9 - . _ ~) becomes %XX with
     // upper-case hex digits.

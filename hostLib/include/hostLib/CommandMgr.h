@@ -132,7 +132,8 @@ private:
     // returns, or 0 when the command declined the answer (nothing happened). False when no
     // command waits under id or it declined.
     bool Deliver(uint64_t id, const std::function<int(ICommand&)>& handle);
-    bool DeliverToProcessors(int64_t code, const Json::Value& answer);
+    // The answer is the last processor's to change.
+    bool DeliverToProcessors(int64_t code, Json::Value& answer);
     // Whether a command waits for answers coming in on link (0: any link of entry).
     bool WaitsOn(const Pending& p, EFeedbackEntry entry, unsigned link) const;
     uint64_t OldestWithoutIdentifier(EFeedbackEntry entry, unsigned link) const;

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "LoopWait.h"
+#include "Recorders.h"
 #include "TradeKit/NetStatus.h"
 #include "TradeKitApi.h"
 #include "platform/AsyncSocketEx.h"
 #include "platform/SocketError.h"
-#include "qvEngine/MessageIds.h"
-#include "qvEngine/MessageMgr.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/qvCore.h"
@@ -41,17 +40,6 @@ public:
     std::vector<std::pair<int, int>> changes;
     std::vector<std::pair<int, std::string>> disconnects;
     std::vector<std::pair<std::string, std::string>> balloons;
-};
-
-// The texts the servers sent (MSG_SERVER_TEXT) while it lives.
-class ServerTexts : public qvEngine::MsgObserver {
-public:
-    ServerTexts() { qvEngine::MessageMgr::Instance()->Reg(this, MSG_SERVER_TEXT); }
-    int OnMessage(unsigned, uintptr_t wParam, intptr_t) override {
-        got.emplace_back(reinterpret_cast<const char*>(wParam));
-        return 0;
-    }
-    std::vector<std::string> got;
 };
 
 sockaddr_in Loopback(int port) {
@@ -164,7 +152,7 @@ TEST_F(TradeKitLinksApiE2E, AResetFromTheGatewayIsToldWithTheLastServerTextAndNo
     NetRecorder net;
     tradeKit::Subscribe4NetStatus(&net);
     tradeKit::Subscribe4Balloon(&net);
-    ServerTexts texts;
+    qvsim::ServerTextRecorder texts;
     const std::string notice = "交易服务器维护, 连接即将断开";
     {
         std::ofstream push(BesidePushFile(), std::ios::app);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "TradeKit/LoginSession.h"
+#include "TradeKit/NetStatus.h"
 #include "qvEngine/MessageMgr.h"
 
 class CPngEdit;
@@ -49,7 +50,10 @@ enum ELoginControl : int {
 
 inline constexpr int kLoginTimerMs = 40;
 
-class CDlgLogin : public QDialog, public tradeKit::ILoginListener, public qvEngine::MsgObserver {
+class CDlgLogin : public QDialog,
+                  public tradeKit::ILoginListener,
+                  public tradeKit::INetStatusListener,
+                  public qvEngine::MsgObserver {
 public:
     explicit CDlgLogin(ILoginBackend& backend, QWidget* parent = nullptr);
     ~CDlgLogin() override;
@@ -64,8 +68,9 @@ public:
     void OnNoticePrivOff();
 
     void OnLoginStatus(int state, int progress, const std::string& text) override;
-    // The trade gateway lost for good while the dialog is up (flag 0).
-    void OnNetDisconnect(int flag, const std::string& text);
+    // The trade gateway lost for good while the dialog is up (flag 0): the library's last server
+    // text, or the dialog's own when there is none.
+    void OnNetDisconnect(int flag, const std::string& text) override;
     int OnMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
     const QString& VersionLine() const { return version_line_; }

@@ -12,7 +12,8 @@
 
 namespace tradeKit {
 class ILoginListener;
-}
+class INetStatusListener;
+}  // namespace tradeKit
 
 namespace clientLogin {
 
@@ -38,6 +39,10 @@ public:
                              int force,
                              tradeKit::ILoginListener* listener) = 0;
     virtual void CancelLoginServer(tradeKit::ILoginListener* listener) = 0;
+    // The trading library's net-status listeners: the dialog joins at its set-up and leaves
+    // before its members go.
+    virtual void SubscribeNetStatus(tradeKit::INetStatusListener* listener) = 0;
+    virtual void UnsubscribeNetStatus(tradeKit::INetStatusListener* listener) = 0;
     virtual std::vector<hostLib::UIDescription> UIInfo() = 0;
     // StoreAutoUpdate, then StoreClientLoginInfo.
     virtual void Store(qvEngine::ClientLoginInfo& info) = 0;
