@@ -11,6 +11,7 @@
 #include "TradeKit/TradeData.h"
 #include "TraderWorld.h"
 #include "data/SyncObservers.h"
+#include "hostLib/Currency.h"
 #include "qvEngine/nodes/qvClientMisc.h"
 #include "qvEngine/nodes/qvStrategy.h"
 #include "qvEngine/qvCore.h"
@@ -290,6 +291,36 @@ TEST(Subscribe4TradeInfo, EachNoticeReachesTheListenerKindByKindInTheFixedOrder)
     Subscribe4TradeInfo(8, &listener);
     world.trader.NotifyTradeSync(kUser, TRADE_SYNC_POSITION);
     EXPECT_EQ(listener.kinds, (std::vector<int>{2, 2})) << "one call per registration";
+}
+
+// A notice of changed capital or positions recomputes the capital before the listener hears of
+// it; other notices leave it as it is.
+TEST(Subscribe4TradeInfo, CapitalOrPositionNoticesRecomputeTheCapitalFirst) {
+    struct Case {
+        unsigned kinds;
+        bool recomputed;
+    };
+    const Case cases[] = {
+        {TRADE_SYNC_CAPITAL, true},
+        {TRADE_SYNC_POSITION, true},
+        {TRADE_SYNC_CAPITAL | TRADE_SYNC_POSITION | TRADE_SYNC_TRADED, true},
+        {TRADE_SYNC_TRADED, false},
+    };
+    for (const Case& c : cases) {
+        World world;
+        world.trader.GetPositionInfos(kUser);  // the user's positions: none
+        SCapitalParam& base = world.Capital(hostLib::kCurrencyBase);
+        base.ExpendableFund = 100;
+        base.Margin = 20;
+        base.FloatProfit = 7;  // stale: nothing floats without positions
+        base.Equity = 127;
+        Recorder listener;
+        Subscribe4TradeInfo(0xFF, &listener);
+        world.trader.NotifyTradeSync(kUser, c.kinds);
+        EXPECT_EQ(base.Equity, c.recomputed ? 120 : 127) << std::hex << c.kinds;
+        EXPECT_EQ(base.FloatProfit, c.recomputed ? 0 : 7) << std::hex << c.kinds;
+        EXPECT_FALSE(listener.kinds.empty());
+    }
 }
 
 TEST(SyncFailureText, NamesTheFailedQuery) {

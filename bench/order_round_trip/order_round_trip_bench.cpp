@@ -22,6 +22,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -37,6 +39,14 @@ namespace {
 
 using qvbench::Clock;
 
+// The calling thread's CPU time: on a loaded machine the wall-clock windows also hold the time
+// other programs had the core.
+std::chrono::nanoseconds ThreadCpu() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // What the socket calls of the main thread saw in the current round.
 struct SProbe {
     bool armed = false;
@@ -45,6 +55,8 @@ struct SProbe {
     int tradeFd = -1;
     Clock::time_point sentAt;
     Clock::time_point firstReadAt;
+    std::chrono::nanoseconds sentCpu{};
+    std::chrono::nanoseconds firstReadCpu{};
     Clock::duration waited{};  // in epoll_wait while reading
 };
 // The last read of bytes on the trade link, in any round.
@@ -72,6 +84,7 @@ extern "C" ssize_t send(int fd, const void* buffer, size_t length, int flags) {
         (g_probe.tradeFd < 0 || fd == g_probe.tradeFd)) {
         g_probe.sent = true;
         g_probe.sentAt = Clock::now();
+        g_probe.sentCpu = ThreadCpu();
         g_probe.tradeFd = fd;
     }
     return sent;
@@ -87,6 +100,7 @@ extern "C" ssize_t recv(int fd, void* buffer, size_t length, int flags) {
         fd == g_probe.tradeFd && (flags & MSG_PEEK) == 0) {
         g_probe.reading = true;
         g_probe.firstReadAt = Clock::now();
+        g_probe.firstReadCpu = ThreadCpu();
     }
     return got;
 }
@@ -111,11 +125,13 @@ public:
         if (kind == tradeKit::kTradeInfoDeal && g_probe.reading && !heard) {
             heard = true;
             heardAt = Clock::now();
+            heardCpu = ThreadCpu();
             g_probe.reading = false;
         }
     }
     bool heard = false;
     Clock::time_point heardAt;
+    std::chrono::nanoseconds heardCpu{};
 };
 
 // A connected loopback TCP pair for the baseline's send and recv.
@@ -280,6 +296,8 @@ void BM_OrderRoundTrip(benchmark::State& state) {
     std::vector<double> shares;  // out + in
     std::vector<double> gateway;
     std::vector<double> bare;
+    std::vector<double> outCpu;
+    std::vector<double> inCpu;
     for (auto _ : state) {
         const int tradeFd = g_probe.tradeFd;
         g_probe = SProbe{};
@@ -288,6 +306,7 @@ void BM_OrderRoundTrip(benchmark::State& state) {
         Json::Value order = OrderObject(0, 3450);
         g_probe.armed = true;
         const Clock::time_point start = Clock::now();
+        const std::chrono::nanoseconds startCpu = ThreadCpu();
         const int opened = tradeKit::Open(order, nullptr);
         qvsim::RunLoopUntil([&] { return listener.heard; }, std::chrono::seconds(20));
         g_probe.armed = false;
@@ -302,6 +321,8 @@ void BM_OrderRoundTrip(benchmark::State& state) {
         out.push_back(Us(outgoing));
         in.push_back(Us(incomingShare));
         shares.push_back(Us(outgoing + incomingShare));
+        outCpu.push_back(Us(g_probe.sentCpu - startCpu));
+        inCpu.push_back(Us(listener.heardCpu - g_probe.firstReadCpu));
         gateway.push_back(Us((listener.heardAt - start) - outgoing - incomingShare));
         if (request.isNull()) {
             request = RecordedRequest(client.Broker());
@@ -334,6 +355,10 @@ void BM_OrderRoundTrip(benchmark::State& state) {
         state.counters["bare_us"] = Median(bare);
         state.counters["ratio"] = Median(shares) / Median(bare);
         state.counters["gateway_us"] = Median(gateway);
+        // The main thread's CPU time in the same windows (the waits in epoll_wait take next to
+        // none): what the client's share is once the core's other users are left out.
+        state.counters["out_cpu_us"] = Median(outCpu);
+        state.counters["in_cpu_us"] = Median(inCpu);
     }
 }
 BENCHMARK(BM_OrderRoundTrip)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);

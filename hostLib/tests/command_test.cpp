@@ -600,29 +600,37 @@ TEST_F(CommandTest, PushesReachEveryProcessorWhoseRangeHoldsTheCode) {
     EXPECT_EQ(market->answers.size(), 3u);
 }
 
+// Each processor sees the push as it came, whatever the ones before it did with theirs.
 TEST_F(CommandTest, ProcessorsSeePushesInRegistrationOrder) {
-    std::vector<int> seen;
+    std::vector<std::string> seen;
     class Tagged : public ICommand {
     public:
-        Tagged(std::vector<int>& seen, int tag) : seen_(seen), tag_(tag) {}
+        Tagged(std::vector<std::string>& seen, int tag) : seen_(seen), tag_(tag) {}
         int ProcessFeedback(Json::Value& answer) override {
-            seen_.push_back(tag_);
-            answer = Json::Value("changed");  // must not leak into the next processor's copy
+            seen_.push_back(std::to_string(tag_) + " " + JsonRead::String(JsonRead::At(answer, 1)));
+            answer = Json::Value("changed");  // must not leak into the next processor's push
             return 2;
         }
         void BuildRequest() override {}
         std::string GetDescription() override { return ""; }
 
     private:
-        std::vector<int>& seen_;
+        std::vector<std::string>& seen_;
         int tag_;
     };
     RefPtr<Tagged> a = new Tagged(seen, 1);
     RefPtr<Tagged> b = new Tagged(seen, 2);
+    RefPtr<Tagged> c = new Tagged(seen, 3);
     mgr->Reg4Processor({3000, 3003}, b.get());
     mgr->Reg4Processor({3003, 3003}, a.get());
+    mgr->Reg4Processor({3003, 3003}, c.get());
     Feed(CommandMgr::ProcessCmdFeedBack, "[3003,\"x\",{}]");
-    EXPECT_EQ(seen, (std::vector<int>{2, 1}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 x", "1 x", "3 x"}));
+    seen.clear();
+    mgr->UnReg4Processor(a.get());
+    mgr->UnReg4Processor(c.get());
+    Feed(CommandMgr::ProcessCmdFeedBack, "[3003,\"y\",{}]");  // one processor: no copy
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 y"}));
 }
 
 TEST_F(CommandTest, IdentifierBeatsProcessorRanges) {

@@ -48,9 +48,11 @@ ModuleEntryPoint FindEntryPoint(void* handle, const char* symbol) {
 }  // namespace
 
 qvCore* qvCore::me_ = nullptr;
+std::atomic<uint64_t> qvCore::generation_{0};
 
 qvCore::qvCore() : modules_(std::make_unique<std::map<std::string, ModuleEntry>>()) {
     me_ = this;
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 qvCore::~qvCore() {
@@ -59,6 +61,7 @@ qvCore::~qvCore() {
     if (me_ == this) {
         me_ = nullptr;
     }
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 qvCore* qvCore::Instance() {
@@ -135,16 +138,19 @@ int qvCore::UnLoadqvModule(const std::string& name) {
 
 void qvCore::AddNode(CoreNodeType type, qvNode* node) {
     nodes_.emplace(type, node);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void qvCore::RemoveNode(CoreNodeType type) {
     nodes_.erase(type);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void qvCore::RemoveNode(qvNode* node) {
     for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
         if (it->second == node) {
             nodes_.erase(it);
+            generation_.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
     }

@@ -84,6 +84,41 @@ TEST_F(RegistryTest, FirstNodeOfATypeStaysAndRemovalIsByExactPointer) {
     EXPECT_EQ(core_.GetNode(NODE_TIME), nullptr);
 }
 
+class OtherNode : public qvNode {
+public:
+    void Init() override {}
+    void Release() override {}
+};
+
+// Typed lookups keep their last answer: every change of the registry must show at once.
+TEST_F(RegistryTest, TypedLookupsFollowEveryChangeOfTheRegistry) {
+    RecordingNode a(3), b(3);
+    OtherNode other;
+    const auto trader = [] { return qvGetNode<RecordingNode>(NODE_TRADER); };
+    EXPECT_EQ(trader(), nullptr);
+    core_.AddNode(NODE_TRADER, &a);
+    EXPECT_EQ(trader(), &a);
+    EXPECT_EQ(qvGetNode<RecordingNode>(NODE_TIME), nullptr);  // another type, same interface
+    EXPECT_EQ(trader(), &a);
+    EXPECT_EQ(qvGetNode<OtherNode>(NODE_TRADER), nullptr);  // another class
+    core_.RemoveNode(&a);
+    EXPECT_EQ(trader(), nullptr);
+    core_.AddNode(NODE_TRADER, &b);
+    EXPECT_EQ(trader(), &b);
+    core_.RemoveNode(NODE_TRADER);
+    core_.AddNode(NODE_TRADER, &other);
+    EXPECT_EQ(trader(), nullptr);
+    EXPECT_EQ(qvGetNode<OtherNode>(NODE_TRADER), &other);
+    {
+        qvCore inner;  // the live registry is another one, without nodes
+        EXPECT_EQ(qvGetNode<OtherNode>(NODE_TRADER), nullptr);
+        inner.AddNode(NODE_TRADER, &a);
+        EXPECT_EQ(trader(), &a);
+    }
+    EXPECT_EQ(trader(), nullptr);  // no live registry
+    core_.RemoveNode(&other);
+}
+
 TEST_F(RegistryTest, StartAndStopOrdersSkipAbsentAndNullNodes) {
     RecordingNode n1(1), n3(3), n5(5), n11(11);
     core_.AddNode(NODE_HTTP_SERVICE, &n11);

@@ -62,12 +62,9 @@ void ISyncObserverImp::Update(unsigned long kinds, int account) {
                            ? TraderNode("CalcUserCapital")
                            : nullptr;
     if (trader != nullptr) {
-        if ((kinds & TRADE_SYNC_CAPITAL) != 0) {
-            trader->CalcUserCapital(account);
-        }
-        if ((kinds & TRADE_SYNC_POSITION) != 0) {
-            trader->CalcUserCapital(account);
-        }
+        // A change of capital or of positions: the capital is recomputed from both (once is
+        // enough when both changed).
+        trader->CalcUserCapital(account);
     }
     if (listener_ == nullptr) {
         return;

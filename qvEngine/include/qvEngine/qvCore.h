@@ -5,6 +5,8 @@
 // thread; between InitNodes and ReleaseNodes the node table is only read.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +42,9 @@ public:
     void RemoveNode(qvNode* node);
     // The node registered for exactly this type, else null.
     qvNode* GetNode(CoreNodeType type) const;
+    // Changes whenever a registry is made or destroyed or a node is added or removed: what a
+    // lookup found stays valid while it is the same.
+    static uint64_t Generation() { return generation_.load(std::memory_order_acquire); }
 
     // Calls Init on the registered nodes in the order 1, 2, 5, 9, 3, 4, 6, 7, 8, 10, 11.
     void InitNodes();
@@ -56,11 +61,26 @@ private:
     std::unique_ptr<std::map<std::string, ModuleEntry>> modules_;  // by the file's real path
 
     static qvCore* me_;
+    static std::atomic<uint64_t> generation_;
 };
 
 // Typed lookup: the node of a type as its interface, or null when absent or of another class.
+// The cast crosses libraries (a comparison of type names), so each thread keeps its last answer
+// per interface until the registry changes.
 template <typename Interface>
 Interface* qvGetNode(CoreNodeType type) {
+    struct SLast {
+        uint64_t Generation = 0;  // 0: nothing kept (the registry's generations start at 1)
+        CoreNodeType Type{};
+        Interface* Node = nullptr;
+    };
+    thread_local SLast last;
+    const uint64_t generation = qvCore::Generation();
+    if (last.Generation == generation && last.Type == type) {
+        return last.Node;
+    }
     qvCore* core = qvCore::Instance();
-    return core ? dynamic_cast<Interface*>(core->GetNode(type)) : nullptr;
+    Interface* node = core ? dynamic_cast<Interface*>(core->GetNode(type)) : nullptr;
+    last = SLast{generation, type, node};
+    return node;
 }

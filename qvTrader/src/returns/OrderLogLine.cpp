@@ -1,6 +1,7 @@
 #include "returns/OrderLogLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -30,13 +31,18 @@ std::string Printf(const char* format, ...) {
     return n < 0 ? std::string() : std::string(buffer, std::min<size_t>(n, sizeof buffer - 1));
 }
 
-int64_t I64(const Json::Value& value) {
-    return JsonToInt64(value);
+// A line is written for every return: its numbers are appended without a format.
+void AppendInt(std::string& line, int64_t value) {
+    char digits[24];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-void AppendLevel(std::string& line, const char* format, const Json::Value& level) {
+// label, then the level as an integer, then "]".
+void AppendLevel(std::string& line, const char* label, const Json::Value& level) {
     if (IsJsonNumber(level)) {
-        line += Printf(format, I64(level));
+        line += label;
+        AppendInt(line, JsonToInt64(level));
+        line += ']';
     }
 }
 
@@ -46,12 +52,12 @@ void AppendLegs(std::string& line, const Json::Value& body) {
     const Json::Value& down = JsonRead::Member(body, "down_level");
     switch (JsonRead::Int(stop, 0)) {
         case 1:
-            AppendLevel(line, " 止盈:[价差:%" PRId64 "]", up);
-            AppendLevel(line, " 止损:[价差:%" PRId64 "]", down);
+            AppendLevel(line, " 止盈:[价差:", up);
+            AppendLevel(line, " 止损:[价差:", down);
             break;
         case 2:
-            AppendLevel(line, " 止盈:[价格:%" PRId64 "]", up);
-            AppendLevel(line, " 止损:[价格:%" PRId64 "]", down);
+            AppendLevel(line, " 止盈:[价格:", up);
+            AppendLevel(line, " 止损:[价格:", down);
             break;
         case 3:
             if (IsJsonNumber(up)) {
@@ -69,10 +75,10 @@ void AppendLegs(std::string& line, const Json::Value& body) {
                     line += JsonRead::Int64(up[2], 0) != 0 ? "(已触发)" : "(未触发)";
                 }
             }
-            AppendLevel(line, " 止损:[价格:%" PRId64 "]", down);
+            AppendLevel(line, " 止损:[价格:", down);
             break;
         case 5:
-            AppendLevel(line, " 跟损:[%" PRId64 "]", down);
+            AppendLevel(line, " 跟损:[", down);
             break;
         default:
             break;
@@ -134,13 +140,18 @@ std::string OffsetFlagText(int flag) {
 }
 
 std::string OrderLogLine(int code, const Json::Value& body) {
-    std::string line = "[单号:";
+    std::string line;
+    line.reserve(256);
+    line += "[单号:";
     const Json::Value& request = JsonRead::Member(body, "request_id");
     line += JsonRead::String(request.isArray() ? JsonRead::At(request, 0) : request);
     const char* idKey = code == PUSH_ORDER_RETURN ? "id" : "order_id";
     const Json::Value& id = JsonRead::Member(body, idKey);
     if (IsJsonInteger(id)) {
-        line += Printf(", %s:%" PRId64, idKey, JsonRead::Int64(id, 0));
+        line += ", ";
+        line += idKey;
+        line += ':';
+        AppendInt(line, JsonRead::Int64(id, 0));
     }
     line += "] [";
     const Json::Value& offset = JsonRead::Member(body, "offset_flag");
@@ -148,18 +159,27 @@ std::string OrderLogLine(int code, const Json::Value& body) {
     if (!IsJsonInteger(offset)) {
         line += "  ";
     } else {
-        line += OffsetFlagText(flag) + Printf("(%d)", flag);
+        line += OffsetFlagText(flag);
+        line += '(';
+        AppendInt(line, flag);
+        line += ')';
     }
     const int status = JsonRead::Int(body, "order_status", 0);
-    line += " " + qvEngine::OrderStatusName(status) + Printf("(%d)", status);
+    line += ' ';
+    line += qvEngine::OrderStatusName(status);
+    line += '(';
+    AppendInt(line, status);
+    line += ')';
     const Json::Value& reason = JsonRead::Member(body, "reason");
     if (reason.isString()) {
-        line += " 原因:" + JsonRead::String(reason);
+        line += " 原因:";
+        line += JsonRead::String(reason);
     }
     if (IsJsonInteger(offset) && (flag == 1 || flag == 2)) {
         const Json::Value& instrument = JsonRead::Member(body, "instrument_id");
         if (instrument.isString()) {
-            line += " " + JsonRead::String(instrument);
+            line += ' ';
+            line += JsonRead::String(instrument);
         }
         const Json::Value& direction = JsonRead::Member(body, "direction");
         if (IsJsonInteger(direction)) {
@@ -175,9 +195,13 @@ std::string OrderLogLine(int code, const Json::Value& body) {
         }
         const Json::Value& price = JsonRead::Member(body, "price");
         if (IsJsonInteger(price)) {
-            line += Printf(" 手数:%d-%d", JsonRead::Int(body, "vol_total_original", 0),
-                           JsonRead::Int(body, "vol_traded", 0));
-            line += Printf(" 价格:%" PRId64 "]", JsonRead::Int64(price, 0));
+            line += " 手数:";
+            AppendInt(line, JsonRead::Int(body, "vol_total_original", 0));
+            line += '-';
+            AppendInt(line, JsonRead::Int(body, "vol_traded", 0));
+            line += " 价格:";
+            AppendInt(line, JsonRead::Int64(price, 0));
+            line += ']';
         }
         const Json::Value& condType = JsonRead::Member(body, "cond_type");
         const int64_t cond = JsonRead::Int64(condType, 0);
@@ -186,11 +210,14 @@ std::string OrderLogLine(int code, const Json::Value& body) {
             AppendLegs(line, body);
         }
         AppendCondition(line, body);
-        line += " [Public_ip:" + JsonRead::String(body, "public_ip", "");
-        line += ", MAC:" + JsonRead::String(body, "mac", "");
-        line += ", HDSN:" + JsonRead::String(body, "hdsn", "");
+        line += " [Public_ip:";
+        line += JsonRead::String(body, "public_ip", "");
+        line += ", MAC:";
+        line += JsonRead::String(body, "mac", "");
+        line += ", HDSN:";
+        line += JsonRead::String(body, "hdsn", "");
     }
-    line += "]";
+    line += ']';
     return line;
 }
 
@@ -204,7 +231,12 @@ void WriteOrderLog(int code, const Json::Value& body) {
     log.kind = 1;
     log.text = OrderLogLine(code, body);
     if (!node->NotifyOrderLog(log)) {
-        qvEngine::CSubmitLog::instance()->Report("[帐号:%d(ID)] %s", log.account, log.text.c_str());
+        // As a printf "%s" would take it: the text ends at a NUL byte a string in the return held.
+        std::string entry = "[帐号:";
+        AppendInt(entry, log.account);
+        entry += "(ID)] ";
+        entry.append(log.text.c_str());
+        qvEngine::CSubmitLog::instance()->Report(entry);
     }
 }
 
