@@ -1,6 +1,6 @@
 // The market node's links against simulated market servers on loopback: the time, network and
 // client-base plug-ins loaded through the registry, the market node made here so that its waits
-// can be shortened. Three market servers answer at set latencies (5, 20 and 50 ms), a fourth port
+// can be shortened. Three market servers answer at set latencies (5, 40 and 100 ms), a fourth port
 // refuses connections. The real-time server chosen is the fastest to answer, or the next when the
 // fastest refuses; subscriptions reach it and are sent again after it drops the link; the market
 // link carries the subscribed-instrument query and its server's push; a log-in whose market
@@ -45,7 +45,7 @@ namespace {
 constexpr char kRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
 constexpr char kToken[] = "E2eDummyClientToken000000000000000000000";
 constexpr unsigned kAnswerTimeoutMs = 1500;
-constexpr int kLatencies[] = {5, 20, 50};
+constexpr int kLatencies[] = {5, 40, 100};
 
 // A loopback port nobody listens on.
 int RefusingPort() {
@@ -191,10 +191,10 @@ qvMarketImpl* MarketLinksE2E::node_ = nullptr;
 qvNetwork* MarketLinksE2E::network_ = nullptr;
 qvClientBase* MarketLinksE2E::base_ = nullptr;
 
-// The servers answering within 10 ms of the first answer are drawn among; at 5 and 20 ms the
-// fastest stands alone by 15 ms, a margin that a busy machine's scheduling can eat now and then
-// (a Python server may take up a connection a few milliseconds late). So the choice is made
-// several times: the fastest wins most of them and the 50 ms server, 45 ms behind, none.
+// The servers answering within 10 ms of the first answer are drawn among; at 5 and 40 ms the
+// fastest stands alone by 35 ms, a margin that a busy machine's scheduling can still eat now and
+// then (a Python server may take up a connection late; 15 ms was seen eaten). So the choice is
+// made several times: the fastest wins most of them and the 100 ms server, 95 ms behind, none.
 TEST_F(MarketLinksE2E, FastestRealTimeServerIsChosen) {
     auto servers = StartServers();
     UseMarketServers({servers[2]->Port(), servers[0]->Port(), servers[1]->Port()});

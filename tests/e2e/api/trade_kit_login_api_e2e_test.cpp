@@ -56,7 +56,6 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
     const double started = Now();
     qvsim::LoginRecorder listener;
     ASSERT_NO_FATAL_FAILURE(LogIn(listener));
-    const double ended = Now();
 
     // The listener: the library's texts first, progress in between, "登录完成" last.
     ASSERT_GE(listener.notes.size(), 4u);
@@ -109,7 +108,9 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
     EXPECT_LE(gateway.at(2032), gateway.at(2012));
     EXPECT_LE(gateway.at(7311), auth.at(1005));
 
-    // About a second after the end, the position's instrument is subscribed.
+    // About a second later the position's instrument is subscribed: the keeper collects changes
+    // for a second from the loaded positions on, so the request comes at least a second after the
+    // positions were asked for, however slowly the machine ran the steps in between.
     double subscribed = 0;
     ASSERT_TRUE(RunLoopUntil(
         [&] {
@@ -117,7 +118,7 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
                 for (const Json::Value& request : broker_->Records(server, "request")) {
                     const double at = request["time"].asDouble();
                     for (const Json::Value& code : request["codes"]) {
-                        if (request["code"] == 110 && at > ended && code == kLoginInstrument) {
+                        if (request["code"] == 110 && at > started && code == kLoginInstrument) {
                             subscribed = at;
                         }
                     }
@@ -127,7 +128,7 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
         },
         std::chrono::seconds(10)))
         << broker_->Stderr();
-    EXPECT_GE(subscribed - ended, 0.5);
+    EXPECT_GE(subscribed - query.at(2195), 0.95);
 }
 
 }  // namespace
