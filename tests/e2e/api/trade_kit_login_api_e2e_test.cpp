@@ -72,12 +72,17 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
     const auto gateway = FirstRequests(*broker_, "trade_gateway", started);
     const auto query = FirstRequests(*broker_, "query", started);
     const auto marketAuth = FirstRequests(*broker_, "market_auth", started);
+    // The hub's requests do not hold up the log-in: they may reach the hub after its end.
     std::map<int, double> hub;
-    for (const Json::Value& request : broker_->Records("admin_hub", "request")) {
-        if (request["time"].asDouble() >= started) {
-            hub.emplace(request["code"].asInt(), request["time"].asDouble());
+    ASSERT_TRUE(RunLoopUntil([&] {
+        hub.clear();
+        for (const Json::Value& request : broker_->Records("admin_hub", "request")) {
+            if (request["time"].asDouble() >= started) {
+                hub.emplace(request["code"].asInt(), request["time"].asDouble());
+            }
         }
-    }
+        return hub.count(1002) && hub.count(1008) && hub.count(3004) && hub.count(3003);
+    })) << broker_->Stderr();
     ASSERT_TRUE(auth.count(1001) && gateway.count(9) && marketAuth.count(5014) &&
                 gateway.count(7311) && gateway.count(2042) && gateway.count(2032) &&
                 auth.count(1005) && query.count(2195) && gateway.count(2012) && gateway.count(4001))
