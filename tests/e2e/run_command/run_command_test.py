@@ -151,6 +151,12 @@ class RunCommandTest(unittest.TestCase):
         timings = {}
         env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
         env.pop("QT_QPA_PLATFORM", None)
+        # In the sanitizer build the leak check at the client's exit stops every thread of the
+        # program, Qt's display threads under Xvfb among them; its tracer was seen to crash there
+        # on a busy machine and abort a client that had ended well. Leaks are checked by the
+        # client's offscreen suites; here the exit code is what counts.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         started = time.monotonic()
         self.run = subprocess.Popen([os.path.join(ARGS.repo, "scripts", "run.sh"), "--no-build", "--build-dir",
                                      ARGS.build_dir, "--home", self.home, "--demo-user", "DEMO01"],

@@ -1,5 +1,4 @@
 #include "ChildProcess.h"
-#include "ErrnoText.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +14,8 @@
 #include <sstream>
 
 #include <json/reader.h>
+
+#include "ErrnoText.h"
 
 extern char** environ;
 

@@ -12,12 +12,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "ErrnoText.h"
+
 namespace qvsim {
 namespace {
 
-std::string ErrnoText(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
+using errno_text::ErrnoText;
 
 bool WriteProcFile(const std::string& path, const std::string& text, std::string* error) {
     std::ofstream out(path);

@@ -1,5 +1,4 @@
 #include "SimProcess.h"
-#include "ErrnoText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "ChildProcess.h"
+#include "ErrnoText.h"
 
 namespace qvsim {
 namespace {
