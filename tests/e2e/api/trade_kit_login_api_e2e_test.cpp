@@ -113,9 +113,9 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
     EXPECT_LE(gateway.at(2032), gateway.at(2012));
     EXPECT_LE(gateway.at(7311), auth.at(1005));
 
-    // About a second later the position's instrument is subscribed: the keeper collects changes
-    // for a second from the loaded positions on, so the request comes at least a second after the
-    // positions were asked for, however slowly the machine ran the steps in between.
+    // Then the position's instrument is subscribed, once its position is loaded. The keeper's
+    // one-second collection is pinned by its own tests on a manual clock: here its timer may
+    // already run from an earlier change when the position comes, so only the order is checked.
     double subscribed = 0;
     ASSERT_TRUE(RunLoopUntil(
         [&] {
@@ -133,7 +133,7 @@ TEST_F(TradeKitLoginApiE2E, OneCallRunsEveryStepToTheEnd) {
         },
         std::chrono::seconds(10)))
         << broker_->Stderr();
-    EXPECT_GE(subscribed - query.at(2195), 0.95);
+    EXPECT_GT(subscribed, query.at(2195));
 }
 
 }  // namespace
