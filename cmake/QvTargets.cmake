@@ -66,6 +66,36 @@ function(qv_test_headers)
         <vector> <gmock/gmock.h> <gtest/gtest.h> <json/json.h>)
 endfunction()
 
+# qv_links_qt(out libs...): whether any of the targets, or what they link, is the client's Qt layer.
+function(qv_links_qt out)
+    set(found OFF)
+    set(queue ${ARGN})
+    set(seen)
+    while(queue AND NOT found)
+        list(POP_FRONT queue lib)
+        if(lib IN_LIST seen OR NOT TARGET ${lib})
+            continue()
+        endif()
+        list(APPEND seen ${lib})
+        if(lib STREQUAL "ClientQt")
+            set(found ON)
+            break()
+        endif()
+        get_target_property(type ${lib} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(direct ${lib} LINK_LIBRARIES)
+            if(direct)
+                list(APPEND queue ${direct})
+            endif()
+        endif()
+        get_target_property(iface ${lib} INTERFACE_LINK_LIBRARIES)
+        if(iface)
+            list(APPEND queue ${iface})
+        endif()
+    endwhile()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # qv_test(name SOURCES ... LIBS ... [LABELS ...] [NO_PCH]): a GoogleTest executable registered with
 # ctest. NO_PCH: the shared precompiled header does not fit (Qt users compile with -fPIC).
 function(qv_test name)
@@ -90,6 +120,14 @@ function(qv_test name)
     qv_test_runtime_dir(${name} runtime)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
         "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name};XDG_RUNTIME_DIR=${runtime};QV_FATAL_WRONG_THREAD=1")
+    # The leak check at a Qt program's exit stops all its threads, Qt's own among them; the
+    # sanitizer's tracer was seen to crash there now and then and abort a program whose tests had
+    # all passed. Qt programs of the sanitizer build run without it; every other test keeps it.
+    qv_links_qt(uses_qt ${ARG_LIBS})
+    if(QV_SANITIZE AND uses_qt)
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+    endif()
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${name})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
