@@ -57,6 +57,33 @@ void NullOversizedIntegers(Json::Value& value, std::string_view text) {
     }
 }
 
+// Whether the text holds 19 digits in a row outside its strings: an integer literal of 18 digits
+// or fewer fits 64 bits, so without such a run no value needs the walk above. (Long digit runs
+// inside strings, such as identifiers sent as text, do not count.)
+bool HasLongNumberLiteral(std::string_view text) {
+    constexpr int kShortestOverflow = 19;  // -9223372036854775809
+    int run = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;  // the escaped character cannot end the string
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c >= '0' && c <= '9') {
+            if (++run == kShortestOverflow) {
+                return true;
+            }
+        } else {
+            run = 0;
+            inString = c == '"';
+        }
+    }
+    return false;
+}
+
 // Appends the quoted form of a string: the quote, the backslash and the control characters
 // escaped (the common ones by letter, the rest as \u00xx), every other byte as it is.
 void AppendQuoted(const char* text, size_t length, std::string& out) {
@@ -218,7 +245,9 @@ bool Parse(std::string_view text, Json::Value* out, std::string* error) {
         }
         return false;
     }
-    NullOversizedIntegers(parsed, text);
+    if (HasLongNumberLiteral(text)) {
+        NullOversizedIntegers(parsed, text);
+    }
     *out = std::move(parsed);
     return true;
 }
