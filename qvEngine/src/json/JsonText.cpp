@@ -7,12 +7,12 @@
 #include <cmath>
 #include <memory>
 
+#include "QuickRead.h"
+
 namespace qvEngine::JsonText {
 
-namespace {
-
-// One reader and one writer per thread: building them from settings costs more than most parses.
-Json::CharReader& Reader() {
+// One reader per thread: building it from settings costs more than most parses.
+Json::CharReader& detail::FullReader() {
     thread_local std::unique_ptr<Json::CharReader> reader = [] {
         Json::CharReaderBuilder builder;
         builder["collectComments"] = false;
@@ -32,6 +32,8 @@ Json::CharReader& Reader() {
     }();
     return *reader;
 }
+
+namespace {
 
 // jsoncpp keeps an integer literal that overflows 64 bits as a real. Such a number was written
 // without fraction or exponent, so it is an integer out of every reader's range: make it null.
@@ -232,7 +234,13 @@ bool Parse(std::string_view text, Json::Value* out, std::string* error) {
     std::string message;
     bool ok = false;
     try {
-        ok = Reader().parse(text.data(), text.data() + text.size(), &parsed, &message);
+        // Plain texts (most answers and pushes) are read without jsoncpp's tokens; its reader
+        // takes every other text and gives the errors.
+        if (detail::QuickRead(text, &parsed) == detail::EQuickRead::kOk) {
+            *out = std::move(parsed);
+            return true;
+        }
+        ok = detail::FullReader().parse(text.data(), text.data() + text.size(), &parsed, &message);
     } catch (const std::exception& e) {
         // jsoncpp throws when the depth limit is exceeded.
         message = e.what();
