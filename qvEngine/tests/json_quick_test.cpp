@@ -51,8 +51,8 @@ bool Same(const Json::Value& a, const Json::Value& b) {
 bool JsoncppParse(const std::string& text, Json::Value* out) {
     std::string errors;
     try {
-        return qvEngine::JsonText::detail::FullReader().parse(text.data(), text.data() + text.size(),
-                                                               out, &errors);
+        return qvEngine::JsonText::detail::FullReader().parse(
+            text.data(), text.data() + text.size(), out, &errors);
     } catch (...) {
         return false;  // too deep
     }
@@ -92,9 +92,8 @@ TEST(JsonQuickReadTest, PlainTextsAreTakenAsJsoncppReadsThem) {
 }
 
 TEST(JsonQuickReadTest, EverythingElseIsDeclined) {
-    const std::string deep =
-        std::string(qvEngine::JsonText::detail::kQuickDepth + 1, '[') +
-        std::string(qvEngine::JsonText::detail::kQuickDepth + 1, ']');
+    const std::string deep = std::string(qvEngine::JsonText::detail::kQuickDepth + 1, '[') +
+                             std::string(qvEngine::JsonText::detail::kQuickDepth + 1, ']');
     const std::string texts[] = {
         R"(["a\"b"])",             // escapes
         R"(["\u4e2d"])",           //
@@ -141,9 +140,25 @@ TEST(JsonQuickReadTest, EverythingElseIsDeclined) {
 TEST(JsonQuickReadTest, GeneratedTextsAgreeWithJsoncpp) {
     std::mt19937 random(20261217);
     const std::vector<std::string> scalars = {
-        "0",  "-0", "7",    "-12", "123456789012345678", "1234567890123456789", "00", "1.0",
-        "2e2", "-",  "true", "false", "null", "\"\"", "\"ab c\"", "\"\\n\"", "\"\xe4\xb8\xad\"",
-        "tru", "\"x",
+        "0",
+        "-0",
+        "7",
+        "-12",
+        "123456789012345678",
+        "1234567890123456789",
+        "00",
+        "1.0",
+        "2e2",
+        "-",
+        "true",
+        "false",
+        "null",
+        "\"\"",
+        "\"ab c\"",
+        "\"\\n\"",
+        "\"\xe4\xb8\xad\"",
+        "tru",
+        "\"x",
     };
     const std::vector<std::string> spaces = {"", "", "", " ", "\n\t", "\r"};
     std::function<std::string(int)> build = [&](int depth) -> std::string {

@@ -10,6 +10,12 @@ namespace {
 // An integer literal of 18 digits or fewer always fits an Int64.
 constexpr ptrdiff_t kMaxDigits = 18;
 
+// Gives `out` the value made: only the payloads change places (a move would also swap the
+// comments and offsets, which a value read here never has).
+void Set(Json::Value& out, Json::Value made) {
+    out.swapPayload(made);
+}
+
 class CQuickReader {
 public:
     explicit CQuickReader(std::string_view text) : p_(text.data()), end_(p_ + text.size()) {}
@@ -56,7 +62,7 @@ private:
                 if (!ReadString(begin, end)) {
                     return false;
                 }
-                out = Json::Value(begin, end);
+                Set(out, Json::Value(begin, end));
                 return true;
             }
             case 't':
@@ -72,7 +78,7 @@ private:
 
     bool ReadObject(Json::Value& out, int depth) {
         ++p_;  // '{'
-        out = Json::Value(Json::objectValue);
+        Set(out, Json::Value(Json::objectValue));
         if (Take('}')) {
             return true;
         }
@@ -97,7 +103,7 @@ private:
 
     bool ReadArray(Json::Value& out, int depth) {
         ++p_;  // '['
-        out = Json::Value(Json::arrayValue);
+        Set(out, Json::Value(Json::arrayValue));
         if (Take(']')) {
             return true;
         }
@@ -135,7 +141,7 @@ private:
             return false;
         }
         p_ += length;
-        out = std::move(value);
+        Set(out, std::move(value));
         return true;
     }
 
@@ -158,7 +164,7 @@ private:
             return false;  // a real, or no number at all
         }
         const auto value = static_cast<Json::Int64>(magnitude);
-        out = Json::Value(negative ? -value : value);
+        Set(out, Json::Value(negative ? -value : value));
         return true;
     }
 

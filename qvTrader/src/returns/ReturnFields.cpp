@@ -71,12 +71,23 @@ CReturnFields::CReturnFields(const Json::Value& body) : body_(body) {
         const char* end = nullptr;
         const char* begin = it.memberName(&end);
         const std::string_view member(begin, static_cast<size_t>(end - begin));
-        while (next < kNames.size() && kNames[next] < member) {
-            ++next;
+        if (member.empty()) {
+            continue;  // no key is empty
         }
-        if (next < kNames.size() && kNames[next] == member) {
-            values_[next] = &*it;
-            ++next;
+        // Names are told apart by their first byte mostly: the whole names are compared only
+        // when it is the same.
+        const auto first = static_cast<unsigned char>(member.front());
+        while (next < kNames.size()) {
+            const auto nameFirst = static_cast<unsigned char>(kNames[next].front());
+            if (nameFirst < first || (nameFirst == first && kNames[next] < member)) {
+                ++next;
+                continue;
+            }
+            if (nameFirst == first && kNames[next] == member) {
+                values_[next] = &*it;
+                ++next;
+            }
+            break;
         }
     }
 }
