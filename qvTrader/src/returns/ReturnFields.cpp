@@ -60,6 +60,9 @@ static_assert(kNames.size() == static_cast<size_t>(EReturnKey::kCount));
 static_assert(std::is_sorted(kNames.begin(), kNames.end()));
 static_assert(std::adjacent_find(kNames.begin(), kNames.end()) == kNames.end());
 
+// What an absent member reads as.
+const Json::Value kAbsent;
+
 }  // namespace
 
 CReturnFields::CReturnFields(const Json::Value& body) : body_(body) {
@@ -67,7 +70,8 @@ CReturnFields::CReturnFields(const Json::Value& body) : body_(body) {
         return;
     }
     size_t next = 0;  // the first name not yet passed
-    for (auto it = body.begin(); it != body.end() && next < kNames.size(); ++it) {
+    const Json::Value::const_iterator last = body.end();
+    for (auto it = body.begin(); it != last && next < kNames.size(); ++it) {
         const char* end = nullptr;
         const char* begin = it.memberName(&end);
         const std::string_view member(begin, static_cast<size_t>(end - begin));
@@ -94,7 +98,7 @@ CReturnFields::CReturnFields(const Json::Value& body) : body_(body) {
 
 const Json::Value& CReturnFields::operator[](EReturnKey key) const {
     const Json::Value* value = values_[Index(key)];
-    return value != nullptr ? *value : Json::Value::nullSingleton();
+    return value != nullptr ? *value : kAbsent;
 }
 
 }  // namespace qvtrader
