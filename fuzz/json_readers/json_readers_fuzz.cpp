@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "../../qvEngine/src/json/QuickRead.h"
 #include "qvEngine/json/JsonRead.h"
 #include "qvEngine/json/JsonText.h"
 #include "qvEngine/records/ReadPriceSource.h"
@@ -49,6 +50,48 @@ void ReadEverything(const Json::Value& value, int depth) {
     }
 }
 
+// Equal and of the same type at every level (jsoncpp's == takes 1 and 1u as one value).
+bool SameTyped(const Json::Value& a, const Json::Value& b) {
+    if (a.type() != b.type() || a.size() != b.size()) {
+        return false;
+    }
+    if (a.isArray()) {
+        for (Json::ArrayIndex i = 0; i < a.size(); ++i) {
+            if (!SameTyped(a[i], b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (a.isObject()) {
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const char* end = nullptr;
+            const char* name = it.memberName(&end);
+            const Json::Value* other = b.find(name, end);
+            if (other == nullptr || !SameTyped(*it, *other)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return a == b;
+}
+
+// A text the quick reader takes reads as jsoncpp's reader reads it.
+void CheckQuickRead(std::string_view text) {
+    Json::Value quick;
+    if (JsonText::detail::QuickRead(text, &quick) != JsonText::detail::EQuickRead::kOk) {
+        return;
+    }
+    Json::Value full;
+    std::string errors;
+    if (!JsonText::detail::FullReader().parse(text.data(), text.data() + text.size(), &full,
+                                              &errors) ||
+        !SameTyped(quick, full)) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -62,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     ReadEverything(value, 0);
+    CheckQuickRead(text);
 
     const std::string written = JsonText::Write(value);
     Json::Value again;

@@ -100,6 +100,7 @@ TEST(JsonReadTest, NumberTypesFollowTheText) {
         {"-2.5E-3", false, true},
         {"true", true, false},
         {"false", true, false},
+        {"999999999999999999", true, false},
         {"9223372036854775807", true, false},
         {"18446744073709551615", true, false},
         // Integers past 64 bits fit no reader: kept as null, never as a real.
@@ -114,6 +115,34 @@ TEST(JsonReadTest, NumberTypesFollowTheText) {
         EXPECT_EQ(JsonRead::IsInteger(value), c.integer) << c.text;
         EXPECT_EQ(JsonRead::IsReal(value), c.real) << c.text;
     }
+}
+
+// Digits inside strings are text: an oversized literal is found beside them, after escaped quotes
+// and backslashes, and at any depth.
+TEST(JsonReadTest, OversizedIntegersAreFoundBesideStringsOfDigits) {
+    struct Case {
+        const char* text;
+        Json::ArrayIndex index;  // of the oversized literal in the top array
+    };
+    const Case cases[] = {
+        {R"(["18446744073709551616", 18446744073709551616])", 1},
+        {R"(["a\\", 18446744073709551616])", 1},
+        {R"(["a\"", -9223372036854775809])", 1},
+        {R"([[{"k": "1234567890123456789012"}], [{"k": 99999999999999999999}]])", 1},
+    };
+    for (const Case& c : cases) {
+        const Json::Value value = Parsed(c.text);
+        ASSERT_TRUE(value.isArray()) << c.text;
+        EXPECT_TRUE(value[0].isString() || value[0].isArray()) << c.text;
+        const Json::Value& oversized =
+            value[c.index].isArray() ? value[c.index][0]["k"] : value[c.index];
+        EXPECT_TRUE(oversized.isNull()) << c.text;
+    }
+    // Strings of digits alone leave the numbers as they are.
+    const Json::Value kept = Parsed(R"(["18446744073709551616", 1.5, 123456789012345678])");
+    EXPECT_EQ(kept[0].asString(), "18446744073709551616");
+    EXPECT_TRUE(JsonRead::IsReal(kept[1]));
+    EXPECT_EQ(JsonRead::Int64(kept[2], 0), 123456789012345678);
 }
 
 TEST(JsonReadTest, ReadersGiveTheDefaultForMissingMistypedOrOutOfRange) {

@@ -2,9 +2,13 @@
 // processor, and the returns that must change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ReturnFixture.h"
 #include "qvEngine/records/TradeTexts.h"
 #include "returns/OrderLogLine.h"
+#include "returns/ReturnFields.h"
 
 namespace qvtrader::test {
 namespace {
@@ -289,6 +293,50 @@ TEST(OrderLogLineTest, PiecesInOrder) {
     ASSERT_TRUE(qvEngine::JsonText::Parse(R"({"order_id":3,"order_status":5})", &body));
     EXPECT_EQ(OrderLogLine(3000, body),
               "[单号:, order_id:3] [   " + qvEngine::OrderStatusName(5) + "(5)]");
+}
+
+// The one pass over a return's members finds every known key, beside unknown ones before,
+// between and after them, and names that start with another's ("id", "initiator_id").
+TEST(ReturnFieldsTest, EveryKnownMemberIsFoundAmongOthers) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<EReturnKey, int>> present;  // key, its integer value
+    };
+    const Case cases[] = {
+        {R"({"a":1,"commission":2,"id":3,"id_x":4,"initiator":5,"initiator_id":6,"zz":7})",
+         {{EReturnKey::kCommission, 2},
+          {EReturnKey::kId, 3},
+          {EReturnKey::kInitiator, 5},
+          {EReturnKey::kInitiatorId, 6}}},
+        {R"({"order_source_initiator":1,"order_sourcf":2,"order_status":3,"vol_traded":4})",
+         {{EReturnKey::kOrderSourceInitiator, 1},
+          {EReturnKey::kOrderStatus, 3},
+          {EReturnKey::kVolTraded, 4}}},
+        {R"({"created_at":1,"down_price":2,"up_price":3,"vol_total_original":4,"zzz":5})",
+         {{EReturnKey::kDownPrice, 2},
+          {EReturnKey::kUpPrice, 3},
+          {EReturnKey::kVolTotalOriginal, 4}}},
+        {R"({"":1,"Commission":2,"order":3,"order_id":4})", {{EReturnKey::kOrderId, 4}}},
+        {R"([1,2])", {}},
+        {R"("commission")", {}},
+    };
+    for (const Case& c : cases) {
+        Json::Value body;
+        ASSERT_TRUE(qvEngine::JsonText::Parse(c.text, &body)) << c.text;
+        const CReturnFields fields(body);
+        for (size_t k = 0; k < static_cast<size_t>(EReturnKey::kCount); ++k) {
+            const auto key = static_cast<EReturnKey>(k);
+            const auto expected = std::find_if(c.present.begin(), c.present.end(),
+                                               [&](const auto& p) { return p.first == key; });
+            if (expected == c.present.end()) {
+                EXPECT_FALSE(fields.Has(key)) << c.text << " key " << k;
+                EXPECT_TRUE(fields[key].isNull()) << c.text << " key " << k;
+            } else {
+                EXPECT_TRUE(fields.Has(key)) << c.text << " key " << k;
+                EXPECT_EQ(fields[key].asInt(), expected->second) << c.text << " key " << k;
+            }
+        }
+    }
 }
 
 }  // namespace

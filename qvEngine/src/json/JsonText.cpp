@@ -7,12 +7,12 @@
 #include <cmath>
 #include <memory>
 
+#include "QuickRead.h"
+
 namespace qvEngine::JsonText {
 
-namespace {
-
-// One reader and one writer per thread: building them from settings costs more than most parses.
-Json::CharReader& Reader() {
+// One reader per thread: building it from settings costs more than most parses.
+Json::CharReader& detail::FullReader() {
     thread_local std::unique_ptr<Json::CharReader> reader = [] {
         Json::CharReaderBuilder builder;
         builder["collectComments"] = false;
@@ -32,6 +32,8 @@ Json::CharReader& Reader() {
     }();
     return *reader;
 }
+
+namespace {
 
 // jsoncpp keeps an integer literal that overflows 64 bits as a real. Such a number was written
 // without fraction or exponent, so it is an integer out of every reader's range: make it null.
@@ -55,6 +57,33 @@ void NullOversizedIntegers(Json::Value& value, std::string_view text) {
     if (literal.find_first_of(".eE") == std::string_view::npos) {
         value = Json::Value();
     }
+}
+
+// Whether the text holds 19 digits in a row outside its strings: an integer literal of 18 digits
+// or fewer fits 64 bits, so without such a run no value needs the walk above. (Long digit runs
+// inside strings, such as identifiers sent as text, do not count.)
+bool HasLongNumberLiteral(std::string_view text) {
+    constexpr int kShortestOverflow = 19;  // -9223372036854775809
+    int run = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;  // the escaped character cannot end the string
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c >= '0' && c <= '9') {
+            if (++run == kShortestOverflow) {
+                return true;
+            }
+        } else {
+            run = 0;
+            inString = c == '"';
+        }
+    }
+    return false;
 }
 
 // Appends the quoted form of a string: the quote, the backslash and the control characters
@@ -205,7 +234,13 @@ bool Parse(std::string_view text, Json::Value* out, std::string* error) {
     std::string message;
     bool ok = false;
     try {
-        ok = Reader().parse(text.data(), text.data() + text.size(), &parsed, &message);
+        // Plain texts (most answers and pushes) are read without jsoncpp's tokens; its reader
+        // takes every other text and gives the errors.
+        if (detail::QuickRead(text, &parsed) == detail::EQuickRead::kOk) {
+            *out = std::move(parsed);
+            return true;
+        }
+        ok = detail::FullReader().parse(text.data(), text.data() + text.size(), &parsed, &message);
     } catch (const std::exception& e) {
         // jsoncpp throws when the depth limit is exceeded.
         message = e.what();
@@ -218,7 +253,9 @@ bool Parse(std::string_view text, Json::Value* out, std::string* error) {
         }
         return false;
     }
-    NullOversizedIntegers(parsed, text);
+    if (HasLongNumberLiteral(text)) {
+        NullOversizedIntegers(parsed, text);
+    }
     *out = std::move(parsed);
     return true;
 }

@@ -55,18 +55,36 @@ void CopyLeg(qvEngine::Prefill::Leg& to, const WinlossStrategy& from) {
 void ReadStopLegs(const Json::Value& object,
                   RefPtr<WinlossStrategy>& takeProfit,
                   RefPtr<WinlossStrategy>& stopLoss) {
+    SStopLegValues values;
+    values.condType = JsonRead::Int(object, "cond_type", 0);
+    if (values.condType != 7 && values.condType != 8) {
+        takeProfit.reset();
+        stopLoss.reset();
+        return;  // no legs to look for
+    }
+    values.stopType = &JsonRead::Member(object, "stop_type");
+    values.up = &JsonRead::Member(object, "up_level");
+    values.down = &JsonRead::Member(object, "down_level");
+    values.upPrice = &JsonRead::Member(object, "up_price");
+    values.downPrice = &JsonRead::Member(object, "down_price");
+    ReadStopLegs(values, takeProfit, stopLoss);
+}
+
+void ReadStopLegs(const SStopLegValues& values,
+                  RefPtr<WinlossStrategy>& takeProfit,
+                  RefPtr<WinlossStrategy>& stopLoss) {
     takeProfit.reset();
     stopLoss.reset();
-    const int condType = JsonRead::Int(object, "cond_type", 0);
-    const Json::Value& stopValue = JsonRead::Member(object, "stop_type");
+    const int condType = values.condType;
+    const Json::Value& stopValue = *values.stopType;
     if ((condType != 7 && condType != 8) || !IsJsonInteger(stopValue)) {
         return;
     }
     const int stopType = JsonRead::Int(stopValue, 0);
-    const Json::Value& up = JsonRead::Member(object, "up_level");
-    const Json::Value& down = JsonRead::Member(object, "down_level");
-    const Json::Value& upPrice = JsonRead::Member(object, "up_price");
-    const Json::Value& downPrice = JsonRead::Member(object, "down_price");
+    const Json::Value& up = *values.up;
+    const Json::Value& down = *values.down;
+    const Json::Value& upPrice = *values.upPrice;
+    const Json::Value& downPrice = *values.downPrice;
     switch (stopType) {
         case STOP_BY_DIFFERENCE:
         case STOP_BY_PRICE:

@@ -15,6 +15,19 @@ void ReadStopLegs(const Json::Value& object,
                   qvEngine::RefPtr<WinlossStrategy>& takeProfit,
                   qvEngine::RefPtr<WinlossStrategy>& stopLoss);
 
+// The members the legs are read from, found by the caller ("cond_type" already read).
+struct SStopLegValues {
+    int condType = 0;
+    const Json::Value* stopType = nullptr;
+    const Json::Value* up = nullptr;
+    const Json::Value* down = nullptr;
+    const Json::Value* upPrice = nullptr;
+    const Json::Value* downPrice = nullptr;
+};
+void ReadStopLegs(const SStopLegValues& values,
+                  qvEngine::RefPtr<WinlossStrategy>& takeProfit,
+                  qvEngine::RefPtr<WinlossStrategy>& stopLoss);
+
 // Copies the legs onto a conditional order: each leg present, and its StopType (0 price, 1 price
 // difference, 2 percent, 3 trailing take-profit, 4 trailing stop-loss).
 void SetPrefillLegs(qvEngine::Prefill& prefill,

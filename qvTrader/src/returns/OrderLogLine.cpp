@@ -46,10 +46,12 @@ void AppendLevel(std::string& line, const char* label, const Json::Value& level)
     }
 }
 
-void AppendLegs(std::string& line, const Json::Value& body) {
-    const Json::Value& stop = JsonRead::Member(body, "stop_type");
-    const Json::Value& up = JsonRead::Member(body, "up_level");
-    const Json::Value& down = JsonRead::Member(body, "down_level");
+using K = EReturnKey;
+
+void AppendLegs(std::string& line, const CReturnFields& fields) {
+    const Json::Value& stop = fields[K::kStopType];
+    const Json::Value& up = fields[K::kUpLevel];
+    const Json::Value& down = fields[K::kDownLevel];
     switch (JsonRead::Int(stop, 0)) {
         case 1:
             AppendLevel(line, " 止盈:[价差:", up);
@@ -85,24 +87,24 @@ void AppendLegs(std::string& line, const Json::Value& body) {
     }
 }
 
-void AppendCondition(std::string& line, const Json::Value& body) {
-    const Json::Value& type = JsonRead::Member(body, "cond_order_type");
+void AppendCondition(std::string& line, const CReturnFields& fields) {
+    const Json::Value& type = fields[K::kCondOrderType];
     if (!IsJsonInteger(type)) {
         return;
     }
     const int64_t kind = JsonRead::Int64(type, 0);
     if (kind == 2) {
         line += " 条件单:[当价格";
-        const std::string stop = JsonRead::String(body, "cond_order_stop", "");
+        const std::string stop = JsonRead::String(fields[K::kCondOrderStop], "");
         line += stop == "U" ? "高于" : stop == "L" ? "低于" : "";
-        const Json::Value& price = JsonRead::Member(body, "cond_order_price");
+        const Json::Value& price = fields[K::kCondOrderPrice];
         if (IsJsonInteger(price)) {
             line += Printf(":%" PRId64, JsonRead::Int64(price, 0));
         }
         line += " 时触发]";
     } else if (kind == 1) {
         line += " 条件单:[当时间到达:";
-        const Json::Value& scheduled = JsonRead::Member(body, "scheduled_time");
+        const Json::Value& scheduled = fields[K::kScheduledTime];
         if (IsJsonInteger(scheduled)) {
             const int64_t value = JsonRead::Int64(scheduled, 0);
             const GmtTime time(value);
@@ -140,13 +142,18 @@ std::string OffsetFlagText(int flag) {
 }
 
 std::string OrderLogLine(int code, const Json::Value& body) {
+    return OrderLogLine(code, CReturnFields(body));
+}
+
+std::string OrderLogLine(int code, const CReturnFields& fields) {
     std::string line;
     line.reserve(256);
     line += "[单号:";
-    const Json::Value& request = JsonRead::Member(body, "request_id");
+    const Json::Value& request = fields[K::kRequestId];
     line += JsonRead::String(request.isArray() ? JsonRead::At(request, 0) : request);
-    const char* idKey = code == PUSH_ORDER_RETURN ? "id" : "order_id";
-    const Json::Value& id = JsonRead::Member(body, idKey);
+    const bool orderReturn = code == PUSH_ORDER_RETURN;
+    const char* idKey = orderReturn ? "id" : "order_id";
+    const Json::Value& id = fields[orderReturn ? K::kId : K::kOrderId];
     if (IsJsonInteger(id)) {
         line += ", ";
         line += idKey;
@@ -154,7 +161,7 @@ std::string OrderLogLine(int code, const Json::Value& body) {
         AppendInt(line, JsonRead::Int64(id, 0));
     }
     line += "] [";
-    const Json::Value& offset = JsonRead::Member(body, "offset_flag");
+    const Json::Value& offset = fields[K::kOffsetFlag];
     const int flag = JsonRead::Int(offset, -1);
     if (!IsJsonInteger(offset)) {
         line += "  ";
@@ -164,72 +171,76 @@ std::string OrderLogLine(int code, const Json::Value& body) {
         AppendInt(line, flag);
         line += ')';
     }
-    const int status = JsonRead::Int(body, "order_status", 0);
+    const int status = JsonRead::Int(fields[K::kOrderStatus], 0);
     line += ' ';
     line += qvEngine::OrderStatusName(status);
     line += '(';
     AppendInt(line, status);
     line += ')';
-    const Json::Value& reason = JsonRead::Member(body, "reason");
+    const Json::Value& reason = fields[K::kReason];
     if (reason.isString()) {
         line += " 原因:";
         line += JsonRead::String(reason);
     }
     if (IsJsonInteger(offset) && (flag == 1 || flag == 2)) {
-        const Json::Value& instrument = JsonRead::Member(body, "instrument_id");
+        const Json::Value& instrument = fields[K::kInstrumentId];
         if (instrument.isString()) {
             line += ' ';
             line += JsonRead::String(instrument);
         }
-        const Json::Value& direction = JsonRead::Member(body, "direction");
+        const Json::Value& direction = fields[K::kDirection];
         if (IsJsonInteger(direction)) {
             line += JsonRead::Int64(direction, 0) != 0 ? " 多" : " 空";
         }
-        const Json::Value& hedge = JsonRead::Member(body, "hedge_flag");
+        const Json::Value& hedge = fields[K::kHedgeFlag];
         if (IsJsonInteger(hedge)) {
             line += JsonRead::Int64(hedge, 0) == 1 ? " 投机" : " 套保";
         }
-        const Json::Value& posType = JsonRead::Member(body, "pos_type");
+        const Json::Value& posType = fields[K::kPosType];
         if (IsJsonInteger(posType)) {
             line += JsonRead::Int64(posType, 0) == 2 ? " 今" : " 昨";
         }
-        const Json::Value& price = JsonRead::Member(body, "price");
+        const Json::Value& price = fields[K::kPrice];
         if (IsJsonInteger(price)) {
             line += " 手数:";
-            AppendInt(line, JsonRead::Int(body, "vol_total_original", 0));
+            AppendInt(line, JsonRead::Int(fields[K::kVolTotalOriginal], 0));
             line += '-';
-            AppendInt(line, JsonRead::Int(body, "vol_traded", 0));
+            AppendInt(line, JsonRead::Int(fields[K::kVolTraded], 0));
             line += " 价格:";
             AppendInt(line, JsonRead::Int64(price, 0));
             line += ']';
         }
-        const Json::Value& condType = JsonRead::Member(body, "cond_type");
+        const Json::Value& condType = fields[K::kCondType];
         const int64_t cond = JsonRead::Int64(condType, 0);
         if (IsJsonInteger(condType) && (cond == 7 || cond == 8) &&
-            IsJsonInteger(JsonRead::Member(body, "stop_type"))) {
-            AppendLegs(line, body);
+            IsJsonInteger(fields[K::kStopType])) {
+            AppendLegs(line, fields);
         }
-        AppendCondition(line, body);
+        AppendCondition(line, fields);
         line += " [Public_ip:";
-        line += JsonRead::String(body, "public_ip", "");
+        line += JsonRead::String(fields[K::kPublicIp], "");
         line += ", MAC:";
-        line += JsonRead::String(body, "mac", "");
+        line += JsonRead::String(fields[K::kMac], "");
         line += ", HDSN:";
-        line += JsonRead::String(body, "hdsn", "");
+        line += JsonRead::String(fields[K::kHdsn], "");
     }
     line += ']';
     return line;
 }
 
 void WriteOrderLog(int code, const Json::Value& body) {
+    WriteOrderLog(code, CReturnFields(body));
+}
+
+void WriteOrderLog(int code, const CReturnFields& fields) {
     qvTraderImpl* node = qvTraderImpl::Registered();
     if (node == nullptr) {
         return;
     }
     qvEngine::SOrderLog log;
-    log.account = static_cast<int>(JsonRead::UInt(body, "initiator", 0));
+    log.account = static_cast<int>(JsonRead::UInt(fields[K::kInitiator], 0));
     log.kind = 1;
-    log.text = OrderLogLine(code, body);
+    log.text = OrderLogLine(code, fields);
     if (!node->NotifyOrderLog(log)) {
         // As a printf "%s" would take it: the text ends at a NUL byte a string in the return held.
         std::string entry = "[帐号:";

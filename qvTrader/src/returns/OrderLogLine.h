@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "returns/ReturnFields.h"
+
 namespace qvtrader {
 
 // The text of the offset flag as the order log names it; empty for an unknown flag.
@@ -14,8 +16,10 @@ std::string OffsetFlagText(int flag);
 
 // The line of push `code` (3000 or 3003) with the object body.
 std::string OrderLogLine(int code, const Json::Value& body);
+std::string OrderLogLine(int code, const CReturnFields& fields);
 
 // Hands the line to the order-log observers, or to the submit log when there are none.
 void WriteOrderLog(int code, const Json::Value& body);
+void WriteOrderLog(int code, const CReturnFields& fields);
 
 }  // namespace qvtrader

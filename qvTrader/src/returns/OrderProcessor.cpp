@@ -116,19 +116,20 @@ int COrderProcessor::ProcessFeedback(Json::Value& push) {
     if (code != PUSH_ORDER_RETURN && code != PUSH_TRADE_RETURN) {
         return 2;
     }
-    const Json::Value& body = JsonRead::At(push, 1);
-    WriteOrderLog(code, body);
+    // The body's members are found once for the log line, the key check and the record.
+    const CReturnFields fields(JsonRead::At(push, 1));
+    WriteOrderLog(code, fields);
     qvTraderImpl* node = qvTraderImpl::Registered();
     if (node == nullptr) {
         return 2;
     }
     std::string reason;
-    if (!CheckRequiredKeys(body, &reason)) {
+    if (!CheckRequiredKeys(fields, &reason)) {
         LogDropped(code, reason);
         return 2;
     }
     SReturn ret;
-    ReadReturn(code, body, ret);
+    ReadReturn(code, fields, ret);
     if (!ForThisClient(ret.Rtn->Initiator)) {
         LogDropped(code, "不是本账户的回报 " + std::to_string(ret.Rtn->Initiator));
         return 2;
