@@ -163,6 +163,14 @@ inline bool CachedQuoteTime(uint32_t date, const SQuoteClock& clock, SQuoteDay& 
     return ok;
 }
 
+inline void ReadLevel(const char* data, int k, SMarketInfo& tick) {
+    const char* level = data + kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(k);
+    tick.BidPrice[k] = I32(level);
+    tick.BidVolume[k] = I32(level + 4);
+    tick.AskPrice[k] = I32(level + 8);
+    tick.AskVolume[k] = I32(level + 12);
+}
+
 }  // namespace
 
 uint32_t QuoteInstrumentNo(const char* data) {
@@ -256,12 +264,14 @@ EQuoteRead ReadQuoteRecord(const char* data,
     tick.LevelCount = count;
     const int levels = QuoteLevelsRead(count);
     int k = 0;
+    if (levels == kQuoteLevelsRead) {  // the usual record: every level, in straight-line code
+#pragma GCC unroll 5
+        for (; k < kQuoteLevelsRead; ++k) {
+            ReadLevel(data, k, tick);
+        }
+    }
     for (; k < levels; ++k) {
-        const char* level = data + kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(k);
-        tick.BidPrice[k] = I32(level);
-        tick.BidVolume[k] = I32(level + 4);
-        tick.AskPrice[k] = I32(level + 8);
-        tick.AskVolume[k] = I32(level + 12);
+        ReadLevel(data, k, tick);
     }
     for (; k < kQuoteLevelsRead; ++k) {
         tick.BidPrice[k] = -1;
