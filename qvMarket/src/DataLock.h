@@ -28,7 +28,8 @@ public:
         depth_ = 1;
     }
     void unlock() {
-        QV_DCHECK(depth_ > 0 && owner_.load(std::memory_order_relaxed) == std::this_thread::get_id());
+        QV_DCHECK(depth_ > 0 &&
+                  owner_.load(std::memory_order_relaxed) == std::this_thread::get_id());
         if (--depth_ == 0) {
             owner_.store(std::thread::id(), std::memory_order_relaxed);
             if (state_.exchange(kFree, std::memory_order_release) == kWaitedFor) {

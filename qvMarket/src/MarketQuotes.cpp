@@ -45,20 +45,22 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
     }
     std::lock_guard<market::CDataLock> hold(lock_);
     // What the tick needs of its instrument (the index's slot and entry, the instrument, its base
-    // on this link and its session cursor) comes into the cache while the tick is made and read.
+    // on this link and its session cursor) comes into the cache while the tick is made and read:
+    // the slot while the figures are read, the entry and the instrument while the time is.
     const bool whole = data != nullptr && length >= static_cast<int>(market::kQuoteFixedSize);
     const int id = whole ? static_cast<int>(market::QuoteInstrumentNo(data)) : 0;
     ticks_->Index.Prefetch(id);
     qvEngine::RefPtr<SMarketInfo> tick = ticks_->NewTick();
-    ticks_->Index.PrefetchEntry(id);
     market::SQuoteExtra extra;
-    if (market::ReadQuoteRecord(data, length, *tick, extra, &ticks_->Day) !=
-        market::EQuoteRead::kOk) {
+    const market::EQuoteRead read = market::ReadQuoteFigures(data, length, *tick);
+    ticks_->Index.PrefetchEntry(id);
+    if (read != market::EQuoteRead::kOk) {
         ticks_->Unused(std::move(tick));
         qvEngine::CLog::instance()->Report("[Market ] [实时行情数据不完整, 已丢弃: 长度%d]",
                                            length);
         return;
     }
+    market::ReadQuoteTime(data, *tick, extra, &ticks_->Day);
     market::CInstrumentIndex::SEntry* known = ticks_->Index.Find(id);
     if (known != nullptr) {
         if (known->Base.Generation == bases.Generation()) {

@@ -221,6 +221,14 @@ EQuoteRead ReadQuoteRecord(const char* data,
                            SMarketInfo& tick,
                            SQuoteExtra& extra,
                            SQuoteDay* day) {
+    const EQuoteRead read = ReadQuoteFigures(data, length, tick);
+    if (read == EQuoteRead::kOk) {
+        ReadQuoteTime(data, tick, extra, day);
+    }
+    return read;
+}
+
+EQuoteRead ReadQuoteFigures(const char* data, int length, SMarketInfo& tick) {
     if (data == nullptr || length < static_cast<int>(kQuoteFixedSize)) {
         return EQuoteRead::kShort;
     }
@@ -228,27 +236,7 @@ EQuoteRead ReadQuoteRecord(const char* data,
     if (static_cast<size_t>(length) < QuoteBytesNeeded(count)) {
         return EQuoteRead::kShort;
     }
-
     tick.TradingDay = U32(data + kQuoteTradingDay);
-    extra.ActionDay = U32(data + kQuoteActionDay);
-    std::memcpy(extra.TimeText, data + kQuoteTime, kQuoteTimeSize);
-    extra.InstrumentNo = U32(data + kQuoteInstrumentNo);
-    SQuoteClock clock;
-    if (ReadPlainClock(extra.TimeText, kQuoteTimeSize, clock)) {
-        extra.TimeLength = kQuoteTimeSize;  // the plain form has no NUL
-    } else {
-        extra.TimeLength = 0;
-        while (extra.TimeLength < kQuoteTimeSize && extra.TimeText[extra.TimeLength] != '\0') {
-            ++extra.TimeLength;
-        }
-        clock = ParseQuoteClockFields(extra.TimeText, extra.TimeLength);
-    }
-
-    // A date or time that is not real gives no time at all (0): a made-up one would place the
-    // tick, and a bar built from it, in a minute that never was (year 0 for a zero date).
-    extra.TimeOk = day != nullptr ? CachedQuoteTime(extra.ActionDay, clock, *day, tick.Time)
-                                  : QuoteTime(extra.ActionDay, clock, tick.Time);
-
     tick.LastPrice = I32(data + kQuoteLastPrice);
     tick.HighPrice = I32(data + kQuoteHighPrice);
     tick.LowPrice = I32(data + kQuoteLowPrice);
@@ -280,6 +268,27 @@ EQuoteRead ReadQuoteRecord(const char* data,
         tick.AskVolume[k] = -1;
     }
     return EQuoteRead::kOk;
+}
+
+void ReadQuoteTime(const char* data, SMarketInfo& tick, SQuoteExtra& extra, SQuoteDay* day) {
+    extra.ActionDay = U32(data + kQuoteActionDay);
+    std::memcpy(extra.TimeText, data + kQuoteTime, kQuoteTimeSize);
+    extra.InstrumentNo = U32(data + kQuoteInstrumentNo);
+    SQuoteClock clock;
+    if (ReadPlainClock(extra.TimeText, kQuoteTimeSize, clock)) {
+        extra.TimeLength = kQuoteTimeSize;  // the plain form has no NUL
+    } else {
+        extra.TimeLength = 0;
+        while (extra.TimeLength < kQuoteTimeSize && extra.TimeText[extra.TimeLength] != '\0') {
+            ++extra.TimeLength;
+        }
+        clock = ParseQuoteClockFields(extra.TimeText, extra.TimeLength);
+    }
+
+    // A date or time that is not real gives no time at all (0): a made-up one would place the
+    // tick, and a bar built from it, in a minute that never was (year 0 for a zero date).
+    extra.TimeOk = day != nullptr ? CachedQuoteTime(extra.ActionDay, clock, *day, tick.Time)
+                                  : QuoteTime(extra.ActionDay, clock, tick.Time);
 }
 
 }  // namespace market
