@@ -126,11 +126,16 @@ inline bool ReadPlainClock(const char* text, size_t size, SQuoteClock& clock) {
         !AllDigits(head, kHeadSeparators) || !AllDigits(tail, kTailSeparator)) {
         return false;
     }
-    auto digit = [](uint64_t word, int at) { return static_cast<int>((word >> (8 * at)) & 0xF); };
-    clock.Hour = digit(head, 0) * 10 + digit(head, 1);
-    clock.Minute = digit(head, 3) * 10 + digit(head, 4);
-    clock.Second = digit(head, 6) * 10 + digit(head, 7);
-    clock.Millisecond = digit(tail, 1) * 100 + digit(tail, 2) * 10 + digit(tail, 3);
+    // Each pair of digits at once: a byte's digit times ten plus the next byte's digit (at most
+    // 99, so no byte carries into the next).
+    const uint64_t digits = head & 0x0F0F000F0F000F0F;
+    const uint64_t pairs = digits * 10 + (digits >> 8);
+    clock.Hour = static_cast<int>(pairs & 0xFF);
+    clock.Minute = static_cast<int>((pairs >> 24) & 0xFF);
+    clock.Second = static_cast<int>((pairs >> 48) & 0xFF);
+    const uint32_t milli = tail & 0x0F0F0F00;
+    clock.Millisecond =
+        static_cast<int>(((milli >> 8) & 0xF) * 100 + ((milli >> 16) & 0xF) * 10 + (milli >> 24));
     clock.Fields = 4;
     return true;
 }
