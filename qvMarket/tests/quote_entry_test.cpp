@@ -210,6 +210,48 @@ TEST_F(QuoteNodeTest, BasesTheLinkChangedAreLookedUpAgainByArrivalOrder) {
     }
 }
 
+// A reused tick takes the code of its new quote whatever the length of the one it had (codes are
+// written over in place when their lengths match).
+TEST_F(QuoteNodeTest, AReusedTickTakesItsNewCodeWhateverItsLength) {
+    struct SCodes : qvEngine::IRealTimeMarketsObserver {
+        void Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) override {
+            for (const auto& tick : ticks) {
+                codes.push_back(tick->Code);
+                seen.push_back(tick.get());
+            }
+        }
+        std::vector<std::string> codes;
+        std::vector<const SMarketInfo*> seen;
+    } observer;
+    node_.RemoveRealTimeMarketsObserver(this);
+    node_.AddRealTimeMarketsObserver(&observer);
+    // Subscribed by nobody, so no instrument keeps a tick: one tick serves every quote in turn.
+    const std::vector<std::pair<std::string, int>> codes = {{"au2412", 3},
+                                                            {"ag2412", 4},
+                                                            {"m2501", 5},
+                                                            {"sc2412", 6},
+                                                            {"IO2412-C-4000", 7},
+                                                            {"a", 8},
+                                                            {"ab", 9},
+                                                            {"abcd", 10},
+                                                            {"abcdefgh", 11},
+                                                            {"0123456789abcdef", 12},
+                                                            {"0123456789abcdefg", 13},
+                                                            {"abcdefgh01234567x", 14}};
+    node_.ReplaceInstruments(false, Instruments(codes));
+    const int order[] = {3, 4, 5, 6, 7, 5, 8, 9, 10, 11, 12, 13, 14, 12, 11, 10, 7, 3, 4};
+    std::vector<std::string> want;
+    for (int id : order) {
+        Feed(Quote(static_cast<uint32_t>(id), 10, 100));
+        Deliver();
+        want.push_back(codes[static_cast<size_t>(id - 3)].first);
+    }
+    EXPECT_EQ(observer.codes, want);
+    ASSERT_FALSE(observer.seen.empty());
+    EXPECT_EQ(observer.seen.back(), observer.seen.front());  // the tick was reused
+    node_.RemoveRealTimeMarketsObserver(&observer);
+}
+
 // A code listed under two numbers (in the subscribed and in all instruments) has one base on a
 // link, whichever number its ticks carry.
 TEST_F(QuoteNodeTest, ACodeUnderTwoNumbersHasOneBaseByArrivalOrder) {
