@@ -7,8 +7,10 @@
 //   in:  from the first recv() that reads the answer's bytes to the listener's notice of the fill,
 //        less the time the loop spent waiting in epoll_wait for more bytes meanwhile.
 // Baseline, in the same run: a bare jsoncpp write of the same request (as the gateway recorded
-// it) and one send() of it on a loopback TCP connection, plus a bare recv() and jsoncpp parse of
-// the same answer, order return and trade return (as the gateway's book holds them). The goal is
+// it) and one send() of it on a loopback TCP connection whose peer waits in recv() for it, as the
+// gateway waits for the client's (waking the reader is part of a send()'s cost: bare_idle_peer_us
+// shows the same without it), plus a bare recv() and jsoncpp parse of the same answer, order
+// return and trade return (as the gateway's book holds them). The goal is
 // the client's share within 3x of it. The simulated gateway's own time (Python: RC4, GBK, JSON and
 // the book, about 0.1 ms an order) and the loopback's are the rest of the round trip, reported
 // apart as gateway_us and never in the ratio. A close of the lot (not timed) follows each round.
@@ -25,6 +27,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -160,10 +163,30 @@ struct SLoopbackPair {
         setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         return connected && server >= 0;
     }
+    // A peer that waits in recv() for the request, as the gateway waits for the client's: the
+    // send() then wakes it, as the client's send() wakes the gateway.
+    void StartWaitingPeer() {
+        peer = std::thread([this] {
+            std::vector<char> buffer(64 * 1024);
+            for (;;) {
+                const ssize_t got = recv(server, buffer.data(), buffer.size(), 0);
+                if (got <= 0) {
+                    return;
+                }
+                peerRead.fetch_add(static_cast<size_t>(got), std::memory_order_release);
+            }
+        });
+    }
     ~SLoopbackPair() {
+        if (peer.joinable()) {
+            shutdown(server, SHUT_RDWR);
+            peer.join();
+        }
         close(client);
         close(server);
     }
+    std::thread peer;
+    std::atomic<size_t> peerRead{0};
 };
 
 // The bare baseline of one round: the request written and sent, the three incoming texts read
@@ -179,19 +202,28 @@ Clock::duration BareRound(SLoopbackPair& pair,
     static const std::unique_ptr<Json::CharReader> reader(
         Json::CharReaderBuilder().newCharReader());
     Clock::duration total{};
+    const size_t peerReadBefore = pair.peerRead.load(std::memory_order_acquire);
     Clock::time_point start = Clock::now();
     const std::string text = Json::writeString(writer, request);
     const bool sent =
         send(pair.client, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
     total += Clock::now() - start;
-    std::vector<char> drain(text.size() + 1);
-    size_t drained = 0;
-    while (sent && drained < text.size()) {
-        const ssize_t got = recv(pair.server, drain.data(), drain.size(), 0);
-        if (got <= 0) {
-            break;
+    if (pair.peer.joinable()) {
+        // The waiting peer reads it; nothing more is sent before it has.
+        while (sent &&
+               pair.peerRead.load(std::memory_order_acquire) < peerReadBefore + text.size()) {
+            std::this_thread::yield();
         }
-        drained += static_cast<size_t>(got);
+    } else {
+        std::vector<char> drain(text.size() + 1);
+        size_t drained = 0;
+        while (sent && drained < text.size()) {
+            const ssize_t got = recv(pair.server, drain.data(), drain.size(), 0);
+            if (got <= 0) {
+                break;
+            }
+            drained += static_cast<size_t>(got);
+        }
     }
     for (const std::string& message : incoming) {
         if (send(pair.server, message.data(), message.size(), 0) !=
@@ -284,11 +316,13 @@ void BM_OrderRoundTrip(benchmark::State& state) {
     FillListener listener;
     tradeKit::Subscribe4TradeInfo(tradeKit::kTradeInfoDeal, &listener);
     SLoopbackPair pair;
-    if (!pair.Open()) {
+    SLoopbackPair waitingPair;
+    if (!pair.Open() || !waitingPair.Open()) {
         state.SkipWithError("no loopback pair");
         tradeKit::ExitModule();
         return;
     }
+    waitingPair.StartWaitingPeer();
     Json::Value request;
     std::vector<std::string> incoming;
     std::vector<double> out;
@@ -296,6 +330,7 @@ void BM_OrderRoundTrip(benchmark::State& state) {
     std::vector<double> shares;  // out + in
     std::vector<double> gateway;
     std::vector<double> bare;
+    std::vector<double> bareIdlePeer;
     std::vector<double> outCpu;
     std::vector<double> inCpu;
     for (auto _ : state) {
@@ -328,7 +363,8 @@ void BM_OrderRoundTrip(benchmark::State& state) {
             request = RecordedRequest(client.Broker());
             incoming = IncomingTexts(client.Broker(), request, tradeKit::UserId());
         }
-        bare.push_back(Us(BareRound(pair, request, incoming)));
+        bare.push_back(Us(BareRound(waitingPair, request, incoming)));
+        bareIdlePeer.push_back(Us(BareRound(pair, request, incoming)));
         // The lot is closed again, so that every round meets the same book.
         Json::Value closing = OrderObject(0, 3450);
         closing["pos_type"] = 0;
@@ -353,6 +389,8 @@ void BM_OrderRoundTrip(benchmark::State& state) {
         state.counters["in_us"] = Median(in);
         state.counters["client_us"] = Median(shares);
         state.counters["bare_us"] = Median(bare);
+        // The same without a peer waiting in recv(): its send() wakes nobody.
+        state.counters["bare_idle_peer_us"] = Median(bareIdlePeer);
         state.counters["ratio"] = Median(shares) / Median(bare);
         state.counters["gateway_us"] = Median(gateway);
         // The main thread's CPU time in the same windows (the waits in epoll_wait take next to

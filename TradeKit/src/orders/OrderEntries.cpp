@@ -71,6 +71,22 @@ int Send(SSubmitInfo& info, const char* notSentText, Submit_Output* out) {
     return 1;
 }
 
+// "下单: 买入 RB2410 开仓 投机 ": side, instrument, the offset for a domestic exchange and the
+// aim when the order named a valid one.
+std::string OpenRefusalHead(bool sell, const std::string& code, bool domestic, int hedge) {
+    std::string text = sell ? "下单: 卖出 " : "下单: 买入 ";
+    text += Upper(code);
+    if (domestic) {
+        text += " 开仓";
+    }
+    if (hedge == 0) {
+        text += " 投机 ";
+    } else if (hedge == 1) {
+        text += " 套保 ";
+    }
+    return text;
+}
+
 // Buy and Sell differ only in side and texts.
 int Trade(const Json::Value& order, Submit_Output* out, bool sell) {
     const char* side = sell ? "卖出" : "买入";
@@ -126,42 +142,33 @@ int Open(Json::Value& order, Submit_Output* out) {
         return 0;
     }
     const bool sell = direction == 1;
-    std::string message = sell ? "下单: 卖出 " : "下单: 买入 ";
     const Json::Value& codeValue = qvEngine::JsonRead::Member(order, "instrument_id");
     if (!codeValue.isString()) {
-        Refuse(message + "失败， 请输入合约");
+        Refuse(std::string(sell ? "下单: 卖出 " : "下单: 买入 ") + "失败， 请输入合约");
         return 0;
     }
     const std::string code = qvEngine::JsonRead::String(codeValue);
     OrderDesk& desk = TheOrderDesk();
     const bool domestic = desk.IsDomesticExchange(code) != 0;
-    message += Upper(code);
-    if (domestic) {
-        message += " 开仓";
-    }
     const int hedge = ZeroOrOne(order, "hedge_flag");
-    int aim = qvEngine::AIM_SPECULATION;
-    if (hedge == 0) {
-        message += " 投机 ";
-    } else if (hedge == 1) {
-        message += " 套保 ";
-        aim = qvEngine::AIM_HEDGE;
-    }
+    // The refusals' texts are only made when an order is refused.
+    const auto refuse = [&](const char* why) {
+        Refuse(OpenRefusalHead(sell, code, domestic, hedge) + why);
+        return 0;
+    };
+    int aim = hedge == 1 ? qvEngine::AIM_HEDGE : qvEngine::AIM_SPECULATION;
     if (!domestic) {
         aim = qvEngine::AIM_SPECULATION;
     } else if (hedge < 0) {
-        Refuse(message + " 失败， 请选择投机或套保");
-        return 0;
+        return refuse(" 失败， 请选择投机或套保");
     }
     const int volume = Volume(order);
     if (volume <= 0) {
-        Refuse(message + " 失败, 手数不可为0");
-        return 0;
+        return refuse(" 失败, 手数不可为0");
     }
     const OrderPrice price = ReadPrice(order);
     if (!price.Valid()) {
-        Refuse(message + " 失败, 报价不可小于0");
-        return 0;
+        return refuse(" 失败, 报价不可小于0");
     }
     const StopLegs legs = ReadStopLegs(order);
     CConfirmContent content;

@@ -1,4 +1,5 @@
 // The one-line description of an order that the command log keeps for every operation sent.
+#include <charconv>
 #include <cstdio>
 
 #include "MarketFacts.h"
@@ -50,19 +51,27 @@ std::string StopLossText(const WinlossStrategy& leg, int decimals) {
     return " 止损:[" + FixedLegText(leg, decimals) + "]";
 }
 
+void AppendNumber(int64_t number, std::string& text) {
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    text.append(digits, end.ptr);
+}
+
 // "ID:<ref> 手数:2 报价:35100" or "... 报价:市价".
-std::string OrderTail(const SSubmitInfo& order) {
-    std::string text;
+void AppendOrderTail(const SSubmitInfo& order, std::string& text) {
     if (!order.EntryOrderRef.empty()) {
-        text += "ID:" + order.EntryOrderRef + " ";
+        text += "ID:";
+        text += order.EntryOrderRef;
+        text += ' ';
     }
-    text += "手数:" + std::to_string(order.VolTotalOriginal) + " ";
+    text += "手数:";
+    AppendNumber(order.VolTotalOriginal, text);
     if (order.IsLimit != 0) {
-        text += "报价:" + std::to_string(order.Price);  // the raw fixed-point integer
+        text += " 报价:";
+        AppendNumber(order.Price, text);  // the raw fixed-point integer
     } else {
-        text += "报价:市价";
+        text += " 报价:市价";
     }
-    return text;
 }
 
 std::string StrategyEditText(const SSubmitInfo& order) {
@@ -88,33 +97,44 @@ std::string StrategyEditText(const SSubmitInfo& order) {
     return text;
 }
 
-std::string CloseText(const SSubmitInfo& order) {
+void AppendCloseText(const SSubmitInfo& order, std::string& text) {
     const SPos& pos = order.Pos;
-    std::string text =
-        "平仓 交单 " + pos.InstrumentId + " " + (pos.Direction == TD_BUY ? "多 " : "空 ");
+    text += "平仓 交单 ";
+    text += pos.InstrumentId;
+    text += pos.Direction == TD_BUY ? " 多 " : " 空 ";
     if (!market::IsUndistinguished(pos.InstrumentId)) {
         text += pos.Aim == AIM_SPECULATION ? "投机 " : "套保 ";
         text += pos.Yesterday != 0 ? "昨 " : "今 ";
     }
-    return text + OrderTail(order);
+    AppendOrderTail(order, text);
 }
 
-std::string OperationText(const SSubmitInfo& order) {
+void AppendOperationText(const SSubmitInfo& order, std::string& text) {
     switch (order.OffsetFlag) {
         case OP_OPEN:
-            return "开仓 交单 " + order.Pos.GetDebugString() + OrderTail(order);
+            text += "开仓 交单 ";
+            text += order.Pos.GetDebugString();
+            AppendOrderTail(order, text);
+            break;
         case OP_CLOSE:
-            return CloseText(order);
+            AppendCloseText(order, text);
+            break;
         case OP_CLEAR:
-            return "清仓";
+            text += "清仓";
+            break;
         case OP_CANCEL_ALL:
-            return "全撤单";
+            text += "全撤单";
+            break;
         case OP_REVERSE:
-            return "反手 " + order.Pos.GetDebugString();
+            text += "反手 ";
+            text += order.Pos.GetDebugString();
+            break;
         case OP_CANCEL:
-            return "撤单 目标单号:" + order.EntryOrderRef;
+            text += "撤单 目标单号:";
+            text += order.EntryOrderRef;
+            break;
         default:
-            return {};
+            break;
     }
 }
 
@@ -133,19 +153,29 @@ std::string ConditionText(const SSubmitInfo& order) {
 }  // namespace
 
 std::string SSubmitInfo::GetDebugString() const {
-    std::string text = "[";
-    text += Kind == SK_STRATEGY ? StrategyEditText(*this) : OperationText(*this);
+    std::string text;
+    text.reserve(128);
+    text += '[';
+    if (Kind == SK_STRATEGY) {
+        text += StrategyEditText(*this);
+    } else {
+        AppendOperationText(*this, text);
+    }
     if (Kind == SK_CONDITION && Condition) {
         text += ConditionText(*this);
     }
-    const int decimals = market::PriceDotCount(Pos.InstrumentId, ProductId);
-    if (TakeProfit) {
-        text += TakeProfitText(*TakeProfit, decimals);
+    // The legs' levels are written with the instrument's decimals, looked up only for them.
+    if (TakeProfit || StopLoss) {
+        const int decimals = market::PriceDotCount(Pos.InstrumentId, ProductId);
+        if (TakeProfit) {
+            text += TakeProfitText(*TakeProfit, decimals);
+        }
+        if (StopLoss) {
+            text += StopLossText(*StopLoss, decimals);
+        }
     }
-    if (StopLoss) {
-        text += StopLossText(*StopLoss, decimals);
-    }
-    return text + "]\n";
+    text += "]\n";
+    return text;
 }
 
 }  // namespace qvEngine
