@@ -121,8 +121,14 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
             market::AssignBarTime(*known->Cursor, tick->Time, tick->Volume, tick->VolumeDelta);
         known->Minute = market::CursorMinute(*known->Cursor);
     }
-    AddQuoteTick(std::move(tick));
-    ticks_->Message.OnTicksAdded();
+    if (pending_.size() < ticks_->MaxPendingTicks) {
+        pending_.push_back(std::move(tick));  // the list's usual room, without the call
+    } else {
+        AddQuoteTick(std::move(tick));
+    }
+    if (!ticks_->Message.Waiting()) {
+        ticks_->Message.OnTicksAdded();
+    }
 }
 
 void qvMarketImpl::AddQuoteTick(qvEngine::RefPtr<SMarketInfo> tick) {
