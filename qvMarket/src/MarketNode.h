@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DataLock.h"
 #include "hostLib/DealInfo.h"
 #include "kline/KLineData.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -188,7 +189,7 @@ private:
     // Writes the market log lines of the quotes decoded since the last write.
     void FlushQuoteLog();
 
-    std::recursive_mutex lock_;
+    market::CDataLock lock_;
     InstrumentMap subscribed_;
     InstrumentMap instruments_;
     std::map<std::string, unsigned> trading_days_;

@@ -1,6 +1,8 @@
 // The real-time quote entry: one binary record from the real-time link becomes a tick in the
 // pending list, with its volume and turnover since the code's previous tick on that link, its
 // session minute, a market log line and the quotes-updated message.
+#include <cstring>
+
 #include "MarketNode.h"
 #include "kline/BarMath.h"
 #include "quotes/QuoteLogLine.h"
@@ -11,33 +13,63 @@
 #include "qvEngine/EventLoop.h"
 #include "qvEngine/Log.h"
 
+namespace {
+
+// to = from, where `to` is a reused tick's code: one of the same length is written over in place,
+// without the string's out-of-line assignment.
+void SetCode(std::string& to, const std::string& from) {
+    const size_t n = from.size();
+    if (to.size() != n || n < 4 || n > 16) {
+        to = from;
+        return;
+    }
+    char* out = to.data();
+    const char* in = from.data();
+    // Two words that overlap unless n is twice the word's size cover every byte.
+    auto copy = [&](auto word) {
+        constexpr size_t kSize = sizeof word;
+        std::memcpy(&word, in, kSize);
+        std::memcpy(out, &word, kSize);
+        std::memcpy(&word, in + n - kSize, kSize);
+        std::memcpy(out + n - kSize, &word, kSize);
+    };
+    n >= 8 ? copy(uint64_t{}) : copy(uint32_t{});
+}
+
+}  // namespace
+
 void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& bases) {
     if (!qvEngine::MainLoop().IsLoopThread()) {
         qvEngine::ReportWrongThread("qvMarket::OnRealMarketData");
         return;
     }
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    std::lock_guard<market::CDataLock> hold(lock_);
     // What the tick needs of its instrument (the index's slot and entry, the instrument, its base
-    // on this link and its session cursor) comes into the cache while the tick is made and read.
+    // on this link and its session cursor) comes into the cache while the tick is made and read:
+    // the slot while the figures are read, the entry and the instrument while the time is.
     const bool whole = data != nullptr && length >= static_cast<int>(market::kQuoteFixedSize);
     const int id = whole ? static_cast<int>(market::QuoteInstrumentNo(data)) : 0;
     ticks_->Index.Prefetch(id);
     qvEngine::RefPtr<SMarketInfo> tick = ticks_->NewTick();
-    ticks_->Index.PrefetchEntry(id);
     market::SQuoteExtra extra;
-    if (market::ReadQuoteRecord(data, length, *tick, extra, &ticks_->Day) !=
-        market::EQuoteRead::kOk) {
+    const market::EQuoteRead read = market::ReadQuoteFigures(data, length, *tick);
+    ticks_->Index.PrefetchEntry(id);
+    if (read != market::EQuoteRead::kOk) {
         ticks_->Unused(std::move(tick));
         qvEngine::CLog::instance()->Report("[Market ] [实时行情数据不完整, 已丢弃: 长度%d]",
                                            length);
         return;
     }
+    market::ReadQuoteTime(data, *tick, extra, &ticks_->Day);
     market::CInstrumentIndex::SEntry* known = ticks_->Index.Find(id);
     if (known != nullptr) {
         if (known->Base.Generation == bases.Generation()) {
             __builtin_prefetch(known->Base.Base, 1);
         }
-        __builtin_prefetch(known->Cursor);
+        if (known->Minute != market::kNoSessions &&
+            known->Minute != market::MinuteStart(tick->Time)) {
+            __builtin_prefetch(known->Cursor);
+        }
     }
     if (known != nullptr && known->Code.empty()) {
         known = nullptr;  // an empty code would merge the ticks of every such instrument
@@ -45,7 +77,7 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
     const std::string* code = known != nullptr ? &known->Code : nullptr;
     bool store = false;
     if (code != nullptr) {
-        tick->Code = *code;
+        SetCode(tick->Code, *code);
         store =
             market::ApplyTickBase(bases, *code, known->Base, *tick) == market::ETickBase::kStore;
     }
@@ -80,11 +112,23 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
         }
         known->Cursor = &cursor->second;
     }
-    tick->BarTime = extra.TimeOk ? market::AssignBarTime(*known->Cursor, tick->Time, tick->Volume,
-                                                         tick->VolumeDelta)
-                                 : 0;
-    AddQuoteTick(std::move(tick));
-    ticks_->Message.OnTicksAdded();
+    // The entry's copy of the cursor's last minute spares reading the cursor for most ticks.
+    tick->BarTime = 0;
+    const int64_t minute = known->Base.Shared ? 0 : known->Minute;
+    if (extra.TimeOk &&
+        !market::PlacedAtOnce(minute, tick->Time, tick->Volume, tick->VolumeDelta)) {
+        tick->BarTime =
+            market::AssignBarTime(*known->Cursor, tick->Time, tick->Volume, tick->VolumeDelta);
+        known->Minute = market::CursorMinute(*known->Cursor);
+    }
+    if (pending_.size() < ticks_->MaxPendingTicks) {
+        pending_.push_back(std::move(tick));  // the list's usual room, without the call
+    } else {
+        AddQuoteTick(std::move(tick));
+    }
+    if (!ticks_->Message.Waiting()) {
+        ticks_->Message.OnTicksAdded();
+    }
 }
 
 void qvMarketImpl::AddQuoteTick(qvEngine::RefPtr<SMarketInfo> tick) {
@@ -116,21 +160,22 @@ void qvMarketImpl::AddQuoteTick(qvEngine::RefPtr<SMarketInfo> tick) {
 }
 
 void qvMarketImpl::ReReadSessions() {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    std::lock_guard<market::CDataLock> hold(lock_);
     for (auto& [code, cursor] : ticks_->Cursors) {
         GetTradeSessions(code, cursor.Sessions);
         cursor.Index = 0;
         cursor.LastMinute = 0;
     }
+    ticks_->Index.ForgetMinutes();
 }
 
 void qvMarketImpl::SetMaxPendingTicks(size_t cap) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    std::lock_guard<market::CDataLock> hold(lock_);
     ticks_->MaxPendingTicks = cap;
 }
 
 void qvMarketImpl::FlushQuoteLog() {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    std::lock_guard<market::CDataLock> hold(lock_);
     market::CTickStore& store = *ticks_;
     store.LogFlushPosted = false;
     if (store.LogLineCount != 0) {

@@ -25,7 +25,7 @@ void market::TellKdata(qvEngine::IKdataObserver& observer,
 }
 
 void qvMarketImpl::AddMarketInfos(const std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    std::lock_guard<market::CDataLock> hold(lock_);
     pending_.insert(pending_.end(), ticks.begin(), ticks.end());
 }
 

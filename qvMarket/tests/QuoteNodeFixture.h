@@ -43,23 +43,22 @@ class QuoteNodeTest : public ::testing::Test,
                       public qvEngine::MsgObserver,
                       public qvEngine::IRealTimeMarketsObserver {
 protected:
-    void SetUp() override {
-        InstrumentMap subscribed, all;
-        for (const auto& [code, id] :
-             std::vector<std::pair<std::string, int>>{{"rb2410", 1}, {"cu2409", 2}}) {
+    // Instruments by code and number, each of the variety its code starts with.
+    static InstrumentMap Instruments(const std::vector<std::pair<std::string, int>>& list) {
+        InstrumentMap out;
+        for (const auto& [code, id] : list) {
             qvEngine::RefPtr<SInstrument> in = new SInstrument;
             in->code = code;
             in->id = id;
             in->product_code = code.substr(0, 2);
-            subscribed[code] = in;
+            out[code] = in;
         }
-        qvEngine::RefPtr<SInstrument> au = new SInstrument;
-        au->code = "au2412";
-        au->id = 3;
-        au->product_code = "au";
-        all["au2412"] = au;
-        node_.ReplaceInstruments(true, std::move(subscribed));
-        node_.ReplaceInstruments(false, std::move(all));
+        return out;
+    }
+
+    void SetUp() override {
+        node_.ReplaceInstruments(true, Instruments({{"rb2410", 1}, {"cu2409", 2}}));
+        node_.ReplaceInstruments(false, Instruments({{"au2412", 3}}));
         // 09:00-10:15, 10:30-11:30, 13:30-15:00 for every variety.
         TradingSigParam signals;
         signals.Code = CMD_TRADING_SIGNALS;

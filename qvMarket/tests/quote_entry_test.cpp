@@ -49,7 +49,7 @@ TEST_F(QuoteNodeTest, CumulativeFiguresBecomeDeltasAndOneMessageCarriesWaitingTi
         EXPECT_EQ(stored_[i]->TurnoverDelta, want[i].TurnoverDelta) << i;
         EXPECT_EQ(stored_[i]->Type, MARKET_INFO_REALTIME) << i;
     }
-    EXPECT_EQ(bases_["rb2410"].Volume, 130);
+    EXPECT_EQ(bases_.at("rb2410").Volume, 130);
     EXPECT_EQ(node_.GetInstrument("rb2410")->LastTick, stored_[1]);
     EXPECT_EQ(MarketLines().size(), 5u);
 
@@ -108,14 +108,15 @@ TEST_F(QuoteNodeTest, DeltasAcrossTradingDaysByArrivalOrder) {
     }
 }
 
-// The node remembers where each code's base lies in a link's bases; what the link removes, empties
-// or makes anew is looked up again, and two links feeding the same code keep their own bases.
+// The node remembers where each code's base lies in a link's bases, and a copy of it; what the
+// link removes, empties, makes anew or writes itself is looked up again, and two links feeding the
+// same code keep their own bases.
 TEST_F(QuoteNodeTest, BasesTheLinkChangedAreLookedUpAgainByArrivalOrder) {
-    enum EStep { kTick, kErase, kEraseOther, kClear, kRenew };
+    enum EStep { kTick, kErase, kEraseOther, kClear, kRenew, kWrite };
     struct SStep {
         EStep What;
         int Link;
-        uint32_t Volume = 0;  // of rb2410's tick
+        uint32_t Volume = 0;  // of rb2410's tick, or written to its base
     };
     struct SCase {
         const char* What;
@@ -144,6 +145,17 @@ TEST_F(QuoteNodeTest, BasesTheLinkChangedAreLookedUpAgainByArrivalOrder) {
           {kTick, 0, 115},
           {kTick, 1, 121}},
          {0, 0, 10, 0, 5, 1}},
+        {"written by the link",
+         {{kTick, 0, 100}, {kWrite, 0, 120}, {kTick, 0, 130}, {kTick, 0, 135}},
+         {0, 10, 5}},
+        {"written by one of two links",
+         {{kTick, 0, 100},
+          {kTick, 1, 100},
+          {kWrite, 1, 90},
+          {kTick, 0, 110},
+          {kTick, 1, 120},
+          {kTick, 1, 121}},
+         {0, 0, 10, 30, 1}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -173,6 +185,12 @@ TEST_F(QuoteNodeTest, BasesTheLinkChangedAreLookedUpAgainByArrivalOrder) {
                     links[step.Link].reset();
                     links[step.Link].emplace();  // in the same storage
                     break;
+                case kWrite: {
+                    const uint32_t day = bases.at("rb2410").TradingDay;
+                    bases["rb2410"] = {int64_t{step.Volume} * 10, step.Volume, day};
+                    last[step.Link] = step.Volume;
+                    break;
+                }
             }
         }
         Deliver();
@@ -189,6 +207,81 @@ TEST_F(QuoteNodeTest, BasesTheLinkChangedAreLookedUpAgainByArrivalOrder) {
                 EXPECT_EQ(links[k]->at("rb2410").Turnover, int64_t{last[k]} * 10) << k;
             }
         }
+    }
+}
+
+// A reused tick takes the code of its new quote whatever the length of the one it had (codes are
+// written over in place when their lengths match).
+TEST_F(QuoteNodeTest, AReusedTickTakesItsNewCodeWhateverItsLength) {
+    struct SCodes : qvEngine::IRealTimeMarketsObserver {
+        void Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) override {
+            for (const auto& tick : ticks) {
+                codes.push_back(tick->Code);
+                seen.push_back(tick.get());
+            }
+        }
+        std::vector<std::string> codes;
+        std::vector<const SMarketInfo*> seen;
+    } observer;
+    node_.RemoveRealTimeMarketsObserver(this);
+    node_.AddRealTimeMarketsObserver(&observer);
+    // Subscribed by nobody, so no instrument keeps a tick: one tick serves every quote in turn.
+    const std::vector<std::pair<std::string, int>> codes = {{"au2412", 3},
+                                                            {"ag2412", 4},
+                                                            {"m2501", 5},
+                                                            {"sc2412", 6},
+                                                            {"IO2412-C-4000", 7},
+                                                            {"a", 8},
+                                                            {"ab", 9},
+                                                            {"abcd", 10},
+                                                            {"abcdefgh", 11},
+                                                            {"0123456789abcdef", 12},
+                                                            {"0123456789abcdefg", 13},
+                                                            {"abcdefgh01234567x", 14}};
+    node_.ReplaceInstruments(false, Instruments(codes));
+    const int order[] = {3, 4, 5, 6, 7, 5, 8, 9, 10, 11, 12, 13, 14, 12, 11, 10, 7, 3, 4};
+    std::vector<std::string> want;
+    for (int id : order) {
+        Feed(Quote(static_cast<uint32_t>(id), 10, 100));
+        Deliver();
+        want.push_back(codes[static_cast<size_t>(id - 3)].first);
+    }
+    EXPECT_EQ(observer.codes, want);
+    ASSERT_FALSE(observer.seen.empty());
+    EXPECT_EQ(observer.seen.back(), observer.seen.front());  // the tick was reused
+    node_.RemoveRealTimeMarketsObserver(&observer);
+}
+
+// A code listed under two numbers (in the subscribed and in all instruments) has one base on a
+// link, whichever number its ticks carry.
+TEST_F(QuoteNodeTest, ACodeUnderTwoNumbersHasOneBaseByArrivalOrder) {
+    node_.ReplaceInstruments(false, Instruments({{"au2412", 3}, {"rb2410", 4}}));
+    struct STick {
+        uint32_t Number, Volume;
+    };
+    struct SCase {
+        std::vector<STick> Ticks;
+        std::vector<uint32_t> Deltas;
+    };
+    const SCase cases[] = {
+        {{{1, 100}, {4, 130}, {1, 150}, {4, 151}}, {0, 30, 20, 1}},
+        {{{4, 100}, {4, 110}, {1, 130}, {4, 140}, {1, 141}}, {0, 10, 20, 10, 1}},
+        {{{1, 100}, {1, 120}, {4, 110}, {1, 125}}, {0, 20, 5}},  // 110 went backwards
+    };
+    for (const SCase& c : cases) {
+        bases_.clear();
+        stored_.clear();
+        for (const STick& t : c.Ticks) {
+            Feed(Quote(t.Number, t.Volume, int64_t{t.Volume} * 10));
+        }
+        Deliver();
+        std::vector<uint32_t> deltas;
+        for (const auto& tick : stored_) {
+            EXPECT_EQ(tick->Code, "rb2410");
+            deltas.push_back(tick->VolumeDelta);
+        }
+        EXPECT_EQ(deltas, c.Deltas);
+        EXPECT_EQ(bases_.at("rb2410").Volume, c.Ticks.back().Volume);
     }
 }
 
@@ -454,6 +547,31 @@ TEST_F(QuoteNodeTest, QuotesBeforeTheTradingSignalsGetTheirMinutesOnceTheyCome) 
     EXPECT_EQ(stored_[2]->BarTime, day + 14 * 3600 + 59 * 60);
 }
 
+// A minute already placed inside a session is placed again once the sessions change: a tick of it
+// may then lie before a session (its first minute) or inside one (its own).
+TEST_F(QuoteNodeTest, MinutesArePlacedAgainAfterTheSessionsChange) {
+    const int64_t day = 1709596800;  // 2024-03-05
+    auto sessions = [&](int open) {
+        TradingSigParam signals;
+        signals.Code = CMD_TRADING_SIGNALS;
+        signals.Signals["au"] = {{0, open}, {3, 15 * 3600}};
+        node_.Update(&signals);
+    };
+    // 10:40 lies in the second of the day's sessions (10:30-11:30).
+    Feed(Quote(3, 10, 100, "10:40:00.000"));
+    Feed(Quote(3, 20, 200, "10:40:10.000"));  // its own minute
+    sessions(10 * 3600 + 41 * 60);
+    Feed(Quote(3, 30, 300, "10:40:40.000"));  // now the minute before the session opens
+    sessions(9 * 3600);
+    Feed(Quote(3, 40, 400, "10:40:50.000"));  // inside again
+    Deliver();
+    std::vector<int64_t> bars;
+    for (const auto& tick : stored_) {
+        bars.push_back(tick->BarTime);
+    }
+    EXPECT_EQ(bars, (std::vector<int64_t>{0, 0, day + 10 * 3600 + 41 * 60, 0}));
+}
+
 TEST_F(QuoteNodeTest, InstrumentNumbersKeepTheirSearchOrder) {
     auto make = [](int id) {
         qvEngine::RefPtr<SInstrument> in = new SInstrument;
@@ -523,10 +641,10 @@ public:
         b = {turnover, volume, day};
         return out;
     }
-    const DecoderState& Bases() const { return bases_; }
+    const DecoderState::Map& Bases() const { return bases_; }
 
 private:
-    DecoderState bases_;
+    DecoderState::Map bases_;
 };
 
 TEST_F(QuoteNodeTest, DeltaRulesMatchTheModelOverRandomTicks) {
@@ -594,9 +712,9 @@ TEST_F(QuoteNodeTest, DeltaRulesMatchTheModelOverRandomTicks) {
         ASSERT_EQ(bases_.size(), model.Bases().size());
         for (const auto& [code, base] : model.Bases()) {
             ASSERT_EQ(bases_.count(code), 1u) << code;
-            EXPECT_EQ(bases_[code].Volume, base.Volume) << code;
-            EXPECT_EQ(bases_[code].Turnover, base.Turnover) << code;
-            EXPECT_EQ(bases_[code].TradingDay, base.TradingDay) << code;
+            EXPECT_EQ(bases_.at(code).Volume, base.Volume) << code;
+            EXPECT_EQ(bases_.at(code).Turnover, base.Turnover) << code;
+            EXPECT_EQ(bases_.at(code).TradingDay, base.TradingDay) << code;
         }
     }
 }

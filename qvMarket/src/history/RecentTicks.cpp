@@ -15,14 +15,14 @@ namespace {
 
 namespace jr = qvEngine::JsonRead;
 
-std::string Text(const Json::Value& v) {
+std::string DigitsText(const Json::Value& v) {
     return jr::IsInteger(v) ? std::to_string(jr::Int64(v)) : jr::String(v);
 }
 
 // The tick's time from the date digits (yyyymmdd) and "h:m:s.ms", read as the quote decoder reads
 // its record; false when either is not a real date or time.
 bool ReadTime(const Json::Value& date, const Json::Value& clock, int64_t& out) {
-    const std::string digits = Text(date);
+    const std::string digits = DigitsText(date);
     if (digits.size() != 8) {
         return false;
     }

@@ -1,5 +1,8 @@
 #include "InstrumentIndex.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace market {
 
 void CInstrumentIndex::Build() {
@@ -18,10 +21,22 @@ void CInstrumentIndex::Build() {
             }
             SSlot& slot = Probe(instrument->id);
             if (slot.Entry == 0) {  // the first instrument with the number keeps it
-                entries_.push_back(SEntry{code, instrument, nullptr, {}});
+                SEntry& entry = entries_.emplace_back();
+                entry.Code = code;
+                entry.Instrument = instrument;
                 slot =
                     SSlot{instrument->id, static_cast<uint32_t>(entries_.size()), instrument.get()};
             }
+        }
+    }
+    // A code can be in both maps under two numbers.
+    std::unordered_map<std::string_view, SEntry*> byCode;
+    byCode.reserve(entries_.size());
+    for (SEntry& entry : entries_) {
+        auto [first, added] = byCode.try_emplace(entry.Code, &entry);
+        if (!added) {
+            first->second->Base.Shared = true;
+            entry.Base.Shared = true;
         }
     }
     subscribed_size_ = subscribed_.size();

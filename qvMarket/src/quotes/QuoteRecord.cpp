@@ -126,11 +126,16 @@ inline bool ReadPlainClock(const char* text, size_t size, SQuoteClock& clock) {
         !AllDigits(head, kHeadSeparators) || !AllDigits(tail, kTailSeparator)) {
         return false;
     }
-    auto digit = [](uint64_t word, int at) { return static_cast<int>((word >> (8 * at)) & 0xF); };
-    clock.Hour = digit(head, 0) * 10 + digit(head, 1);
-    clock.Minute = digit(head, 3) * 10 + digit(head, 4);
-    clock.Second = digit(head, 6) * 10 + digit(head, 7);
-    clock.Millisecond = digit(tail, 1) * 100 + digit(tail, 2) * 10 + digit(tail, 3);
+    // Each pair of digits at once: a byte's digit times ten plus the next byte's digit (at most
+    // 99, so no byte carries into the next).
+    const uint64_t digits = head & 0x0F0F000F0F000F0F;
+    const uint64_t pairs = digits * 10 + (digits >> 8);
+    clock.Hour = static_cast<int>(pairs & 0xFF);
+    clock.Minute = static_cast<int>((pairs >> 24) & 0xFF);
+    clock.Second = static_cast<int>((pairs >> 48) & 0xFF);
+    const uint32_t milli = tail & 0x0F0F0F00;
+    clock.Millisecond =
+        static_cast<int>(((milli >> 8) & 0xF) * 100 + ((milli >> 16) & 0xF) * 10 + (milli >> 24));
     clock.Fields = 4;
     return true;
 }
@@ -161,6 +166,14 @@ inline bool CachedQuoteTime(uint32_t date, const SQuoteClock& clock, SQuoteDay& 
     const bool ok = day.Ok && ClockOk(clock);
     out = ok ? day.Seconds + SecondsOfDay(clock) : 0;
     return ok;
+}
+
+inline void ReadLevel(const char* data, int k, SMarketInfo& tick) {
+    const char* level = data + kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(k);
+    tick.BidPrice[k] = I32(level);
+    tick.BidVolume[k] = I32(level + 4);
+    tick.AskPrice[k] = I32(level + 8);
+    tick.AskVolume[k] = I32(level + 12);
 }
 
 }  // namespace
@@ -213,6 +226,14 @@ EQuoteRead ReadQuoteRecord(const char* data,
                            SMarketInfo& tick,
                            SQuoteExtra& extra,
                            SQuoteDay* day) {
+    const EQuoteRead read = ReadQuoteFigures(data, length, tick);
+    if (read == EQuoteRead::kOk) {
+        ReadQuoteTime(data, tick, extra, day);
+    }
+    return read;
+}
+
+EQuoteRead ReadQuoteFigures(const char* data, int length, SMarketInfo& tick) {
     if (data == nullptr || length < static_cast<int>(kQuoteFixedSize)) {
         return EQuoteRead::kShort;
     }
@@ -220,8 +241,41 @@ EQuoteRead ReadQuoteRecord(const char* data,
     if (static_cast<size_t>(length) < QuoteBytesNeeded(count)) {
         return EQuoteRead::kShort;
     }
-
     tick.TradingDay = U32(data + kQuoteTradingDay);
+    tick.LastPrice = I32(data + kQuoteLastPrice);
+    tick.HighPrice = I32(data + kQuoteHighPrice);
+    tick.LowPrice = I32(data + kQuoteLowPrice);
+    tick.OpenInterest = I32(data + kQuoteOpenInterest);
+    tick.Turnover = I64(data + kQuoteTurnover);
+    tick.MarkerSet = I32(data + kQuoteMarker) != -1 ? 1 : 0;
+    tick.Volume = U32(data + kQuoteVolume);
+    tick.PreSettlementPrice = I32(data + kQuotePreSettlement);
+    tick.PreClosePrice = I32(data + kQuotePreClose);
+    tick.OpenPrice = I32(data + kQuoteOpenPrice);
+    tick.UpperLimitPrice = I32(data + kQuoteUpperLimit);
+    tick.LowerLimitPrice = I32(data + kQuoteLowerLimit);
+    tick.LevelCount = count;
+    const int levels = QuoteLevelsRead(count);
+    int k = 0;
+    if (levels == kQuoteLevelsRead) {  // the usual record: every level, in straight-line code
+#pragma GCC unroll 5
+        for (; k < kQuoteLevelsRead; ++k) {
+            ReadLevel(data, k, tick);
+        }
+    }
+    for (; k < levels; ++k) {
+        ReadLevel(data, k, tick);
+    }
+    for (; k < kQuoteLevelsRead; ++k) {
+        tick.BidPrice[k] = -1;
+        tick.BidVolume[k] = -1;
+        tick.AskPrice[k] = -1;
+        tick.AskVolume[k] = -1;
+    }
+    return EQuoteRead::kOk;
+}
+
+void ReadQuoteTime(const char* data, SMarketInfo& tick, SQuoteExtra& extra, SQuoteDay* day) {
     extra.ActionDay = U32(data + kQuoteActionDay);
     std::memcpy(extra.TimeText, data + kQuoteTime, kQuoteTimeSize);
     extra.InstrumentNo = U32(data + kQuoteInstrumentNo);
@@ -240,36 +294,6 @@ EQuoteRead ReadQuoteRecord(const char* data,
     // tick, and a bar built from it, in a minute that never was (year 0 for a zero date).
     extra.TimeOk = day != nullptr ? CachedQuoteTime(extra.ActionDay, clock, *day, tick.Time)
                                   : QuoteTime(extra.ActionDay, clock, tick.Time);
-
-    tick.LastPrice = I32(data + kQuoteLastPrice);
-    tick.HighPrice = I32(data + kQuoteHighPrice);
-    tick.LowPrice = I32(data + kQuoteLowPrice);
-    tick.OpenInterest = I32(data + kQuoteOpenInterest);
-    tick.Turnover = I64(data + kQuoteTurnover);
-    tick.MarkerSet = I32(data + kQuoteMarker) != -1 ? 1 : 0;
-    tick.Volume = U32(data + kQuoteVolume);
-    tick.PreSettlementPrice = I32(data + kQuotePreSettlement);
-    tick.PreClosePrice = I32(data + kQuotePreClose);
-    tick.OpenPrice = I32(data + kQuoteOpenPrice);
-    tick.UpperLimitPrice = I32(data + kQuoteUpperLimit);
-    tick.LowerLimitPrice = I32(data + kQuoteLowerLimit);
-    tick.LevelCount = count;
-    const int levels = QuoteLevelsRead(count);
-    int k = 0;
-    for (; k < levels; ++k) {
-        const char* level = data + kQuoteFixedSize + kQuoteLevelSize * static_cast<size_t>(k);
-        tick.BidPrice[k] = I32(level);
-        tick.BidVolume[k] = I32(level + 4);
-        tick.AskPrice[k] = I32(level + 8);
-        tick.AskVolume[k] = I32(level + 12);
-    }
-    for (; k < kQuoteLevelsRead; ++k) {
-        tick.BidPrice[k] = -1;
-        tick.BidVolume[k] = -1;
-        tick.AskPrice[k] = -1;
-        tick.AskVolume[k] = -1;
-    }
-    return EQuoteRead::kOk;
 }
 
 }  // namespace market

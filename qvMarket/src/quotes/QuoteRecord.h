@@ -80,6 +80,10 @@ EQuoteRead ReadQuoteRecord(const char* data,
                            SMarketInfo& tick,
                            SQuoteExtra& extra,
                            SQuoteDay* day = nullptr);
+// The same in two steps, for a reader with other work to start between them: the figures (with
+// the length check: kShort reads nothing), then, of a record they read, the time and the extra.
+EQuoteRead ReadQuoteFigures(const char* data, int length, SMarketInfo& tick);
+void ReadQuoteTime(const char* data, SMarketInfo& tick, SQuoteExtra& extra, SQuoteDay* day);
 
 // The time text read as "%d:%d:%d.%d" within its 12 bytes, without the undefined behaviour of an
 // out-of-range number: Fields is the count of numbers read in order (0 to 4).

@@ -70,13 +70,10 @@ bool AfterSession(SSessionCursor& cursor, int i, int64_t m, int64_t p, int64_t* 
 }  // namespace
 
 int64_t AssignBarTime(SSessionCursor& cursor, int64_t time, uint32_t volume, uint32_t volumeDelta) {
-    if (volume == 0 || volumeDelta == 0) {
+    if (PlacedAtOnce(CursorMinute(cursor), time, volume, volumeDelta)) {
         return 0;
     }
-    const int64_t m = time - FloorMod(time, 60);
-    if (cursor.LastMinute != 0 && cursor.LastMinute == m) {
-        return 0;
-    }
+    const int64_t m = MinuteStart(time);
     const int64_t p = FloorMod(m, kDay);
     const std::vector<qvEngine::STradeSession>& s = cursor.Sessions;
     const int n = static_cast<int>(s.size());

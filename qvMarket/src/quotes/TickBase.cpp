@@ -1,16 +1,6 @@
 #include "TickBase.h"
 
-#include <limits>
-
 namespace market {
-
-int64_t SaturatingSub(int64_t a, int64_t b) {
-    int64_t out;
-    if (!__builtin_sub_overflow(a, b, &out)) {
-        return out;
-    }
-    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-}
 
 ETickBase ApplyTickBase(DecoderState& bases,
                         const std::string& code,
@@ -18,16 +8,33 @@ ETickBase ApplyTickBase(DecoderState& bases,
                         SMarketInfo& tick) {
     tick.VolumeDelta = 0;
     tick.TurnoverDelta = 0;
-    STickBase* found = cache.Generation == bases.Generation() ? cache.Base : bases.Find(code);
-    if (found == nullptr) {
-        cache = {bases.Generation(),
-                 &bases.Add(code, STickBase{tick.Turnover, tick.Volume, tick.TradingDay})};
-        return ETickBase::kStore;
+    const uint64_t generation = bases.Generation();
+    STickBase* at = nullptr;
+    STickBase base;
+    if (cache.Generation == generation) {
+        at = cache.Base;
+        base = cache.Shared ? *at : cache.Copy;
+    } else {
+        at = bases.Find(code);
+        if (at == nullptr) {
+            at = &bases.Add(code, STickBase{tick.Turnover, tick.Volume, tick.TradingDay});
+            cache.Generation = generation;
+            cache.Base = at;
+            cache.Copy = *at;
+            return ETickBase::kStore;
+        }
+        base = *at;
     }
-    cache = {bases.Generation(), found};
-    STickBase& base = *found;
+    // The base as it leaves this tick, in the map and in the copy.
+    auto keep = [&](ETickBase result) {
+        *at = base;
+        cache.Generation = generation;
+        cache.Base = at;
+        cache.Copy = base;
+        return result;
+    };
     if (tick.TradingDay != 0 && tick.TradingDay < base.TradingDay) {
-        return ETickBase::kEarlierDay;  // a late tick of a day already left behind
+        return keep(ETickBase::kEarlierDay);  // a late tick of a day already left behind
     }
     if (base.TradingDay != tick.TradingDay) {
         base.Volume = base.TradingDay != 0 ? 0 : tick.Volume;
@@ -37,7 +44,7 @@ ETickBase ApplyTickBase(DecoderState& bases,
     const int64_t volume = tick.Volume;
     // A volume of 0 after trades of the day is below the base too: it is dropped, not a reset.
     if (volume < base.Volume) {
-        return ETickBase::kBackwards;
+        return keep(ETickBase::kBackwards);
     }
     if (volume != 0) {
         // The base's volume came from an earlier tick, so the difference fits in 32 bits.
@@ -45,7 +52,7 @@ ETickBase ApplyTickBase(DecoderState& bases,
         tick.TurnoverDelta = SaturatingSub(tick.Turnover, base.Turnover);
     }
     base = {tick.Turnover, volume, tick.TradingDay};
-    return ETickBase::kStore;
+    return keep(ETickBase::kStore);
 }
 
 }  // namespace market

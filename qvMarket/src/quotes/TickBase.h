@@ -17,6 +17,8 @@
 //   and B becomes {T, V, D}.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "qvEngine/market/MarketInfo.h"
@@ -29,12 +31,17 @@ enum class ETickBase {
     kEarlierDay,  // a tick of an earlier trading day than the base's: the same
 };
 
-// Where the base of one code was found last: its address in a link's bases and the generation of
-// that map it was taken under (0: none), so that the next tick of the code on the same link needs
-// no look-up of its code.
+// Where the base of one code was found last: its address in a link's bases, the generation of
+// that map it was taken under (0: none) and a copy of what was written there, so that the next
+// tick of the code on the same link neither looks its code up nor waits to read the base (the
+// copy is written through to the map). Only the node writes the bases between two renewals of
+// their generation, and each code's cache is the only writer of its base unless `Shared` (another
+// cache has the same code): a shared cache reads the base itself.
 struct SBaseCache {
     uint64_t Generation = 0;
+    STickBase Copy;
     STickBase* Base = nullptr;
+    bool Shared = false;
 };
 
 // Sets the tick's deltas from the base of `code` and updates the base of a tick to store. `cache`
@@ -45,6 +52,12 @@ ETickBase ApplyTickBase(DecoderState& bases,
                         SMarketInfo& tick);
 
 // a - b, held at the 64-bit limits instead of overflowing.
-int64_t SaturatingSub(int64_t a, int64_t b);
+inline int64_t SaturatingSub(int64_t a, int64_t b) {
+    int64_t out;
+    if (!__builtin_sub_overflow(a, b, &out)) {
+        return out;
+    }
+    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
 
 }  // namespace market

@@ -5,8 +5,9 @@
 namespace market {
 
 // A spare tick still holds its last quote: the decoder sets every field of a tick it stores
-// (ReadQuoteRecord all but the five below; then Code, VolumeDelta and TurnoverDelta, BarTime and
-// Type), which spares it writing each tick twice. A field added to the tick has to join them.
+// (ReadQuoteRecord, or its two steps, all but the five below; then Code, VolumeDelta and
+// TurnoverDelta, BarTime and Type), which spares it writing each tick twice. A field added to the
+// tick has to join them.
 static_assert(sizeof(SMarketInfo) == 320,
               "a new field of SMarketInfo: the quote decoder must set it");
 

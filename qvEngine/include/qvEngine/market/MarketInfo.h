@@ -57,7 +57,10 @@ struct STickBase {
 // code up again. Adding entries moves none, but removing or emptying may free one, so every
 // removal, emptying and assignment gives the map a new Generation (unique in the process, so a
 // new map at an old one's address never matches a generation taken from the old one): a kept
-// address is good while the map's generation is the one it was taken under.
+// address is good while the map's generation is the one it was taken under. The node may also keep
+// a copy of what it last wrote to an entry (through Find and Add, which are the node's own): every
+// other write goes through operator[], which renews the generation as well, and the entries are
+// otherwise read only.
 class DecoderState {
 public:
     using Map = std::unordered_map<std::string, STickBase>;
@@ -79,19 +82,19 @@ public:
     Map::const_iterator find(const std::string& code) const { return map_.find(code); }
     Map::const_iterator begin() const { return map_.begin(); }
     Map::const_iterator end() const { return map_.end(); }
-    // Entries may be changed in place through these, never removed.
-    Map::iterator find(const std::string& code) { return map_.find(code); }
-    Map::iterator begin() { return map_.begin(); }
-    Map::iterator end() { return map_.end(); }
 
-    // The entry of a code, made at zero when missing.
-    STickBase& operator[](const std::string& code) { return map_[code]; }
-    // The entry of a code, or null.
+    // The entry of a code, made at zero when missing, to be written now: the node's copies of the
+    // entries are not to be trusted after it (the reference is not to be kept).
+    STickBase& operator[](const std::string& code) {
+        generation_ = NextGeneration();
+        return map_[code];
+    }
+    // The node's: the entry of a code, or null.
     STickBase* Find(const std::string& code) {
         auto it = map_.find(code);
         return it != map_.end() ? &it->second : nullptr;
     }
-    // Makes the entry of a code that has none; the existing one otherwise.
+    // The node's: makes the entry of a code that has none; the existing one otherwise.
     STickBase& Add(const std::string& code, const STickBase& base) {
         return map_.try_emplace(code, base).first->second;
     }
