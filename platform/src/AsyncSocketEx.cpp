@@ -238,7 +238,9 @@ void CAsyncSocketEx::DispatchRead() {
     const std::weak_ptr<void> alive = alive_;
     const uint64_t generation = generation_;
     const uint64_t readsBefore = reads_;
-    Dispatch(FD_READ, 0);
+    // Bytes counted just now need no second count on the way to the handler: only a read whose
+    // bytes were not counted goes through the read event's own check.
+    Dispatch(waiting > 0 ? FD_FORCEREAD : FD_READ, 0);
     // Unless the handler closed (and maybe reopened) the socket or went away with it.
     if (!alive.expired() && generation_ == generation && reads_ == readsBefore) {
         readPaused_ = true;
