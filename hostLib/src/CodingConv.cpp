@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -66,13 +67,20 @@ bool KeepsAscii(const std::string& coding) {
     return false;
 }
 
+// Eight bytes at a time: a byte at or above 0x80 sets its high bit in the words' union.
 bool IsAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    uint64_t highs = 0;
+    for (uint64_t word = 0; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, sizeof word);
+        highs |= word;
     }
-    return true;
+    for (; p != end; ++p) {
+        highs |= static_cast<unsigned char>(*p);
+    }
+    return (highs & kHighs) == 0;
 }
 
 bool IsValidUtf8(std::string_view text) {

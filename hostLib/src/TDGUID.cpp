@@ -37,16 +37,17 @@ uint64_t TDGUID::RunStart(uint64_t unixMs, uint32_t random) {
     return start != 0 ? start : 1;
 }
 
-TDGUID::TDGUID(uint64_t value) : value_(value != 0 ? value : NextValue().fetch_add(1)) {}
+TDGUID::TDGUID(uint64_t value)
+    : value_(value != 0 ? value : NextValue().fetch_add(1)), text_(std::to_string(value_)) {}
 
 TDGUID::~TDGUID() = default;
 
 void TDGUID::FormatString(std::string& out) const {
-    out = std::to_string(value_);
+    out = text_;
 }
 
 std::string TDGUID::ToString() const {
-    return std::to_string(value_);
+    return text_;
 }
 
 bool TDGUID::Parse(const std::string& text, uint64_t& value) {

@@ -37,6 +37,24 @@ TEST(CodingConvTest, GbkAndUtf8RoundTrip) {
     EXPECT_EQ(CCodingConv::UTF8ToGBK("期货"), "\xC6\xDA\xBB\xF5");
 }
 
+// Only ASCII texts keep their bytes: one byte at or above 0x80 anywhere in a text, whichever
+// block of eight it falls in, makes it a text to convert.
+TEST(CodingConvTest, OneHighByteAnywhereMakesATextNotAscii) {
+    for (size_t length = 1; length <= 19; ++length) {
+        const std::string ascii(length, '\x7f');
+        EXPECT_TRUE(CCodingConv::KeepsBytes("GBK", ascii)) << length;
+        for (size_t at = 0; at < length; ++at) {
+            for (const char high : {'\x80', '\xff'}) {
+                std::string text = ascii;
+                text[at] = high;
+                EXPECT_FALSE(CCodingConv::KeepsBytes("GBK", text)) << length << " " << at;
+            }
+        }
+    }
+    EXPECT_TRUE(CCodingConv::KeepsBytes("UTF-8", ""));
+    EXPECT_FALSE(CCodingConv::KeepsBytes("BIG5", "plain"));
+}
+
 // A text that reads the same in UTF-8 is viewed where it lies; any other is converted, and the
 // result is always what ToUTF8 gives.
 TEST(CodingConvTest, TextsAlreadyUtf8AreViewedInPlaceOthersConverted) {

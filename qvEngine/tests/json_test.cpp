@@ -223,6 +223,26 @@ TEST(JsonTextTest, WriteIsCompactSortedAndKeepsUtf8) {
     EXPECT_EQ(JsonRead::Real(back, "r", 0), 0.1 + 0.2);
 }
 
+// Strings are passed in blocks of eight bytes: every byte that needs an escape, and bytes that
+// only look close to one (0x20, 0x7f, UTF-8 bytes), are escaped as jsoncpp does at every place of
+// strings long enough to span blocks, alone and beside a second one.
+TEST(JsonTextTest, EscapesAreFoundAtEveryPlaceOfAString) {
+    const std::string bytes = std::string("\0\x01\x1f \"\\!#[]\x7f\x80\xc2\xe4", 14);
+    for (size_t length = 1; length <= 19; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            for (const char byte : bytes) {
+                std::string text(length, 'a');
+                text[at] = byte;
+                ASSERT_EQ(JsonText::Write(Json::Value(text)), JsoncppText(Json::Value(text)))
+                    << length << " " << at << " " << static_cast<int>(byte);
+                text[length - 1 - at] = '"';
+                ASSERT_EQ(JsonText::Write(Json::Value(text)), JsoncppText(Json::Value(text)))
+                    << length << " " << at << " " << static_cast<int>(byte) << " with a quote";
+            }
+        }
+    }
+}
+
 // What the writer produces, the reader takes: documents built from edge values at random, and the
 // deepest documents. A real without a JSON form (an infinity, NaN) reads back as null; everything
 // else reads back equal, and writing what was read gives the same text again.

@@ -1,7 +1,10 @@
 #include "TraderFixture.h"
 
+#include <fstream>
+
 #include "hostLib/CodingConv.h"
 #include "hostLib/CommandLinks.h"
+#include "qvEngine/Log.h"
 #include "qvEngine/json/JsonText.h"
 
 namespace qvtrader::test {
@@ -42,6 +45,16 @@ void TraderFixture::TearDown() {
     hostLib::CParallelCommunicate::Release();
     hostLib::SetLinkSender(hostLib::CMD_LINK_TRADE, nullptr);
     hostLib::SetHeaderSource(nullptr);
+}
+
+std::string TraderFixture::LastSubmitLogLine() {
+    std::ifstream in(qvEngine::CSubmitLog::instance()->Path());
+    std::string line;
+    std::string last;
+    while (std::getline(in, line)) {
+        last = line;
+    }
+    return last.size() > 10 ? last.substr(10) : last;
 }
 
 unsigned TraderFixture::Answer(const Json::Value& request, const std::string& r) {

@@ -49,6 +49,8 @@ protected:
     const std::vector<SSent>& Sent() const { return sent_; }
     // Answers a request with the result element r (JSON text) through the trade entry point.
     unsigned Answer(const Json::Value& request, const std::string& r);
+    // The command log's last line without its time.
+    static std::string LastSubmitLogLine();
 
     std::unique_ptr<qvCore> core_;
     std::unique_ptr<qvTraderImpl> node_;

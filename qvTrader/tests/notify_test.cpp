@@ -3,8 +3,6 @@
 // kept per position.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "FakeMarketNode.h"
 #include "TraderFixture.h"
 #include "hostLib/CodingConv.h"
@@ -73,16 +71,6 @@ protected:
         capital->Currency = currency;
         node_->GetCapitalMap()[user].Capitals[currency] = capital;
         return *capital;
-    }
-
-    static std::string LastSubmitLogLine() {
-        std::ifstream in(qvEngine::CSubmitLog::instance()->Path());
-        std::string line;
-        std::string last;
-        while (std::getline(in, line)) {
-            last = line;
-        }
-        return last.size() > 10 ? last.substr(10) : last;
     }
 
     FakeMarketNode market_;

@@ -332,6 +332,10 @@ TEST_F(RequestTest, TheWrittenRequestIsTheTextOfItsJsonDocument) {
         ASSERT_TRUE(hostLib::CCodingConv::FromUTF8(hostLib::WireEncoding(),
                                                    qvEngine::JsonText::Write(document), wire));
         EXPECT_EQ(Sent()[0].Wire, wire);
+        // The command log has the order's line, under its request id, by the time it is sent.
+        std::string debug = info->GetDebugString();
+        debug.back() = ' ';  // the log keeps a line's inner line end as a blank
+        EXPECT_EQ(LastSubmitLogLine(), "[" + info->RequestId + "] " + debug);
         if (info->Pos.InstrumentId == "螺纹2410") {
             EXPECT_NE(wire.find("\xC2\xDD\xCE\xC6"), std::string::npos);  // the name in GBK
         }

@@ -55,6 +55,7 @@ public:
 
 private:
     uint64_t value_;
+    std::string text_;  // the decimal text, written once: a command hands it out several times
 };
 
 // The identifier as a request element: its decimal text.

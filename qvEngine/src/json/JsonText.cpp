@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "QuickRead.h"
@@ -86,6 +88,35 @@ bool HasLongNumberLiteral(std::string_view text) {
     return false;
 }
 
+bool NeedsEscape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// Whether any of the eight bytes of word needs an escape. Each test is exact for "any byte": a
+// borrow only ever runs into bytes above one that was already found.
+bool AnyNeedsEscape(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const uint64_t control = (word - kOnes * 0x20) & ~word & kHighs;  // a byte below 0x20
+    return (control | zeroByte(word ^ (kOnes * '"')) | zeroByte(word ^ (kOnes * '\\'))) != 0;
+}
+
+// The first byte from p on that needs an escape, or end; plain text is passed eight bytes at a
+// time.
+const char* NextEscape(const char* p, const char* end) {
+    for (uint64_t word = 0; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, sizeof word);
+        if (AnyNeedsEscape(word)) {
+            break;
+        }
+    }
+    while (p != end && !NeedsEscape(static_cast<unsigned char>(*p))) {
+        ++p;
+    }
+    return p;
+}
+
 // Appends the quoted form of a string: the quote, the backslash and the control characters
 // escaped (the common ones by letter, the rest as \u00xx), every other byte as it is.
 void AppendQuoted(const char* text, size_t length, std::string& out) {
@@ -93,11 +124,8 @@ void AppendQuoted(const char* text, size_t length, std::string& out) {
     out += '"';
     const char* run = text;  // start of the bytes not yet appended
     const char* const end = text + length;
-    for (const char* p = text; p != end; ++p) {
+    for (const char* p = NextEscape(text, end); p != end; p = NextEscape(p + 1, end)) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
         out.append(run, p);
         run = p + 1;
         switch (c) {

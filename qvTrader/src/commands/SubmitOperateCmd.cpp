@@ -82,21 +82,23 @@ std::string RefusedOrderText(const SSubmitInfo& order, const std::string& reason
 }
 
 void CSubmitOperateCmd::BuildRequest() {
-    // Written straight as text: an order goes out without a Json::Value built and written.
-    std::string text;
-    text.reserve(kRequestBytes);
-    int code = 0;
+    // Written straight as text: an order goes out without a Json::Value built and written. The
+    // body is written first, into the text that gets the head: the head names the body's code.
     std::string body;
     body.reserve(kRequestBytes);
-    if (!info_ || !WriteSubmitRequest(*info_, GetIdText(), code, body)) {
+    int code = 0;
+    const std::string id = GetIdText();
+    if (!info_ || !WriteSubmitRequest(*info_, id, code, body)) {
         SetRequestText(std::string());
         return;
     }
+    std::string text;
+    text.reserve(kRequestBytes + body.size());
     StandardRequestHead(code, text);
     text += body;
     text += ']';
     SetWrittenRequest(std::move(text), code);
-    SubmitLog("[" + GetIdText() + "] " + info_->GetDebugString());
+    SubmitLog("[" + id + "] " + info_->GetDebugString());
 }
 
 int CSubmitOperateCmd::ProcessFeedback(Json::Value& answer) {
