@@ -228,10 +228,6 @@ std::string OrderLogLine(int code, const CReturnFields& fields) {
     return line;
 }
 
-void WriteOrderLog(int code, const Json::Value& body) {
-    WriteOrderLog(code, CReturnFields(body));
-}
-
 void WriteOrderLog(int code, const CReturnFields& fields) {
     qvTraderImpl* node = qvTraderImpl::Registered();
     if (node == nullptr) {

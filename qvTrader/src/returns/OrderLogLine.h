@@ -19,7 +19,6 @@ std::string OrderLogLine(int code, const Json::Value& body);
 std::string OrderLogLine(int code, const CReturnFields& fields);
 
 // Hands the line to the order-log observers, or to the submit log when there are none.
-void WriteOrderLog(int code, const Json::Value& body);
 void WriteOrderLog(int code, const CReturnFields& fields);
 
 }  // namespace qvtrader

@@ -29,10 +29,6 @@ std::string VarietyOf(const std::string& instrument) {
 
 }  // namespace
 
-bool CheckRequiredKeys(const Json::Value& body, std::string* reason) {
-    return CheckRequiredKeys(CReturnFields(body), reason);
-}
-
 bool CheckRequiredKeys(const CReturnFields& fields, std::string* reason) {
     uint32_t initiator = 0;
     int status = 0;
@@ -55,10 +51,6 @@ bool CheckRequiredKeys(const CReturnFields& fields, std::string* reason) {
     // them, 0 when missing: account actions carry neither, and a fill without lots is refused by
     // the return check.
     return true;
-}
-
-void ReadReturn(int code, const Json::Value& body, SReturn& out) {
-    ReadReturn(code, CReturnFields(body), out);
 }
 
 void ReadReturn(int code, const CReturnFields& fields, SReturn& out) {

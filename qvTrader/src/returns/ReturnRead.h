@@ -42,11 +42,9 @@ struct SReturn {
 
 // The keys no return can be applied without: "initiator" (a user id) and "order_status". False
 // with the reason when one is missing or unusable; every other key is read as it comes.
-bool CheckRequiredKeys(const Json::Value& body, std::string* reason);
 bool CheckRequiredKeys(const CReturnFields& fields, std::string* reason);
 
 // Reads the push's keys (code, the object of element 1).
-void ReadReturn(int code, const Json::Value& body, SReturn& out);
 void ReadReturn(int code, const CReturnFields& fields, SReturn& out);
 
 }  // namespace qvtrader
