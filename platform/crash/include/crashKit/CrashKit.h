@@ -21,11 +21,12 @@
 
 namespace crashKit {
 
-// How long the recorder waits for the capture program: well above its time from grab to file
-// (about 60 ms at 1920 x 1080 on a quiet machine, see bench/screen_capture), so that it finishes
-// on a busy one while the faulting program's windows are still on the screen, and short enough
-// that a capture that hangs never keeps a crashed process alive for long.
-inline constexpr int kCaptureWaitMs = 3000;
+// How long the recorder waits for the capture program: well above its time from start to file at
+// 1920 x 1080 (about 0.6 s on a loaded build machine, most of it the X server's copy of the
+// screen; see bench/screen_capture), so that the picture is taken while the faulting program's
+// windows are still on the screen, and short enough that a capture that hangs never keeps a
+// crashed process alive for long. A capture still running then is left to finish on its own.
+inline constexpr int kCaptureWaitMs = 5000;
 
 struct SCrashSettings {
     // Folder of ERRORLOG.TXT, CRASH.DMP and dump.tmp; empty: no files.
