@@ -1,24 +1,14 @@
-// The client program: Qt's loop carries the engine loop; the application object starts the system,
-// the UI module owns the main window, and the exit path takes everything down again.
-#include <QApplication>
-
+// The client program: the entry installs the crash kit, Qt's loop carries the engine loop, the
+// application object starts the system, the UI module owns the main window, and the exit path
+// takes everything down again.
+#include "ProgramEntry.h"
 #include "TraderApp.h"
 #include "clientLogin/DlgLogin.h"
-#include "clientQt/LoopBridge.h"
-#include "clientQt/Prompts.h"
 #include "qvEngine/FileVersion.h"
 
 QV_FILE_VERSION(2, 0, 2, 0)
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    clientQt::InstallMessageBoxes();
-    clientQt::LoopBridge bridge;
-    client::CTraderApp& app = client::CTraderApp::Instance();
-    app.SetLoginStep(clientLogin::RunLoginDialog);
-    app.SetQuitHandler([](int code) { QApplication::exit(code); });
-    if (app.InitInstance() != nullptr && !app.QuitRequested()) {
-        QApplication::exec();
-    }
-    return app.ExitInstance();
+    return client::ProgramEntry(
+        argc, argv, [](client::CTraderApp& app) { app.SetLoginStep(clientLogin::RunLoginDialog); });
 }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "TradeKit/ModuleHost.h"
+#include "crashKit/CrashKit.h"
 #include "qvEngine/CoreNodeType.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/ProgramFolder.h"
@@ -68,6 +69,7 @@ bool CUIModuleMgr::LoadUI() {
                              "Error");
         return false;
     }
+    crashKit::NoteLoadedObjects();
     auto load = reinterpret_cast<LoadUIModuleFn>(dlsym(handle, "LoadUIModule"));
     if (load != nullptr) {
         entry->second.Module = load();

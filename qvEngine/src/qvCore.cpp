@@ -49,6 +49,11 @@ ModuleEntryPoint FindEntryPoint(void* handle, const char* symbol) {
 
 qvCore* qvCore::me_ = nullptr;
 std::atomic<uint64_t> qvCore::generation_{0};
+std::atomic<void (*)()> qvCore::module_loaded_hook_{nullptr};
+
+void qvCore::SetModuleLoadedHook(void (*hook)()) {
+    module_loaded_hook_.store(hook, std::memory_order_release);
+}
 
 qvCore::qvCore() : modules_(std::make_unique<std::map<std::string, ModuleEntry>>()) {
     me_ = this;
@@ -103,6 +108,9 @@ int qvCore::LoadqvModule(const std::string& name) {
     modules_->emplace(key, std::move(entry));
     if (handle == nullptr) {
         return 0;
+    }
+    if (void (*hook)() = module_loaded_hook_.load(std::memory_order_acquire)) {
+        hook();
     }
     ModuleEntryPoint install = FindEntryPoint(handle, kInstallModuleSymbol);
     if (install == nullptr) {

@@ -34,6 +34,9 @@ public:
     // until the process ends); any path of the module's file names it. 1 on success, else 0 (the
     // library stays loaded when it has no UnInstallModule).
     int UnLoadqvModule(const std::string& name);
+    // Called after every module file LoadqvModule loaded (the crash kit collects the loaded
+    // objects again there); null: none.
+    static void SetModuleLoadedHook(void (*hook)());
 
     // Registers node under type unless the type already has one (the first one stays).
     void AddNode(CoreNodeType type, qvNode* node);
@@ -62,6 +65,7 @@ private:
 
     static qvCore* me_;
     static std::atomic<uint64_t> generation_;
+    static std::atomic<void (*)()> module_loaded_hook_;
 };
 
 // Typed lookup: the node of a type as its interface, or null when absent or of another class.
