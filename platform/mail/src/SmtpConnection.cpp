@@ -24,8 +24,14 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
     return take;
 }
 
-// Keeps the server's last reply line. Only what came in is looked at: the outgoing lines carry
-// the encoded account and password.
+// The server's reply lines as they came in: the last one, and the last refusal (4xx or 5xx), which
+// is what a failure reports; the reply to the QUIT that follows a refusal says nothing.
+struct Replies {
+    std::string Last;
+    std::string LastRefusal;
+};
+
+// Only what came in is looked at: the outgoing lines carry the encoded account and password.
 int KeepReply(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     if (type != CURLINFO_HEADER_IN) {
         return 0;
@@ -34,8 +40,13 @@ int KeepReply(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.pop_back();
     }
-    if (!line.empty()) {
-        *static_cast<std::string*>(user) = line.substr(0, 512);
+    if (line.empty()) {
+        return 0;
+    }
+    auto* replies = static_cast<Replies*>(user);
+    replies->Last = line.substr(0, 512);
+    if (line[0] == '4' || line[0] == '5') {
+        replies->LastRefusal = replies->Last;
     }
     return 0;
 }
@@ -132,7 +143,8 @@ MailResult SendMail(const MailServer& server, const MailMessage& message) {
     curl_easy_setopt(handle, CURLOPT_READDATA, &source);
     curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);  // feeds the reply lines to KeepReply
     curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, KeepReply);
-    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &result.LastReply);
+    Replies replies;
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &replies);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, server.TimeoutSeconds);
@@ -145,9 +157,9 @@ MailResult SendMail(const MailServer& server, const MailMessage& message) {
     result.Description = Describe(code, detail);
     if (IsNoReply(code)) {
         result.Status = MailStatus::kNoReply;
-        result.LastReply.clear();
     } else {
         result.Status = MailStatus::kRefused;
+        result.LastReply = replies.LastRefusal.empty() ? replies.Last : replies.LastRefusal;
     }
     return result;
 }
