@@ -14,7 +14,8 @@ SettingsResult LoadMailSettings(MailSettings& settings, const std::string& deplo
     settings.Server.Port = mail.Port;
     settings.Server.User = mail.User;
     settings.Server.Password = mail.Password;
-    settings.Server.Tls = mail.Tls == "smtps" ? mailKit::MailTls::kSmtps : mailKit::MailTls::kStartTls;
+    settings.Server.Tls =
+        mail.Tls == "smtps" ? mailKit::MailTls::kSmtps : mailKit::MailTls::kStartTls;
     settings.Server.CaFile = mail.CaFile;
     settings.SenderName = mail.User;
     settings.SenderAddress = mail.From;

@@ -35,8 +35,8 @@ bool EmptyFolderAt(int fd) {
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
-            const int child =
-                openat(dirfd(folder), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int child = openat(dirfd(folder), name.c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             ok = child >= 0 && EmptyFolderAt(child) && ok;
             ok = unlinkat(dirfd(folder), name.c_str(), AT_REMOVEDIR) == 0 && ok;
         } else {

@@ -90,8 +90,9 @@ MailFile ReadMailFile(const std::string& path) {
     const std::string header = text.substr(0, text.find("\r\n\r\n") + 2);
     mail.Subject = DecodeHeader(HeaderValue(header, "Subject"));
     mail.HasPriority3 = header.find("\r\nX-Priority: 3\r\n") != std::string::npos;
-    const std::string boundary = "--" + HeaderValue(header, "Content-Type")
-                                            .substr(HeaderValue(header, "Content-Type").find('"') + 1);
+    const std::string boundary =
+        "--" + HeaderValue(header, "Content-Type")
+                   .substr(HeaderValue(header, "Content-Type").find('"') + 1);
     const std::string marker = boundary.substr(0, boundary.size() - 1);  // without the last quote
     for (size_t at = text.find(marker); at != std::string::npos;) {
         const size_t next = text.find(marker, at + marker.size());

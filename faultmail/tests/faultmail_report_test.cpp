@@ -119,7 +119,7 @@ TEST(ReportFactsTest, ScriptNamesAndText) {
     const struct {
         std::string name;
         bool plain;
-    } names[] = {{"ma_cross", true}, {"a/b", false}, {"a\\b", false}, {"c:x", false},
+    } names[] = {{"ma_cross", true}, {"a/b", false},  {"a\\b", false}, {"c:x", false},
                  {"..", false},      {"a..b", false}, {"", false},     {"模型", true}};
     for (const auto& c : names) {
         EXPECT_EQ(faultmail::IsPlainScriptName(c.name), c.plain) << c.name;
@@ -162,10 +162,11 @@ TEST_F(PackTest, EverythingPresent) {
 
     const faultmail::PackOutcome outcome = faultmail::PackReport(files_);
     ASSERT_EQ(outcome.Result, faultmail::PackResult::kPacked) << outcome.Error;
-    const std::map<std::string, std::string> expected = {
-        {"log/20261218.log", "day log"}, {"log/net/NetCheck.log", "board"},
-        {"CRASH.DMP", "dump bytes"},     {"screen.jpg", "screen jpeg"},
-        {"dump.jpg", "crash jpeg"}};
+    const std::map<std::string, std::string> expected = {{"log/20261218.log", "day log"},
+                                                         {"log/net/NetCheck.log", "board"},
+                                                         {"CRASH.DMP", "dump bytes"},
+                                                         {"screen.jpg", "screen jpeg"},
+                                                         {"dump.jpg", "crash jpeg"}};
     EXPECT_EQ(ReadZip(faultmail::ArchivePath(files_)), expected);
     // The plain copies are gone again; the complemented screen stays for another try.
     EXPECT_FALSE(fs::exists(files_.TempFolder + "/screen.jpg"));
@@ -181,7 +182,7 @@ TEST_F(PackTest, WhatIsPackedFromWhatIsPresent) {
     EXPECT_EQ(faultmail::PackReport(files_).Result, faultmail::PackResult::kNothing);
     EXPECT_FALSE(fs::exists(faultmail::ArchivePath(files_)));
 
-    WriteFile(d + "/dump.jpg", "old plain jpeg");  // no dump.tmp: the plain one by its name
+    WriteFile(d + "/dump.jpg", "old plain jpeg");      // no dump.tmp: the plain one by its name
     WriteFile(files_.TempFolder + "/screen.tmp", "");  // an empty capture gives no image
     ASSERT_EQ(faultmail::PackReport(files_).Result, faultmail::PackResult::kPacked);
     EXPECT_EQ(ReadZip(faultmail::ArchivePath(files_)),

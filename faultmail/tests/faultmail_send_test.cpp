@@ -59,12 +59,12 @@ protected:
     }
 
     std::unique_ptr<qvsim::CSimProcess> StartSink(std::vector<std::string> switches = {}) {
-        std::vector<std::string> args = {"--user", "mailer", "--password", kPassword, "--ca-out",
-                                         root_ + "/ca.pem"};
+        std::vector<std::string> args = {"--user",  "mailer",   "--password",
+                                         kPassword, "--ca-out", root_ + "/ca.pem"};
         args.insert(args.end(), switches.begin(), switches.end());
         std::string error;
-        auto sink = qvsim::CSimProcess::Start("smtp_sink.py", args, &error,
-                                              std::chrono::minutes(5));
+        auto sink =
+            qvsim::CSimProcess::Start("smtp_sink.py", args, &error, std::chrono::minutes(5));
         EXPECT_TRUE(sink) << error;
         if (sink) {
             WriteDeploy(sink->Port());
@@ -125,10 +125,11 @@ TEST_F(SendTest, ReportModeMailsTheArchive) {
     EXPECT_EQ(mail.BodyCharset, "gb2312");
     EXPECT_TRUE(mail.HasPriority3);
     EXPECT_EQ(mail.AttachmentName, "filename=\"" + dialog->ArchiveName() + "\"");
-    const std::map<std::string, std::string> expected = {
-        {"log/20261218.log", "day log"}, {"log/net/NetCheck.log", "board"},
-        {"CRASH.DMP", "dump bytes"},     {"screen.jpg", "screen jpeg"},
-        {"dump.jpg", "crash jpeg"}};
+    const std::map<std::string, std::string> expected = {{"log/20261218.log", "day log"},
+                                                         {"log/net/NetCheck.log", "board"},
+                                                         {"CRASH.DMP", "dump bytes"},
+                                                         {"screen.jpg", "screen jpeg"},
+                                                         {"dump.jpg", "crash jpeg"}};
     EXPECT_EQ(faultmailtest::ReadZipBytes(mail.Attachment), expected);
     EXPECT_EQ(sink->Records("mail")[0]["recipients"].size(), 2u);
     // Success removes the archive and the temporary folder.
@@ -199,8 +200,8 @@ TEST_F(SendTest, RefusalsShowTheTextsAndKeepTheDialog) {
         ASSERT_EQ(boxes_.size(), 1u) << c.switches[0];
         const std::string& text = boxes_[0].Text;
         EXPECT_EQ(boxes_[0].Icon, faultmail::BoxIcon::kError);
-        EXPECT_EQ(text.rfind("An error occured sending the message, " + c.head + "\nDescription:", 0),
-                  0u)
+        EXPECT_EQ(
+            text.rfind("An error occured sending the message, " + c.head + "\nDescription:", 0), 0u)
             << text;
         if (c.reply.empty()) {
             EXPECT_EQ(text.find(", Response:"), std::string::npos) << text;
@@ -245,7 +246,7 @@ TEST_F(SendTest, MissingSettingsAskForThem) {
         std::string deploy;
         mode_t mode;
     } cases[] = {
-        {"", 0},  // no file
+        {"", 0},                                                     // no file
         {R"({"mail":{"host":"127.0.0.1","from":"a@test"}})", 0644},  // too open
         {R"({"mail":{"host":"","from":"a@test"}})", 0600},
         {R"({"mail":{"host":"127.0.0.1","from":""}})", 0600},

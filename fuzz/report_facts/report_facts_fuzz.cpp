@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(name.size() <= 64 + 20, "length", name);
     }
     if (faultmail::IsPlainScriptName(model)) {
-        Check(model.find_first_of("/\\:") == std::string::npos && model.find("..") == std::string::npos,
+        Check(model.find_first_of("/\\:") == std::string::npos &&
+                  model.find("..") == std::string::npos,
               "script name", model);
     }
     return 0;

@@ -111,7 +111,8 @@ MailResult SendMail(const MailServer& server, const MailMessage& message) {
     const std::string from = "<" + CleanAddress(message.FromAddress) + ">";
     std::unique_ptr<curl_slist, ListDeleter> recipients;
     for (const std::string& address : message.To) {
-        curl_slist* grown = curl_slist_append(recipients.get(), ("<" + CleanAddress(address) + ">").c_str());
+        curl_slist* grown =
+            curl_slist_append(recipients.get(), ("<" + CleanAddress(address) + ">").c_str());
         if (grown != nullptr) {
             recipients.release();
             recipients.reset(grown);

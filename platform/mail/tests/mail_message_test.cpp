@@ -52,9 +52,11 @@ TEST(MailMessageTest, HeaderTextsLoseControlCharacters) {
     } cases[] = {
         {"plain", "plain"},
         {"a\r\nBcc: victim@x", "aBcc: victim@x"},
-        {"tab\tand\x7f" "del", "tabanddel"},
-        {"c1\xc2\x85next", "c1next"},           // U+0085, a C1 line end
-        {"bad\xff\xfeutf8", "badutf8"},         // invalid bytes are dropped
+        {"tab\tand\x7f"
+         "del",
+         "tabanddel"},
+        {"c1\xc2\x85next", "c1next"},    // U+0085, a C1 line end
+        {"bad\xff\xfeutf8", "badutf8"},  // invalid bytes are dropped
         {"期货\n客户", "期货客户"},
     };
     for (const auto& c : cases) {
@@ -120,7 +122,8 @@ TEST(MailMessageTest, ComposedMessage) {
     message.Subject = "[u][v][t]";
     message.Body = "第一行\n第二行";
     message.Attachments.push_back({"r.zip", "application/zip", std::string("PK\x03\x04\0\xff", 6)});
-    const std::string text = mailKit::ComposeMessage(message, "=_B", "Fri, 18 Dec 2026 10:00:00 +0800");
+    const std::string text =
+        mailKit::ComposeMessage(message, "=_B", "Fri, 18 Dec 2026 10:00:00 +0800");
 
     ASSERT_EQ(message.To, (std::vector<std::string>{"a@test", "b@test"}));
     const size_t headerEnd = text.find("\r\n\r\n");

@@ -21,7 +21,7 @@ struct MailServer {
     std::string User;
     std::string Password;
     MailTls Tls = MailTls::kStartTls;
-    std::string CaFile;      // empty: the system's store
+    std::string CaFile;  // empty: the system's store
     long TimeoutSeconds = 120;
 };
 
