@@ -61,8 +61,12 @@ TEST_F(DeploySettingsTest, RefusesOpenMissingAndMistypedFiles) {
     EXPECT_EQ(LoadDeploySettings(settings, &error, Write("{\"rc4_key\":\"dummy-secret\"}", 0644)),
               DEPLOY_TOO_OPEN);
     EXPECT_TRUE(settings.Rc4Key.empty());
-    const std::string bad[] = {"{\"rc4_key\":5}", "[1]", "{\"mail\":{\"port\":70000}}",
-                               "{\"mail\":\"x\"}", "{\"mail\":{\"tls\":\"none\"}}", "{"};
+    const std::string bad[] = {"{\"rc4_key\":5}",
+                               "[1]",
+                               "{\"mail\":{\"port\":70000}}",
+                               "{\"mail\":\"x\"}",
+                               "{\"mail\":{\"tls\":\"none\"}}",
+                               "{"};
     for (const std::string& text : bad) {
         EXPECT_EQ(LoadDeploySettings(settings, &error, Write(text, 0600)), DEPLOY_INVALID) << text;
         EXPECT_EQ(error.find("dummy"), std::string::npos);
@@ -140,11 +144,11 @@ TEST_F(DeploySettingsTest, WrittenSettingsReadBackWhole) {
     EXPECT_EQ(read.Rc4Key, written.Rc4Key);
     EXPECT_EQ(read.ClientToken, written.ClientToken);
     EXPECT_EQ(read.AdminAccessKey, written.AdminAccessKey);
-    EXPECT_EQ(std::tie(read.Mail.Host, read.Mail.Port, read.Mail.User, read.Mail.Password,
-                       read.Mail.From, read.Mail.To, read.Mail.Tls, read.Mail.CaFile),
-              std::tie(written.Mail.Host, written.Mail.Port, written.Mail.User,
-                       written.Mail.Password, written.Mail.From, written.Mail.To,
-                       written.Mail.Tls, written.Mail.CaFile));
+    EXPECT_EQ(
+        std::tie(read.Mail.Host, read.Mail.Port, read.Mail.User, read.Mail.Password, read.Mail.From,
+                 read.Mail.To, read.Mail.Tls, read.Mail.CaFile),
+        std::tie(written.Mail.Host, written.Mail.Port, written.Mail.User, written.Mail.Password,
+                 written.Mail.From, written.Mail.To, written.Mail.Tls, written.Mail.CaFile));
     EXPECT_EQ(std::tie(read.UpdateServer.Host, read.UpdateServer.Port),
               std::tie(written.UpdateServer.Host, written.UpdateServer.Port));
     EXPECT_EQ(std::tie(read.PublicIpServer.Host, read.PublicIpServer.Port),
