@@ -7,7 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config python3 tzdata
     libgtest-dev libgmock-dev libbenchmark-dev
     libjsoncpp-dev zlib1g-dev libssl-dev libsqlite3-dev libhttp-parser-dev clang-format-14
-    qt6-base-dev fonts-noto-cjk xvfb xauth liblua5.1-0-dev xdotool libjpeg62-turbo-dev libx11-dev
+    qt6-base-dev fonts-noto-cjk xvfb xauth liblua5.1-0-dev xdotool
+    libcurl4-openssl-dev libarchive-dev openssl libjpeg62-turbo-dev libx11-dev
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
     packages+=(clang-14 libclang-rt-14-dev)

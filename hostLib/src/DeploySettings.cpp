@@ -27,6 +27,10 @@ bool IsPort(const int& port) {
     return port >= 0 && port <= 65535;
 }
 
+bool IsMailTls(const std::string& tls) {
+    return tls == "starttls" || tls == "smtps";
+}
+
 // The cipher takes keys of 1 to 256 bytes.
 bool IsRc4Key(const std::string& key) {
     return !key.empty() && key.size() <= 256;
@@ -58,7 +62,9 @@ struct qvEngine::JsonFields::Table<SMailSetting> {
         JsonFields::Field("user",     &SMailSetting::User),
         JsonFields::Field("password", &SMailSetting::Password),
         JsonFields::Field("from",     &SMailSetting::From),
-        JsonFields::Field("to",       &SMailSetting::To));
+        JsonFields::Field("to",       &SMailSetting::To),
+        JsonFields::Field("tls",      &SMailSetting::Tls, IsMailTls, "is neither starttls nor smtps"),
+        JsonFields::Field("ca_file",  &SMailSetting::CaFile));
 };
 
 template <>

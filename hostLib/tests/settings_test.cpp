@@ -41,6 +41,7 @@ TEST_F(DeploySettingsTest, ReadsA0600File) {
     ASSERT_EQ(LoadDeploySettings(settings, &error, path), DEPLOY_OK) << error;
     EXPECT_EQ(settings.Rc4Key, "dummy-rc4");
     EXPECT_EQ(settings.Mail.Port, 465);
+    EXPECT_EQ(settings.Mail.Tls, "starttls");  // default kept
     EXPECT_EQ(settings.PublicIpServer.Host, "127.0.0.1");
     EXPECT_EQ(settings.PublicIpServer.Port, 6700);  // default kept
     EXPECT_EQ(settings.AdminServer.Port, 8888);     // default kept
@@ -60,8 +61,12 @@ TEST_F(DeploySettingsTest, RefusesOpenMissingAndMistypedFiles) {
     EXPECT_EQ(LoadDeploySettings(settings, &error, Write("{\"rc4_key\":\"dummy-secret\"}", 0644)),
               DEPLOY_TOO_OPEN);
     EXPECT_TRUE(settings.Rc4Key.empty());
-    const std::string bad[] = {"{\"rc4_key\":5}", "[1]", "{\"mail\":{\"port\":70000}}",
-                               "{\"mail\":\"x\"}", "{"};
+    const std::string bad[] = {"{\"rc4_key\":5}",
+                               "[1]",
+                               "{\"mail\":{\"port\":70000}}",
+                               "{\"mail\":\"x\"}",
+                               "{\"mail\":{\"tls\":\"none\"}}",
+                               "{"};
     for (const std::string& text : bad) {
         EXPECT_EQ(LoadDeploySettings(settings, &error, Write(text, 0600)), DEPLOY_INVALID) << text;
         EXPECT_EQ(error.find("dummy"), std::string::npos);
@@ -122,7 +127,8 @@ TEST_F(DeploySettingsTest, WrittenSettingsReadBackWhole) {
     written.Rc4Key = std::string("dummy\0key", 9);
     written.ClientToken = "dummy-token";
     written.AdminAccessKey = "dummy-admin";
-    written.Mail = {"smtp.test", 465, "dummy-user", "dummy-mail", "from@test", "to@test"};
+    written.Mail = {"smtp.test", 465,       "dummy-user", "dummy-mail",
+                    "from@test", "to@test", "smtps",      "/ca.pem"};
     written.UpdateServer = {"update.test", 8080};
     written.PublicIpServer = {"127.0.0.1", 65535};
     written.AdminServer = {"admin.test", 18888};
@@ -138,10 +144,11 @@ TEST_F(DeploySettingsTest, WrittenSettingsReadBackWhole) {
     EXPECT_EQ(read.Rc4Key, written.Rc4Key);
     EXPECT_EQ(read.ClientToken, written.ClientToken);
     EXPECT_EQ(read.AdminAccessKey, written.AdminAccessKey);
-    EXPECT_EQ(std::tie(read.Mail.Host, read.Mail.Port, read.Mail.User, read.Mail.Password,
-                       read.Mail.From, read.Mail.To),
-              std::tie(written.Mail.Host, written.Mail.Port, written.Mail.User,
-                       written.Mail.Password, written.Mail.From, written.Mail.To));
+    EXPECT_EQ(
+        std::tie(read.Mail.Host, read.Mail.Port, read.Mail.User, read.Mail.Password, read.Mail.From,
+                 read.Mail.To, read.Mail.Tls, read.Mail.CaFile),
+        std::tie(written.Mail.Host, written.Mail.Port, written.Mail.User, written.Mail.Password,
+                 written.Mail.From, written.Mail.To, written.Mail.Tls, written.Mail.CaFile));
     EXPECT_EQ(std::tie(read.UpdateServer.Host, read.UpdateServer.Port),
               std::tie(written.UpdateServer.Host, written.UpdateServer.Port));
     EXPECT_EQ(std::tie(read.PublicIpServer.Host, read.PublicIpServer.Port),

@@ -16,7 +16,8 @@ servers, and so does the market log-in's.
 
 With --client-root DIR the broker also writes what a client needs to use these servers into that
 program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client token, the
-public-IP service, and the administration hub with its access key) and the stored log-in settings in DIR/config/local.db (the servers by kind:
+public-IP service, the administration hub with its access key, and the problem-report mail account
+at the SMTP sink with the sink's certificate authority) and the stored log-in settings in DIR/config/local.db (the servers by kind:
 "Trade", the authentication server, and "Market", the market log-in server). A client started with
 that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the broker's servers.
 
@@ -53,7 +54,11 @@ SECRETS = {
     "proxy_password": "broker-proxy-password",
     "login_password": "broker-login-password",  # the tick download's check (any log-in passes)
     "admin_access_key": "BrokerDummyAdminAccessKey000000000000000",  # the admin hub's vendor_key
+    "mail_password": "broker-mail-password",  # the problem-report account at the SMTP sink
 }
+
+# The SMTP sink's certificate authority, made for the run, written into the broker's folder.
+MAIL_CA_FILE = "mail_ca.pem"
 
 # One line per server, started in this order: its name, its script and its arguments, in which
 # {secret:NAME} is the path of a secret file, {file:NAME} a file NAME in the broker's folder (the
@@ -76,6 +81,8 @@ SERVERS = [
     ("public_ip", "public_ip.py", ""),
     ("socks5_proxy", "socks5_proxy.py", "--user trader --password-file {secret:proxy_password}"),
     ("admin_hub", "admin_hub.py", "--access-key-file {secret:admin_access_key}"),
+    ("smtp_sink", "smtp_sink.py", "--user mailer --password-file {secret:mail_password} "
+     "--ca-out {file:%s}" % MAIL_CA_FILE),
 ]
 
 
@@ -167,7 +174,11 @@ def write_client_settings(root, servers, secrets, user=None):
               "client_token": read_secret(secrets["client_token"]),
               "public_ip_server": {"host": servers["public_ip"]["host"], "port": servers["public_ip"]["port"]},
               "admin_access_key": read_secret(secrets["admin_access_key"]),
-              "admin_server": {"host": servers["admin_hub"]["host"], "port": servers["admin_hub"]["port"]}}
+              "admin_server": {"host": servers["admin_hub"]["host"], "port": servers["admin_hub"]["port"]},
+              "mail": {"host": servers["smtp_sink"]["host"], "port": servers["smtp_sink"]["port"],
+                       "user": "mailer", "password": read_secret(secrets["mail_password"]),
+                       "from": "report@broker.test", "to": "support@broker.test", "tls": "starttls",
+                       "ca_file": os.path.join(os.path.dirname(secrets["mail_password"]), MAIL_CA_FILE)}}
     replace_private(os.path.join(config, "deploy.json"), json.dumps(deploy, indent=2) + "\n")
     database = os.path.join(config, "local.db")
     if not os.path.lexists(database):

@@ -176,6 +176,25 @@ def probe_admin_hub(server, info):
     return issued[1] == 10000 and refused[1:] == [10001, "接入密钥无效"] and hot[1] == 10000
 
 
+def probe_smtp_sink(server, info):
+    # The sink offers STARTTLS, and over TLS (its certificate checked against the run's authority)
+    # takes the broker's mail account and refuses another password.
+    import smtplib
+    import ssl
+    context = ssl.create_default_context(cafile=os.path.join(os.path.dirname(info["secrets"]["mail_password"]),
+                                                             broker.MAIL_CA_FILE))
+    results = []
+    for password in (secret(info, "mail_password"), "wrong"):
+        with smtplib.SMTP("127.0.0.1", server["port"], timeout=30) as client:
+            client.starttls(context=context)
+            try:
+                client.login("mailer", password)
+                results.append(True)
+            except smtplib.SMTPAuthenticationError:
+                results.append(False)
+    return results == [True, False]
+
+
 # A deeper check per script; a server whose script has none is only checked to accept connections.
 PROBES = {
     "trade_gateway.py": probe_gateway,
@@ -188,6 +207,7 @@ PROBES = {
     "market_down_server.py": probe_market_down,
     "socks5_proxy.py": probe_proxy,
     "admin_hub.py": probe_admin_hub,
+    "smtp_sink.py": probe_smtp_sink,
 }
 
 
@@ -269,6 +289,9 @@ class BrokerTest(unittest.TestCase):
         self.assertEqual(deploy["public_ip_server"]["port"], info["servers"]["public_ip"]["port"])
         self.assertEqual(deploy["admin_server"]["port"], info["servers"]["admin_hub"]["port"])
         self.assertEqual(deploy["admin_access_key"], secret(info, "admin_access_key"))
+        self.assertEqual(deploy["mail"]["port"], info["servers"]["smtp_sink"]["port"])
+        self.assertEqual(deploy["mail"]["password"], secret(info, "mail_password"))
+        self.assertTrue(os.path.isfile(deploy["mail"]["ca_file"]))
         database = os.path.join(config, "local.db")
         self.assertEqual(os.stat(database).st_mode & 0o777, 0o600)
         with sqlite3.connect(database) as db:

@@ -6,7 +6,8 @@
 // clang-format off
 // {
 //   "rc4_key": "...", "client_token": "...", "admin_access_key": "...",
-//   "mail": {"host": "...", "port": 465, "user": "...", "password": "...", "from": "...", "to": "..."},
+//   "mail": {"host": "...", "port": 465, "user": "...", "password": "...", "from": "...", "to": "...",
+//            "tls": "starttls", "ca_file": ""},
 //   "update_server": {"host": "...", "port": 0},
 //   "public_ip_server": {"host": "...", "port": 6700},
 //   "admin_server": {"host": "...", "port": 8888},
@@ -30,13 +31,18 @@ struct SServerSetting {
     int Port = 0;
 };
 
+// The problem-report mail account. "tls" is "starttls" (TLS started on the plain port before the
+// log-in) or "smtps" (TLS from the first byte); "ca_file" names the certificates that the server's
+// must chain to, empty for the system's store.
 struct SMailSetting {
     std::string Host;
-    int Port = 0;
+    int Port = 25;
     std::string User;
     std::string Password;
     std::string From;
     std::string To;
+    std::string Tls = "starttls";
+    std::string CaFile;
 };
 
 struct SDeploySettings {

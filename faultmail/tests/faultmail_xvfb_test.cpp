@@ -1,0 +1,177 @@
+// faultmail on an X display (Xvfb): the dialog as a person sees it, and the program itself
+// started as the client starts it, driven with xdotool, capturing the screen at its start and
+// mailing it to the simulated SMTP sink.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FaultmailDlg.h"
+#include "MailFile.h"
+#include "ScreenCompare.h"
+#include "SimProcess.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPassword[] = "Dummy-mail-9";
+
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    chmod(path.c_str(), mode);
+}
+
+std::string ProgramFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+// Runs a program with an argument vector and the given extra environment; returns its pid.
+pid_t Spawn(const std::vector<std::string>& words, const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> env = extraEnv;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        env.emplace_back(*entry);
+    }
+    std::vector<char*> argv;
+    for (const std::string& word : words) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : env) {
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    }
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        return -1;
+    }
+    return pid;
+}
+
+// Runs xdotool with the words and returns its output.
+std::string XdoTool(const std::vector<std::string>& words) {
+    const std::string out = fs::temp_directory_path() / ("xdo-" + std::to_string(getpid()));
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args;
+    for (std::string& word : argv) {
+        args.push_back(word.data());
+    }
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    std::string text;
+    if (posix_spawnp(&pid, "xdotool", &actions, nullptr, args.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        text = qvsim::ReadWholeFile(out);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    unlink(out.c_str());
+    return text;
+}
+
+TEST(FaultmailXvfbTest, TheDialogWithAChineseDescription) {
+    char path[] = "/tmp/faultmail-shot-XXXXXX";
+    const std::string root = mkdtemp(path);
+    WriteFile(root + "/config/client.cfg",
+              R"({"Account":{"User":"abc"},"Email":{"Version":"2.0.1","ClientType":"期货版"}})");
+    faultmail::DialogSetup setup;
+    setup.DataFolder = root;
+    setup.ScriptName = "ma";
+    setup.ModelName = "双均线";
+    faultmail::CfaultmailDlg dialog(setup);
+    dialog.DescriptionEdit()->setPlainText(
+        QStringLiteral("下单后行情窗口不再刷新，\n撤单按钮也没有反应。"));
+    dialog.show();
+    QCoreApplication::processEvents();
+    clientTest::CompareWithReference(dialog.grab().toImage(), QStringLiteral(FAULTMAIL_REFERENCES),
+                                     "faultmail-dialog");
+    fs::remove_all(root);
+}
+
+TEST(FaultmailXvfbTest, TheProgramMailsTheScreenItCaptured) {
+    char path[] = "/tmp/faultmail-run-XXXXXX";
+    const std::string home = mkdtemp(path);
+    const std::string root = home + "/Norbeam/Game";
+    std::string error;
+    auto sink = qvsim::CSimProcess::Start(
+        "smtp_sink.py", {"--user", "mailer", "--password", kPassword, "--ca-out", home + "/ca.pem"},
+        &error, std::chrono::minutes(5));
+    ASSERT_TRUE(sink) << error;
+    WriteFile(root + "/config/client.cfg", R"({"Account":{"User":"abc"}})");
+    WriteFile(root + "/config/deploy.json",
+              R"({"mail":{"host":"127.0.0.1","port":)" + std::to_string(sink->Port()) +
+                  R"(,"user":"mailer","password":")" + kPassword +
+                  R"(","from":"report@test","to":"support@test","ca_file":")" + home +
+                  R"(/ca.pem"}})",
+              0600);
+    WriteFile(root + "/log/20261218.log", "day log");
+
+    const pid_t pid = Spawn({ProgramFolder() + "/faultmail"}, {"XDG_DATA_HOME=" + home});
+    ASSERT_GT(pid, 0);
+    // The window shows once the screen is captured; wait for it as long as the program lives.
+    std::string window;
+    int status = 0;
+    bool ended = false;
+    while (window.empty()) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        window = XdoTool({"search", "--onlyvisible", "--name", "问题报告"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(ended) << "faultmail ended before its window showed";
+    window = window.substr(0, window.find('\n'));
+    EXPECT_TRUE(fs::exists(root + "/tmp_" + std::to_string(pid) + "/screen.tmp"));
+    // Type a description (the edit has the focus first: the subject is read-only), then Tab to
+    // "发送" and press it.
+    XdoTool({"windowfocus", "--sync", window});
+    XdoTool({"mousemove", "--window", window, "100", "120", "click", "1"});
+    XdoTool({"type", "--window", window, "screen froze"});
+    XdoTool({"key", "--window", window, "Tab", "space"});
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::vector<Json::Value> mails = sink->Records("mail");
+    ASSERT_EQ(mails.size(), 1u);
+    const faultmailtest::MailFile mail = faultmailtest::ReadMailFile(mails[0]["path"].asString());
+    EXPECT_EQ(mail.Body, "screen froze");
+    const std::map<std::string, std::string> entries = faultmailtest::ReadZipBytes(mail.Attachment);
+    ASSERT_EQ(entries.count("screen.jpg"), 1u);
+    EXPECT_EQ(entries.at("log/20261218.log"), "day log");
+    const std::string& jpeg = entries.at("screen.jpg");
+    const QImage screen = QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()),
+                                           static_cast<int>(jpeg.size()), "JPG");
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_EQ(screen.size(), QGuiApplication::primaryScreen()->size());
+    // Success leaves neither the archive nor the temporary folder.
+    for (const auto& entry : fs::directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "config" || name == "log") << name;
+    }
+    fs::remove_all(home);
+}
+
+}  // namespace
