@@ -152,9 +152,17 @@ function(qv_fuzz name)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     if(QV_FUZZ)
         add_executable(${name}_fuzzer ${ARG_SOURCES})
-        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
-        target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS} ${ARG_FUZZED})
+        # libFuzzer brings the C++ library to the front of the program's libraries, ahead of the
+        # shared sanitizer runtime, which must come first: the C++ library is named after it.
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer -nostdlib++)
+        target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS} ${ARG_FUZZED} stdc++)
         target_include_directories(${name}_fuzzer PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/support)
+        # The fuzzer itself starts and runs every seed once (what it finds new goes to a scratch
+        # folder, never into the corpus).
+        set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzzer_scratch)
+        file(MAKE_DIRECTORY ${scratch})
+        add_test(NAME ${name}_fuzzer COMMAND ${name}_fuzzer -runs=0 ${scratch}
+                                              ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     endif()
 endfunction()
 
