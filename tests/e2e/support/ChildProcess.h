@@ -25,9 +25,9 @@ bool SpawnPython(const std::vector<std::string>& words,
                  std::string* error);
 
 // Reads the child's stdout up to its first line that starts with "READY": that line in *ready,
-// the lines before it in *earlier. False after the time-out or the end of the output.
-bool ReadReadyLine(int fd,
-                   std::chrono::milliseconds timeout,
+// the lines before it in *earlier. Waits as long as the child lives: false as soon as it ends (or
+// its output does) without that line.
+bool ReadReadyLine(const SChild& child,
                    std::string* ready,
                    std::vector<std::string>* earlier,
                    std::string* error);
