@@ -62,7 +62,8 @@ HttpAnswerReader::EState HttpAnswerReader::Feed(const char* data, size_t length)
     http_parser_execute(&parser_, &Settings(), data, length);
     if (state_ == EState::kReading && HTTP_PARSER_ERRNO(&parser_) != HPE_OK) {
         state_ = EState::kFailed;
-        failure_ = EFailure::kMalformed;
+        failure_ = HTTP_PARSER_ERRNO(&parser_) == HPE_HEADER_OVERFLOW ? EFailure::kHeadersTooLarge
+                                                                      : EFailure::kMalformed;
     }
     if (state_ == EState::kFailed) {
         body_.clear();
@@ -106,6 +107,8 @@ const char* HttpAnswerReader::FailureText(EFailure failure) {
             return "error status";
         case EFailure::kTooLarge:
             return "body over the size cap";
+        case EFailure::kHeadersTooLarge:
+            return "header block over the size cap";
         case EFailure::kTruncated:
             return "connection ended before the response did";
     }

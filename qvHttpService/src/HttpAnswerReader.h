@@ -23,10 +23,11 @@ public:
     enum class EState { kReading, kComplete, kFailed };
     enum class EFailure {
         kNone,
-        kMalformed,  // not HTTP, or the parser refused it
-        kStatus,     // a status outside 200..299
-        kTooLarge,   // the body passes the cap
-        kTruncated,  // the connection ended before the response did
+        kMalformed,        // not HTTP, or the parser refused it
+        kStatus,           // a status outside 200..299
+        kTooLarge,         // the body passes the cap
+        kHeadersTooLarge,  // the header block passes the parser's cap
+        kTruncated,        // the connection ended before the response did
     };
 
     explicit HttpAnswerReader(size_t maxBody);

@@ -1,5 +1,7 @@
 #include "HttpCommand.h"
 
+#include <string>
+
 #include "qvEngine/Log.h"
 #include "qvEngine/ObserverInterfaces.h"
 #include "qvEngine/json/JsonRead.h"
@@ -26,6 +28,17 @@ IHttpCommand::EParse IHttpCommand::ParseResponse(const char* text, int length) {
             "[HTTP] [应答无法读取 %d: %s, %d 字节]", RequestCode(),
             read == HubRequest::EAnswer::kNotArray ? "不是 JSON 数组" : "不是完整的 JSON", length);
         return EParse::kUnread;
+    }
+    // The hub echoes the request's code first: an answer to another request must not be taken
+    // for this one's.
+    const Json::Value& echoed = JsonRead::At(answer, 0);
+    int64_t echoedCode = 0;
+    const bool number = !echoed.isBool() && JsonRead::TryInt64(echoed, &echoedCode);
+    if (!number || echoedCode != RequestCode()) {
+        qvEngine::CLog::instance()->Report("[HTTP] [应答不属于该请求 %d: 应答的请求代码为 %s]",
+                                           RequestCode(),
+                                           number ? std::to_string(echoedCode).c_str() : "非整数");
+        return EParse::kOtherRequest;
     }
     ProcessFeedback(answer);
     return EParse::kOk;

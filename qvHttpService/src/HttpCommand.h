@@ -26,10 +26,12 @@ public:
 
     enum class EParse {
         kOk,
-        kUnread,  // no whole JSON array: dropped with a log line, nobody told
+        kUnread,        // no whole JSON array: dropped with a log line, nobody told
+        kOtherRequest,  // element 0 is not this request's code: dropped with a log line
     };
 
-    // Hands the answer body (the URL-encoded JSON text) to ProcessFeedback once it parses whole.
+    // Hands the answer body (the URL-encoded JSON text) to ProcessFeedback once it parses whole
+    // and its element 0 echoes this request's code.
     virtual EParse ParseResponse(const char* text, int length);
     // The request text for host (HubRequest); anything but kOk sends nothing.
     virtual HubRequest::EBuild BuildRequest(const std::string& host, std::string* text);

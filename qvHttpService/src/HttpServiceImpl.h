@@ -14,8 +14,9 @@
 #include "qvEngine/nodes/qvHttpService.h"
 #include "requests/HubCodes.h"
 #include "requests/HubFacts.h"
+#include "session/SessionNode.h"
 
-class CHttpServiceImpl : public qvHttpService {
+class CHttpServiceImpl : public qvHttpService, public ISessionNode {
 public:
     CHttpServiceImpl();
     ~CHttpServiceImpl() override;
@@ -138,7 +139,7 @@ public:
     // Where the hub's requests take the session's token, investor, address, user name and account
     // mode from (the other nodes' records by default).
     void SetFacts(std::unique_ptr<IHubFacts> facts) { facts_ = std::move(facts); }
-    SHubFacts Facts() const { return facts_->Current(); }
+    SHubFacts Facts() const override { return facts_->Current(); }
     // Connect time-out, per-request deadline and answer cap of the requests sent from now on.
     void SetLimits(const SWebLimits& limits) { limits_ = limits; }
     size_t PoolSize() const { return pool_.size(); }

@@ -129,6 +129,26 @@ TEST(AnswerReaderTest, EveryFramingAndFaultEndsTheSameWayWhereverItIsCut) {
     }
 }
 
+// A header block longer than the parser takes is too large, not "not HTTP": whole, and in pieces
+// of a few kilobytes with the overflow in the middle of one.
+TEST(AnswerReaderTest, AHeaderBlockOverTheParsersCapIsTooLarge) {
+    const std::string response =
+        kOk + "X-Pad: " + std::string(HTTP_MAX_HEADER_SIZE, 'a') + "\r\n\r\n[]";
+    const SOutcome tooLarge{EState::kFailed, EFailure::kHeadersTooLarge, ""};
+    EXPECT_EQ(Read(response, {}, true), tooLarge);
+    std::vector<size_t> cuts;
+    for (size_t at = 3000; at < response.size(); at += 3000) {
+        cuts.push_back(at);
+    }
+    EXPECT_EQ(Read(response, cuts, true), tooLarge);
+    EXPECT_STREQ(HttpAnswerReader::FailureText(EFailure::kHeadersTooLarge),
+                 "header block over the size cap");
+    // A long header within the cap reads.
+    const std::string fits =
+        kOk + "X-Pad: " + std::string(1000, 'a') + "\r\nContent-Length: 2\r\n\r\n[]";
+    EXPECT_EQ(Read(fits, {}, false), (SOutcome{EState::kComplete, EFailure::kNone, "[]"}));
+}
+
 TEST(AnswerReaderTest, TheBodyIsHandedOutOnce) {
     HttpAnswerReader reader(kCap);
     const std::string response = kOk + "Content-Length: 2\r\n\r\n[]";

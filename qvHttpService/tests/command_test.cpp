@@ -16,17 +16,22 @@ TEST(HttpCommandTest, StandardAnswerHandling) {
         std::vector<SHeard> heard;
     };
     const Case cases[] = {
-        {"[0,10000]", IHttpCommand::EParse::kOk, {{3001, 0, ""}}},
-        {"[0,10000,\"payload\"]", IHttpCommand::EParse::kOk, {{3001, 0, ""}}},
-        {"[0,10001,\"%E4%BB%A4%E7%89%8C%E6%97%A0%E6%95%88\"]",
+        {"[3001,10000]", IHttpCommand::EParse::kOk, {{3001, 0, ""}}},
+        {"[3001,10000,\"payload\"]", IHttpCommand::EParse::kOk, {{3001, 0, ""}}},
+        {"[3001,10001,\"%E4%BB%A4%E7%89%8C%E6%97%A0%E6%95%88\"]",
          IHttpCommand::EParse::kOk,
          {{3001, 1, "令牌无效"}}},
-        {"[0,10001,7]", IHttpCommand::EParse::kOk, {}},
-        {"[0,10001]", IHttpCommand::EParse::kOk, {}},
-        {"[0,10002,\"x\"]", IHttpCommand::EParse::kOk, {}},
-        {"[0,\"10000\"]", IHttpCommand::EParse::kOk, {}},
-        {"[]", IHttpCommand::EParse::kOk, {}},
-        {"[0,10000,{\"a\":", IHttpCommand::EParse::kUnread, {}},
+        {"[3001,10001,7]", IHttpCommand::EParse::kOk, {}},
+        {"[3001,10001]", IHttpCommand::EParse::kOk, {}},
+        {"[3001,10002,\"x\"]", IHttpCommand::EParse::kOk, {}},
+        {"[3001,\"10000\"]", IHttpCommand::EParse::kOk, {}},
+        // Element 0 echoes the request's code: an answer of another request is not taken.
+        {"[]", IHttpCommand::EParse::kOtherRequest, {}},
+        {"[3002,10000]", IHttpCommand::EParse::kOtherRequest, {}},
+        {"[0,10001,\"x\"]", IHttpCommand::EParse::kOtherRequest, {}},
+        {"[\"3001\",10000]", IHttpCommand::EParse::kOtherRequest, {}},
+        {"[true,10000]", IHttpCommand::EParse::kOtherRequest, {}},
+        {"[3001,10000,{\"a\":", IHttpCommand::EParse::kUnread, {}},
         {"{\"x\":10000}", IHttpCommand::EParse::kUnread, {}},
     };
     for (const Case& c : cases) {

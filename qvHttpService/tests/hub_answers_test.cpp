@@ -120,23 +120,23 @@ TEST(HubAnswerReadersTest, EachShapeTakesOnlyTheTypesItShould) {
     const SAnswerCase cases[] = {
         // Staff queries: an array is handed on whole; anything else tells nobody.
         {2001,
-         R"([0,10000,[{"a":1},7]])",
+         R"([2001,10000,[{"a":1},7]])",
          {{2001, 0, ""}},
          [](FeedbackParam& p) {
              EXPECT_EQ(qvEngine::JsonText::Write(Of<SJsonForMaintainBefore>(p).Data),
                        R"([{"a":1},7])");
          }},
-        {2001, R"([0,10000,{"a":1}])", {}, nullptr},
-        {2005, R"([0,10000])", {}, nullptr},
+        {2001, R"([2001,10000,{"a":1}])", {}, nullptr},
+        {2005, R"([2005,10000])", {}, nullptr},
         {2003,
-         R"([0,10000])",
+         R"([2003,10000])",
          {{2003, 0, ""}},
          [](FeedbackParam& p) {
              EXPECT_EQ(Of<SJsonForMaintainBefore>(p).Currency, -1);
              EXPECT_TRUE(Of<SJsonForMaintainBefore>(p).Data.isNull());
          }},
         {2003,
-         R"([0,10000,"cny",{"x":1}])",
+         R"([2003,10000,"cny",{"x":1}])",
          {{2003, 0, ""}},
          [](FeedbackParam& p) {
              EXPECT_EQ(Of<SJsonForMaintainBefore>(p).Currency, 0);
@@ -145,7 +145,7 @@ TEST(HubAnswerReadersTest, EachShapeTakesOnlyTheTypesItShould) {
         // Questions: the first id and the first text win; elements without a text question are
         // skipped; an id that is no integer reads as 0.
         {3005,
-         R"([0,10000,[{"id":1,"question":"q"},{"id":2,"question":"q"},{"id":1,"question":"p"},)"
+         R"([3005,10000,[{"id":1,"question":"q"},{"id":2,"question":"q"},{"id":1,"question":"p"},)"
          R"(7,{"id":5},{"id":"9","question":"r"},{"id":true,"question":"s"}]])",
          {{3005, 0, ""}},
          [](FeedbackParam& p) {
@@ -155,29 +155,29 @@ TEST(HubAnswerReadersTest, EachShapeTakesOnlyTheTypesItShould) {
              EXPECT_EQ(problems.IdsByQuestion,
                        (std::map<std::string, unsigned>{{"p", 1}, {"q", 1}, {"r", 0}, {"s", 1}}));
          }},
-        {3005, R"([0,10000,"x"])", {}, nullptr},
-        {3006, R"([0,10000])", {{3006, 0, ""}}, nullptr},
-        {3006, R"([0,10000,{"cell":5}])", {{3006, 0, ""}}, nullptr},
-        {3006, R"([0,10000,{"cell":"138"}])", {{3006, 0, "138"}}, nullptr},
+        {3005, R"([3005,10000,"x"])", {}, nullptr},
+        {3006, R"([3006,10000])", {{3006, 0, ""}}, nullptr},
+        {3006, R"([3006,10000,{"cell":5}])", {{3006, 0, ""}}, nullptr},
+        {3006, R"([3006,10000,{"cell":"138"}])", {{3006, 0, "138"}}, nullptr},
         // The steps that need a value tell nobody without it.
-        {4004, R"([0,10000,{}])", {}, nullptr},
-        {4004, R"([0,10000,{"requestNo":7}])", {}, nullptr},
-        {4005, R"([0,10000,{"agreementNo":"A1"}])", {{4005, 0, "A1"}}, nullptr},
-        {4006, R"([0,10000,{"x":"y"}])", {}, nullptr},
-        {4008, R"([0,10000,8])", {}, nullptr},
-        {4009, R"([0,10000,"done"])", {{4009, 0, "done"}}, nullptr},
+        {4004, R"([4004,10000,{}])", {}, nullptr},
+        {4004, R"([4004,10000,{"requestNo":7}])", {}, nullptr},
+        {4005, R"([4005,10000,{"agreementNo":"A1"}])", {{4005, 0, "A1"}}, nullptr},
+        {4006, R"([4006,10000,{"x":"y"}])", {}, nullptr},
+        {4008, R"([4008,10000,8])", {}, nullptr},
+        {4009, R"([4009,10000,"done"])", {{4009, 0, "done"}}, nullptr},
         // The first step of a quick payment tells of any object.
-        {4007, R"([0,10000,{}])", {{4007, 0, ""}}, nullptr},
-        {4007, R"([0,10000,["S"]])", {}, nullptr},
+        {4007, R"([4007,10000,{}])", {{4007, 0, ""}}, nullptr},
+        {4007, R"([4007,10000,["S"]])", {}, nullptr},
         {4015,
-         R"([0,10000,"a"])",
+         R"([4015,10000,"a"])",
          {{4015, 0, ""}},
          [](FeedbackParam& p) {
              EXPECT_EQ(Of<SQRCodePaymentValidate>(p).First, "a");
              EXPECT_EQ(Of<SQRCodePaymentValidate>(p).Second, "");
          }},
         {4012,
-         R"([0,10000,[{"bankName":"b","bankCode":1},"x"]])",
+         R"([4012,10000,[{"bankName":"b","bankCode":1},"x"]])",
          {{4012, 0, ""}},
          [](FeedbackParam& p) {
              const auto& banks = Of<SAllAvaBankOfLocal>(p).Banks;
@@ -186,7 +186,7 @@ TEST(HubAnswerReadersTest, EachShapeTakesOnlyTheTypesItShould) {
              EXPECT_EQ(banks[0].BankCode, "");
          }},
         {4013,
-         R"([0,10000,[{"bankNo":"62","cvv2":"1","city":3},null,{"realName":"z"}]])",
+         R"([4013,10000,[{"bankNo":"62","cvv2":"1","city":3},null,{"realName":"z"}]])",
          {{4013, 0, ""}},
          [](FeedbackParam& p) {
              const auto& cards = Of<SBankCardList>(p).Cards;
@@ -196,11 +196,11 @@ TEST(HubAnswerReadersTest, EachShapeTakesOnlyTheTypesItShould) {
              EXPECT_EQ(cards[0].City, "");
              EXPECT_EQ(cards[1].RealName, "z");
          }},
-        {4013, R"([0,10000,{}])", {}, nullptr},
+        {4013, R"([4013,10000,{}])", {}, nullptr},
         // Gateways: amounts take reals and integers, type and mode integers only, the agreement
         // flag a text; a barcode that is no object still takes its place.
         {4001,
-         R"([0,10000,[{"payMinValue":100,"refundMaxValue":2.5e1,"payMinCommission":"3",)"
+         R"([4001,10000,[{"payMinValue":100,"refundMaxValue":2.5e1,"payMinCommission":"3",)"
          R"("gatewayType":4,"gatewayMode":"2","agreementRequired":"N","desciption":"d",)"
          R"("barcodes":[5,{"cname":"c","name":6}]},3,{"gatewayType":-1,"agreementRequired":"Y",)"
          R"("barcodes":{"x":1},"refundMinValue":true}]])",
@@ -226,12 +226,12 @@ TEST(HubAnswerReadersTest, EachShapeTakesOnlyTheTypesItShould) {
              EXPECT_TRUE(b.Barcodes.empty());
              EXPECT_EQ(b.RefundMinValue, 1.0);
          }},
-        {4001, R"([0,10000,{"name":"x"}])", {}, nullptr},
+        {4001, R"([4001,10000,{"name":"x"}])", {}, nullptr},
         // Failures of every shape reach the observer with the server's text; others nobody.
-        {4013, R"([0,10001,"停用"])", {{4013, 1, "停用"}}, nullptr},
-        {4004, R"([0,10001,{"requestNo":"R"}])", {}, nullptr},
-        {4016, R"([0,10000,7])", {{4016, 0, ""}}, nullptr},
-        {3012, R"([0,10002,"x"])", {}, nullptr},
+        {4013, R"([4013,10001,"停用"])", {{4013, 1, "停用"}}, nullptr},
+        {4004, R"([4004,10001,{"requestNo":"R"}])", {}, nullptr},
+        {4016, R"([4016,10000,7])", {{4016, 0, ""}}, nullptr},
+        {3012, R"([3012,10002,"x"])", {}, nullptr},
     };
     for (const SAnswerCase& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -254,10 +254,10 @@ TEST(HubAnswerReadersTest, ARegistrationStoresItsAccountBeforeAnyoneIsTold) {
         std::vector<SHeard> heard;
     };
     const Case cases[] = {
-        {R"([0,10000,"ok","u1","p1"])", {{"u1", "p1"}}, {{3002, 0, ""}}},
-        {R"([0,10000])", {{"", ""}}, {{3002, 0, ""}}},
-        {R"([0,10000,"ok",5,"p1"])", {{"", "p1"}}, {{3002, 0, ""}}},
-        {R"([0,10001,"号码已注册","u1","p1"])", {}, {{3002, 1, "号码已注册"}}},
+        {R"([3002,10000,"ok","u1","p1"])", {{"u1", "p1"}}, {{3002, 0, ""}}},
+        {R"([3002,10000])", {{"", ""}}, {{3002, 0, ""}}},
+        {R"([3002,10000,"ok",5,"p1"])", {{"", "p1"}}, {{3002, 0, ""}}},
+        {R"([3002,10001,"号码已注册","u1","p1"])", {}, {{3002, 1, "号码已注册"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);

@@ -85,6 +85,7 @@ TEST(SessionAnswersTest, UserPermissionFillsAFreshRecord) {
     hostLib::UserPermissionInfo tokenOnly;
     tokenOnly.token = "t2";
     hostLib::UserPermissionInfo odd;
+    odd.token = "t5";
     odd.profile = INT_MAX;
     const Case cases[] = {
         {R"([1002,10000,"t1",{"trade_master_priv":"Y","notification_priv":"N"},)"
@@ -94,7 +95,7 @@ TEST(SessionAnswersTest, UserPermissionFillsAFreshRecord) {
         // Without the objects the record keeps its fresh values; still passed.
         {R"([1002,10000,"t2"])", EAnswer::kPassed, tokenOnly},
         // Values of the wrong types are left; a profile beyond int is clamped.
-        {R"([1002,10000,5,{"trade_master_priv":1,"pay_refund_priv":"maybe"},)"
+        {R"([1002,10000,"t5",{"trade_master_priv":1,"pay_refund_priv":"maybe"},)"
          R"({"gender":"X","profile":"9999999999999","secured":1,"question_id":[1,2,3]},)"
          R"({"minRefundCommission":1.5,"refundRate":1}])",
          EAnswer::kPassed, odd},
@@ -108,6 +109,11 @@ TEST(SessionAnswersTest, UserPermissionFillsAFreshRecord) {
              info.profile = 7;
              return info;
          }()},
+        // A success without a token would open no session: the requests after it would go out
+        // with an empty token. It is refused and nothing is stored.
+        {R"([1002,10000])", EAnswer::kNoToken, fresh},
+        {R"([1002,10000,""])", EAnswer::kNoToken, fresh},
+        {R"([1002,10000,5,{"trade_master_priv":"Y"}])", EAnswer::kNoToken, fresh},
         {R"([1002,10001,7])", EAnswer::kIgnored, fresh},
         {R"([1002,"10000","t"])", EAnswer::kIgnored, fresh},
         {R"([1002])", EAnswer::kIgnored, fresh},

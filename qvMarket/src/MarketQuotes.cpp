@@ -2,6 +2,7 @@
 // pending list, with its volume and turnover since the code's previous tick on that link, its
 // session minute, a market log line and the quotes-updated message.
 #include <cstring>
+#include <string>
 
 #include "MarketNode.h"
 #include "kline/BarMath.h"
@@ -56,8 +57,10 @@ void qvMarketImpl::OnRealMarketData(const char* data, int length, DecoderState& 
     ticks_->Index.PrefetchEntry(id);
     if (read != market::EQuoteRead::kOk) {
         ticks_->Unused(std::move(tick));
-        qvEngine::CLog::instance()->Report("[Market ] [实时行情数据不完整, 已丢弃: 长度%d]",
-                                           length);
+        // A peer may send any number of them: the lines are limited by kind.
+        qvEngine::CLog::instance()->ReportRepeated(
+            "[Market ] [实时行情数据不完整]",
+            "[Market ] [实时行情数据不完整, 已丢弃: 长度" + std::to_string(length) + "]");
         return;
     }
     market::ReadQuoteTime(data, *tick, extra, &ticks_->Day);

@@ -159,6 +159,86 @@ TEST_F(SeriesTest, AClass2TickWithoutAPriceLeavesTheMinuteAndLastPrice) {
     EXPECT_EQ(s.GetLastPrice(), 3010);
 }
 
+// A traded tick without a price counts its volume into the bar of its minute, whose prices stay; a
+// minute without a bar opens at the last price known (none known: no bar). The day bar takes the
+// day's volume. Ticks arrive in the orders of the table; the bars are read newest first.
+TEST_F(SeriesTest, TradedVolumeWithoutAPriceJoinsTheBars) {
+    struct Tick {
+        int64_t second;  // after 09:00
+        int64_t price;   // 0: none
+        uint32_t volume;
+        uint32_t delta;
+        int64_t barTime;  // 0: the tick's own minute
+    };
+    struct Bar {
+        int64_t minute;  // after 09:00
+        int64_t open, high, low, close, volume;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Tick> ticks;
+        std::vector<Bar> bars;
+        int64_t dayVolume;
+        int64_t dayClose;
+    };
+    const int64_t nine = kMonday + 9 * 3600;
+    const Case cases[] = {
+        {"two priced ticks of one minute",
+         {{5, 3010, 100, 4, 0}, {50, 3020, 106, 6, 0}},
+         {{0, 3010, 3020, 3010, 3020, 10}},
+         106,
+         3020},
+        {"a trade without a price between two priced ones",
+         {{5, 3010, 100, 4, 0}, {30, 0, 106, 6, 0}, {59, 3005, 107, 1, 0}},
+         {{0, 3010, 3010, 3005, 3005, 11}},
+         107,
+         3005},
+        {"the minute's last trade has no price",
+         {{5, 3010, 100, 4, 0}, {50, 3020, 106, 6, 0}, {55, 0, 110, 4, 0}},
+         {{0, 3010, 3020, 3010, 3020, 14}},
+         110,
+         3020},
+        {"a trade without a price opens the next minute at the last price",
+         {{5, 3010, 100, 4, 0}, {65, 0, 106, 6, 0}, {70, 3030, 107, 1, 0}},
+         {{60, 3010, 3030, 3010, 3030, 7}, {0, 3010, 3010, 3010, 3010, 4}},
+         107,
+         3030},
+        {"a trade without a price placed in an earlier minute",
+         {{5, 3010, 100, 4, 0}, {65, 3030, 101, 1, 0}, {70, 0, 105, 4, nine}},
+         {{60, 3030, 3030, 3030, 3030, 1}, {0, 3010, 3010, 3010, 3010, 8}},
+         105,
+         3030},
+        {"no price known yet: no bar for that trade",
+         {{5, 0, 100, 4, 0}, {10, 3010, 106, 6, 0}},
+         {{0, 3010, 3010, 3010, 3010, 6}},
+         106,
+         3010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKLineData s(&node_, {0, "rb2410"});
+        for (const Tick& k : c.ticks) {
+            qvEngine::RefPtr<SMarketInfo> t =
+                MakeTick("rb2410", {nine + k.second, 20240304, k.price, k.volume, k.delta, 10});
+            t->BarTime = k.barTime;
+            s.OnTick(t.get());
+        }
+        ASSERT_EQ(s.GetMinLast() - s.GetMinFirst() + 1, c.bars.size());
+        for (size_t i = 0; i < c.bars.size(); ++i) {
+            const Bar& want = c.bars[i];
+            const SKLineBar& got = *s.GetMinBar(s.GetMinFirst() + static_cast<uint32_t>(i));
+            EXPECT_EQ(got.Time, nine + want.minute) << i;
+            EXPECT_EQ(
+                (std::vector<int64_t>{got.Open, got.High, got.Low, got.Close, got.Volume}),
+                (std::vector<int64_t>{want.open, want.high, want.low, want.close, want.volume}))
+                << i;
+        }
+        const SKLineBar& day = *s.GetDayBar(s.GetDayFirst());
+        EXPECT_EQ(day.Volume, c.dayVolume);
+        EXPECT_EQ(day.Close, c.dayClose);
+    }
+}
+
 TEST_F(SeriesTest, DepthLevelsFollowTheLatestTick) {
     CKLineData s(&node_, {0, "rb2410"});
     qvEngine::RefPtr<SMarketInfo> deep = MakeTick("rb2410", {kMonday, 20240304, 3010, 0, 0, 0});

@@ -2,10 +2,12 @@
 // session minutes, market log lines and the quotes-updated message; records it cannot use are
 // dropped as they should be.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <map>
 #include <optional>
 #include <random>
+#include <thread>
 #include <typeinfo>
 
 #include "QuoteNodeFixture.h"
@@ -496,6 +498,27 @@ TEST_F(QuoteNodeTest, ShortRecordsAreDroppedBeforeAnythingReadsThem) {
               "[Market ] [实时行情数据不完整, 已丢弃: 长度" + std::to_string(bytes.size()) + "]");
 }
 
+// A peer may send any number of short records: their lines are limited by kind, so a flood writes
+// a few lines and a count of the rest, not a line each.
+TEST_F(QuoteNodeTest, AFloodOfShortRecordsWritesAFewLines) {
+    constexpr int kRecords = 500;
+    // Lines of this kind that an earlier test wrote count against the limit until their second is
+    // over: it ends first, so the flood's own first lines are written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::string bytes(40, 'x');
+    for (int i = 0; i < kRecords; ++i) {
+        node_.OnRealMarketData(bytes.data(), static_cast<int>(bytes.size()), bases_);
+    }
+    Deliver();
+    EXPECT_TRUE(stored_.empty());
+    int dropped = 0;
+    for (const std::string& line : EventLines()) {
+        dropped += line == "[Market ] [实时行情数据不完整, 已丢弃: 长度40]" ? 1 : 0;
+    }
+    EXPECT_GE(dropped, 1);
+    EXPECT_LT(dropped, kRecords / 10);
+}
+
 TEST_F(QuoteNodeTest, TradedTicksNextToASessionGetItsEdgeMinute) {
     struct SCase {
         const char* Time;
@@ -509,8 +532,11 @@ TEST_F(QuoteNodeTest, TradedTicksNextToASessionGetItsEdgeMinute) {
         {"10:20:00.000", 20240305, 0},
         {"15:03:00.000", 20240305, day + 14 * 3600 + 59 * 60},
         {"09:45:00.000", 20240305, 0},
+        // A clock without seconds reads as "%d:%d:%d.%d" reads it: 10:17:00.
+        {"10:17", 20240305, day + 10 * 3600 + 14 * 60},
         // Bad times are never moved, whatever they would read as.
-        {"10:17", 20240305, 0},
+        {"10", 20240305, 0},
+        {"24:00:00.000", 20240305, 0},
         {"10:17:10.000", 20240230, 0},
         {"xx:17:10.000", 20240305, 0},
     };

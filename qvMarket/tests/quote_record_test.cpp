@@ -154,16 +154,26 @@ TEST(QuoteRecord, TimeTextWithinItsTwelveBytes) {
         {" 09:30:01.5", 20240305, true, day + 34201, " 09:30:01.5"},
         // A 12-digit run: the number stops at the field's end, never beyond it. A date or time
         // that is not real gives no time (0).
+        // A lone number is no clock.
         {"000000000009", 20240305, false, 0, "000000000009"},
-        {"09:30", 20240305, false, 0, "09:30"},
+        // A clock without seconds is read as "%d:%d:%d.%d" reads it: the seconds are 0.
+        {"09:30", 20240305, true, day + 34200, "09:30"},
+        {"21:15", 20240305, true, day + 76500, "21:15"},
+        {"21:15:", 20240305, true, day + 76500, "21:15:"},
+        {"23:59:59.999", 20240305, true, day + 86399, "23:59:59.999"},
         {"", 20240305, false, 0, ""},
         {"ab:cd:ef.ghi", 20240305, false, 0, "ab:cd:ef.ghi"},
+        {"21:xx:00.000", 20240305, false, 0, "21:xx:00.000"},
         {"25:00:00.000", 20240305, false, 0, "25:00:00.000"},
+        {"24:00:00.000", 20240305, false, 0, "24:00:00.000"},
+        {"23:59:60.000", 20240305, false, 0, "23:59:60.000"},
         {"09:60:00.000", 20240305, false, 0, "09:60:00.000"},
+        {"09:60", 20240305, false, 0, "09:60"},
         {"-1:00:00.000", 20240305, false, 0, "-1:00:00.000"},
         {"09:30:01.500", 20240230, false, 0, "09:30:01.500"},
+        {"09:30", 20240230, false, 0, "09:30"},
         {"09:30:01.500", 20240229, true, day - 5 * 86400 + 34201, "09:30:01.500"},
-        {std::string("09:3\0:01.500", 12), 20240305, false, 0, "09:3"},
+        {std::string("09:3\0:01.500", 12), 20240305, true, day + 32580, "09:3"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -69,8 +69,9 @@ void CAsynNet::GetStatus(SLinkStatus* out) {
 
 int CAsynNet::Send(const char* data, int length, int flags, int msgType) {
     if (state_ == LINKSTATE_CLOSED) {
-        // Nothing is kept for a later connection: the caller learns now that it was not sent.
-        Event(LINKEV_SEND_FAILED, platform::GetLastSocketError());
+        // Nothing is kept for a later connection: the caller learns now that it was not sent, and
+        // why (the thread's last socket error belongs to some other call).
+        Event(LINKEV_SEND_FAILED, WSAENOTCONN);
         return 0;
     }
     if (data != nullptr && length > 0) {
@@ -152,7 +153,17 @@ void CAsynNet::HandleClosed(int error) {
     }
 }
 
-void CAsynNet::OnSocksEvent(int, int) {}
+void CAsynNet::OnSocksEvent(int stage, int code) {
+    if (onProxy_) {
+        onProxy_(stage, code);
+    }
+}
+
+void CAsynNet::OnLookupFailed(int error) {
+    if (onLookupFailed_) {
+        onLookupFailed_(error);
+    }
+}
 
 void CAsynNet::OnLinkEvent(int event, int error) {
     Event(event, error);

@@ -43,6 +43,8 @@ public:
     using NetClosedCallback = std::function<void(int error)>;
     using NetNotifyCallback = std::function<void()>;
     using NetEventCallback = std::function<void(int event, int error)>;
+    using NetProxyCallback = std::function<void(int stage, int code)>;
+    using NetLookupCallback = std::function<void(int error)>;
 
     // key: the module's RC4 key, shared by its links (null: RC4 frames can be neither sent nor
     // read).
@@ -59,6 +61,14 @@ public:
         onHeartbeatAnswer_ = std::move(callback);
     }
     void SetEventCallback(NetEventCallback callback) { onEvent_ = std::move(callback); }
+    // Through the proxy: stage 0 as the connection goes to the proxy, then a refused stage (1
+    // greeting, 2 authentication, 3 CONNECT) with the proxy's answer (0: none), which the closed
+    // callback follows with 0.
+    void SetProxyCallback(NetProxyCallback callback) { onProxy_ = std::move(callback); }
+    // Through the proxy: the target's name could not be resolved here; Connect returns 0.
+    void SetLookupFailedCallback(NetLookupCallback callback) {
+        onLookupFailed_ = std::move(callback);
+    }
 
     // Starts connecting: 1 with the state LINKSTATE_CONNECTING, 0 (state closed) when the
     // attempt could not start. Frames still queued from an earlier connection are dropped: the
@@ -71,10 +81,10 @@ public:
 
     // Frames length bytes of data with flags and msgType and queues the frame; a connected link
     // writes at once. 1 when the frame was queued (connecting) or written or waits for the socket
-    // (connected); 0 when it was not sent: the link is closed (LINKEV_SEND_FAILED is reported as
-    // well), the write failed (the link is then closed), or the payload cannot be framed (over
-    // the cap, or FRAME_RC4 without a key). data is only read. No data (null or length 0) queues
-    // nothing and only writes what waits.
+    // (connected); 0 when it was not sent: the link is closed (LINKEV_SEND_FAILED with 10057, not
+    // connected, is reported as well), the write failed (the link is then closed), or the payload
+    // cannot be framed (over the cap, or FRAME_RC4 without a key). data is only read. No data (null
+    // or length 0) queues nothing and only writes what waits.
     int Send(const char* data, int length, int flags, int msgType);
 
 protected:
@@ -85,6 +95,7 @@ protected:
     void OnClosed(int error) override;
     void OnSocksEvent(int stage, int code) override;
     void OnLinkEvent(int event, int error) override;
+    void OnLookupFailed(int error) override;
     void OnSend(int errorCode) override;
 
 private:
@@ -106,6 +117,8 @@ private:
     NetNotifyCallback onConnected_;
     NetNotifyCallback onHeartbeatAnswer_;
     NetEventCallback onEvent_;
+    NetProxyCallback onProxy_;
+    NetLookupCallback onLookupFailed_;
 
     int state_ = LINKSTATE_CLOSED;
     unsigned tick_ = 0;

@@ -1,5 +1,8 @@
 #include "LinkReports.h"
 
+#include <iterator>
+#include <string>
+
 #include "NetworkLog.h"
 #include "link/SocketErrorText.h"
 #include "qvEngine/LinkStatus.h"
@@ -16,6 +19,61 @@ void Post(unsigned msg, unsigned code, intptr_t value) {
 }
 
 using node_log::Log;
+
+// What the proxy's refusal at a stage is called: the event and its part of the negotiation.
+struct SRefusal {
+    const char* Event;
+    const char* Part;
+};
+
+SRefusal RefusalOf(int stage) {
+    switch (stage) {
+        case 1:
+            return {"握手失败", "socks代理-握手过程失败"};
+        case 2:
+            return {"认证失败", "socks代理-认证过程失败"};
+        default:
+            return {"连接出错", "socks代理-连接过程失败"};
+    }
+}
+
+// The meaning of a CONNECT reply code (RFC 1928).
+const char* RequestReplyText(int code) {
+    static const char* const kTexts[] = {"",           "代理服务器故障", "规则不允许连接",
+                                         "网络不可达", "主机不可达",     "目标拒绝连接",
+                                         "TTL已过期",  "不支持的命令",   "不支持的地址类型"};
+    return code > 0 && code < static_cast<int>(std::size(kTexts)) ? kTexts[code] : "";
+}
+
+// The proxy's answer at a stage: its code and what it means; empty when it gave none.
+std::string ProxyAnswer(int stage, int code) {
+    if (stage == 1 && code == 0) {
+        return " 代理应答不是SOCKS5";
+    }
+    if (code == 0) {
+        return "";
+    }
+    std::string text = " 回复代码:" + std::to_string(code);
+    const char* meaning = "";
+    if (stage == 1) {
+        meaning = code == 0xFF ? "代理不接受所提供的认证方式"
+                  : code == 2  ? "代理要求用户名和密码"
+                               : "代理选择了未提供的认证方式";
+    } else if (stage == 2) {
+        meaning = "用户名或密码错误";
+    } else {
+        meaning = RequestReplyText(code);
+    }
+    return *meaning != '\0' ? text + " " + meaning : text;
+}
+
+// Why a link closed: the socket error, or for none the proxy's refusal or the peer's close.
+std::string ClosedCause(int error, int proxyRefusal, const std::string& code) {
+    if (error != 0) {
+        return "错误代码:" + code;
+    }
+    return proxyRefusal != 0 ? RefusalOf(proxyRefusal).Part : "对方关闭连接";
+}
 
 }  // namespace
 
@@ -37,7 +95,9 @@ void ReportLinkEvent(EServerKind kind, int event, int error, const std::string& 
             Log("连接失败 " + name + " 错误代码:" + SocketErrorText(error));
             break;
         case LINKEV_RECV_FAILED:
-            Log("接收出错 " + name + " 错误代码:" + SocketErrorText(error));
+            // A read of no bytes: the peer closed in order, no receive failed.
+            Log(error == 0 ? "接收结束 " + name + " 对方关闭连接"
+                           : "接收出错 " + name + " 错误代码:" + SocketErrorText(error));
             break;
         case LINKEV_SEND_FAILED:
             Log("发送失败 " + name + " 错误代码:" + SocketErrorText(error));
@@ -61,16 +121,38 @@ void ReportLinkConnected(EServerKind kind) {
     }
 }
 
-void ReportTradeClosed(int error) {
-    Log(std::string("连接关闭 ") + KindInfo(SERVER_TRADE).LogName +
-        " 错误代码:" + SocketErrorText(error));
+void ReportTradeClosed(int error, int proxyRefusal) {
+    Log(std::string("连接关闭 ") + KindInfo(SERVER_TRADE).LogName + " " +
+        ClosedCause(error, proxyRefusal, SocketErrorText(error)));
     Post(MSG_LINK_TRADE, LINK_CLOSED, error);
 }
 
-void ReportQueryClosed(int error) {
-    Log(std::string("连接关闭 ") + KindInfo(SERVER_QUERY).LogName +
-        " 错误代码:" + std::to_string(error));
+void ReportQueryClosed(int error, int proxyRefusal) {
+    Log(std::string("连接关闭 ") + KindInfo(SERVER_QUERY).LogName + " " +
+        ClosedCause(error, proxyRefusal, std::to_string(error)));
     Post(MSG_LINK_QUERY, LINK_CLOSED, error);
+}
+
+void ReportProxyEvent(EServerKind kind,
+                      int stage,
+                      int code,
+                      const std::string& host,
+                      int port,
+                      const std::string& proxyHost,
+                      int proxyPort) {
+    const std::string name = KindInfo(kind).LogName;
+    if (stage == 0) {
+        Log("尝试连接 " + name + " " + host + ":" + std::to_string(port) + " socks代理:(" +
+            proxyHost + ":" + std::to_string(proxyPort) + ")");
+        return;
+    }
+    const SRefusal refusal = RefusalOf(stage);
+    Log(std::string(refusal.Event) + " " + name + " " + refusal.Part + ProxyAnswer(stage, code));
+}
+
+void ReportLookupFailed(EServerKind kind, const std::string& host, int error) {
+    Log(std::string("连接失败 ") + KindInfo(kind).LogName + " 无法解析服务器地址 " + host +
+        " 错误代码:" + std::to_string(error));
 }
 
 void ReportTradeHeartbeatSent() {

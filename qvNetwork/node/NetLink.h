@@ -34,6 +34,10 @@ public:
     virtual void SetConnectedCallback(std::function<void()> callback) = 0;
     virtual void SetHeartbeatAnswerCallback(std::function<void()> callback) = 0;
     virtual void SetEventCallback(std::function<void(int event, int error)> callback) = 0;
+    // Through the proxy: stage 0 as the connection goes to the proxy, a refused stage (1 to 3)
+    // with the proxy's answer; and a target name that could not be resolved here.
+    virtual void SetProxyCallback(std::function<void(int stage, int code)> callback) = 0;
+    virtual void SetLookupFailedCallback(std::function<void(int error)> callback) = 0;
 };
 
 }  // namespace qvNet

@@ -36,6 +36,12 @@ public:
     void SetEventCallback(std::function<void(int, int)> callback) override {
         link_.SetEventCallback(std::move(callback));
     }
+    void SetProxyCallback(std::function<void(int, int)> callback) override {
+        link_.SetProxyCallback(std::move(callback));
+    }
+    void SetLookupFailedCallback(std::function<void(int)> callback) override {
+        link_.SetLookupFailedCallback(std::move(callback));
+    }
 
 private:
     CAsynNet link_;

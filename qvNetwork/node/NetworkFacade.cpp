@@ -110,6 +110,7 @@ int NetworkFacade::ReplaceAndConnect(EServerKind kind, const std::string& host, 
         k.Link.reset();
     }
     k.OnClosed = nullptr;
+    k.ProxyRefusal = 0;
     k.Link = MakeLink(kind);
     if (!k.Link) {
         return 0;
@@ -125,6 +126,14 @@ void NetworkFacade::WatchLink(EServerKind kind) {
     INetLink* link = Kind(kind).Link.get();
     link->SetEventCallback([this, kind](int event, int error) { OnLinkEvent(kind, event, error); });
     link->SetClosedCallback([this, kind](int error) { OnLinkClosed(kind, error); });
+    link->SetProxyCallback([this, kind](int stage, int code) {
+        SKindLink& k = Kind(kind);
+        k.ProxyRefusal = stage;
+        const SSocksProxy& proxy = GetSocksProxy();
+        ReportProxyEvent(kind, stage, code, k.Host, k.Port, proxy.Host, proxy.Port);
+    });
+    link->SetLookupFailedCallback(
+        [this, kind](int error) { ReportLookupFailed(kind, Kind(kind).Host, error); });
 }
 
 void NetworkFacade::OnLinkEvent(EServerKind kind, int event, int error) {
@@ -269,7 +278,7 @@ void NetworkFacade::SetTradeDataCallback(NetDataCallback callback) {
     }
     SetDataRoute(SERVER_TRADE, callback);
     k.Link->SetHeartbeatAnswerCallback([] { ReportTradeHeartbeatAnswer(); });
-    k.OnClosed = [](int error) { ReportTradeClosed(error); };
+    k.OnClosed = [this](int error) { ReportTradeClosed(error, Kind(SERVER_TRADE).ProxyRefusal); };
     k.Link->SetConnectedCallback([] { ReportLinkConnected(SERVER_TRADE); });
 }
 
@@ -279,6 +288,7 @@ int NetworkFacade::ConnectQueryServer(const std::string& host, int port) {
     SKindLink& k = Kind(SERVER_QUERY);
     k.Host = host;
     k.Port = port;
+    k.ProxyRefusal = 0;
     if (k.Link) {
         k.Link->Close();
     } else {
@@ -321,7 +331,7 @@ void NetworkFacade::SetQueryDataCallback(NetDataCallback callback) {
 void NetworkFacade::OnQueryClosed(int error) {
     // The users register again for their next command, which reconnects the link.
     queryUsers_.Clear();
-    ReportQueryClosed(error);
+    ReportQueryClosed(error, Kind(SERVER_QUERY).ProxyRefusal);
 }
 
 void NetworkFacade::AddQueryUser(IPnPNetUser* user) {

@@ -123,6 +123,8 @@ private:
         // callback (auth and market kinds) or the node's own (trade, query); empty for none. It
         // belongs to the link object: a new link starts without one.
         std::function<void(int)> OnClosed;
+        // The negotiation stage the proxy refused the current connection at; 0 for none.
+        int ProxyRefusal = 0;
     };
 
     SKindLink& Kind(qvNet::EServerKind kind) { return links_[kind]; }

@@ -1,9 +1,13 @@
 // What each operation sends: the code, the standard header and the body; the reserved operations
 // and an absent observer.
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ProgramHeader.h"
 #include "ScriptFixture.h"
+#include "qvEngine/Log.h"
 
 namespace script::test {
 namespace {
@@ -92,6 +96,75 @@ TEST_F(RequestsTest, EveryOperationSendsItsCodeHeaderAndBody) {
     }
     EXPECT_EQ(manager_->PendingCount(), cases.size());
     EXPECT_TRUE(o.got.empty());
+}
+
+// Each command names itself in the event log by its description: here when it times out. The
+// descriptions are the system's own texts (4503 shares 4501's).
+TEST_F(RequestsTest, EachCommandIsNamedInTheLogByItsDescription) {
+    SPTrader program;
+    program.id = 12;
+    program.file = "ma.lua";
+    const SPTraderTestInfo test;
+    struct SCase {
+        std::function<int()> Op;
+        int Code;
+        const char* Description;
+    };
+    const std::vector<SCase> cases = {
+        {[&] { return node_->AddPTrader(program, nullptr); }, 4501, "添加交易程序..."},
+        {[&] { return node_->DeletePTrader(12, nullptr); }, 4502, "删除交易程序..."},
+        {[&] { return node_->ModifyPTrader(program, nullptr); }, 4503, "添加交易程序..."},
+        {[&] { return node_->CreateStageInstance(12, 3, nullptr); }, 4504, "新建实战实例..."},
+        {[&] { return node_->HaltInstance("i-1", nullptr); }, 4505, "停止实例..."},
+        {[&] { return node_->QueryPTraders(nullptr); }, 4506, "列表交易程序..."},
+        {[&] { return node_->QueryPTradersBy(2, nullptr); }, 4506, "列表交易程序..."},
+        {[&] { return node_->QueryInstances(77, nullptr); }, 4507, "列表自动交易模型实例..."},
+        {[&] { return node_->CreateSandboxInstance(12, 1, test, nullptr); }, 4508,
+         "新建交易模型测试实例..."},
+        {[&] { return node_->PauseInstance("i-1", nullptr); }, 4509, "暂停运行实例..."},
+        {[&] { return node_->ResumeInstance("i-1", nullptr); }, 4510, "继续运行实例..."},
+        {[&] { return node_->QueryInstanceCode("i-1", nullptr); }, 4511,
+         "列表交易模型实例的代码..."},
+        {[&] { return node_->QueryInstanceTrades("i-1", nullptr); }, 4512,
+         "列表交易模型实例的成交明细..."},
+        {[&] { return node_->QueryInstanceReport("i-1", nullptr); }, 4513,
+         "列表交易模型实例的评估报告..."},
+        {[&] { return node_->QueryPTraderTemps(nullptr); }, 4514, "列表交易模型模版..."},
+        {[&] { return node_->QueryPTraderTempCode("t.lua", nullptr); }, 4515,
+         "查询交易模型模版代码..."},
+        {[&] { return node_->QueryInstanceLog("i-1", "2024", nullptr); }, 4516,
+         "查询自动交易运行日志..."},
+        {[&] { return node_->QueryPTraderCode(12, nullptr); }, 4517, "查询自动交易模型代码..."},
+        {[&] { return node_->CreateBackTestInstance(12, 1, test, nullptr); }, 4518,
+         "新建交易模型回测实例..."},
+        {[&] { return node_->QueryTradeTimeSpan(12, 4, nullptr); }, 4519,
+         "查询交易模型换月逻辑..."},
+        {[&] { return node_->QueryInstanceTradeTimeSpan("i-1", 4, nullptr); }, 4520,
+         "查询交易模型实例换月逻辑..."},
+    };
+    const auto timedOut = [] {
+        std::ifstream in(qvEngine::CLog::instance()->Path());
+        std::vector<std::string> names;
+        const std::string mark = "[Command] [请求超时 ";
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find(mark);
+            if (at != std::string::npos) {
+                names.push_back(line.substr(at + mark.size()));
+            }
+        }
+        return names;
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Code);
+        const size_t before = timedOut().size();
+        ASSERT_EQ(c.Op(), CMD_RET_SENT);
+        EXPECT_EQ(Requests().back()[0], c.Code);
+        clock_.Advance(hostLib::CommandMgr::kDefaultTimeoutMs * 2);
+        ASSERT_EQ(manager_->PendingCount(), 0u);
+        const std::vector<std::string> names = timedOut();
+        ASSERT_EQ(names.size(), before + 1);
+        EXPECT_EQ(names.back(), std::string(c.Description) + "]");
+    }
 }
 
 TEST_F(RequestsTest, ReservedOperationsSendNothing) {

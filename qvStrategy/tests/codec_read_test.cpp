@@ -260,6 +260,80 @@ TEST(CodecReadTest, ConditionalOrders) {
     }
 }
 
+// Real numbers where the rules hold whole numbers are read as the JSON library converts them:
+// cut toward zero (3500.7 gives 3500), never read as 0; a real beyond the field's range reads as
+// 0. The cases are the examples of the readers, with a fraction added.
+TEST(CodecReadTest, RealNumbersAreCutTowardZero) {
+    StrategyWorld world;
+    const std::string sid = R"([2,"rb2410",1,1,2])";
+    const std::string cost = R"(["last_price","-","cost"])";
+    const std::string order =
+        R"({"instrument_id":"rb2410","direction":1.0,"hedge_flag":1.9,"pos_type":1.2,
+            "price":"last_price","vol_total_original":4.5,"stop_type":1,"down_level":30.7,
+            "up_level":-60.2})";
+    const auto prefill = [](const std::string& a, const std::string& b, const std::string& o) {
+        return Item("underground_order", R"([8,"G7"])",
+                    R"([{"comp_a":)" + a + R"(,"comp_b":)" + b + R"(,"params":)" + o +
+                        R"(,"action":2.0}])");
+    };
+    const std::string legs =
+        " rb2410 2 1 1 1 4 price(0,0) win(0,1,-60,price(0,0),0,0,0,1) "
+        "loss(0,1,30,price(0,0),0,0,0,1)";
+    const std::string prefillHead =
+        "uid 7 sid 5 type 13 action 2 param -1 usr 1 flags 1010 | prefill G7 ";
+    const struct {
+        const char* name;
+        std::string item;
+        std::string dump;
+    } cases[] = {
+        {"stop-loss at a price, long",
+         Item("stop_loss", sid,
+              "[" + StopRule("3500.7", R"("last_price")", R"(["a",1,1,2])") + "]"),
+         "uid 7 sid 5 type 4 action 8 param -1 usr 1 flags 1010 | winlose pos(rb2410,1,0,1)  0 "
+         "3500 0 price(0,0)"},
+        {"stop-loss at a price, short",
+         Item("stop_loss", R"([2,"rb2410",0,1,2])",
+              "[" + StopRule(R"("last_price")", "3500.7", R"(["a",0,1,2])") + "]"),
+         "uid 7 sid 5 type 4 action 8 param -1 usr 1 flags 1010 | winlose pos(rb2410,0,0,1)  0 "
+         "3500 0 price(0,0)"},
+        {"stop-loss by distance from cost, long",
+         Item("stop_loss", sid, "[" + StopRule("-20.5", cost, R"(["a",1,1,2])") + "]"),
+         "uid 7 sid 5 type 4 action 8 param -1 usr 1 flags 1010 | winlose pos(rb2410,1,0,1)  1 "
+         "20 0 price(0,0)"},
+        {"take-profit by distance from cost, long",
+         Item("stop_win", R"([1,"rb2410",1,1,2])",
+              "[" + StopRule(cost, "20.9", R"(["a",1,1,2])") + "]"),
+         "uid 7 sid 5 type 3 action 8 param -1 usr 1 flags 1010 | winlose pos(rb2410,1,0,1)  1 "
+         "20 0 price(0,0)"},
+        {"a price beyond 64 bits",
+         Item("stop_loss", sid, "[" + StopRule("1e30", R"("last_price")", R"(["a",1,1,2])") + "]"),
+         "uid 7 sid 5 type 4 action 8 param -1 usr 1 flags 1010 | winlose pos(rb2410,1,0,1)  0 "
+         "0 0 price(0,0)"},
+        {"conditional order above a price", prefill(R"("last_price")", "3400.9", order),
+         prefillHead + "1 0 0 3 3400" + legs},
+        {"conditional order below a price", prefill("-3400.9", R"("last_price")", order),
+         prefillHead + "1 0 0 4 -3400" + legs},
+        {"conditional order at a time", prefill(R"("time")", "34200.5", order),
+         prefillHead + "0 0 34200 0 0" + legs},
+        {"conditional order with a trailing stop-loss leg",
+         prefill(R"("time")", "1", R"({"stop_type":5,"down_level":15.2})"),
+         prefillHead + "0 0 1 0 0  2 0 0 0 0 price(0,0) win() loss(1,0,15,price(0,0),0,0,0,1)"},
+        {"net-profit trailing",
+         Item("trace_net_profit", "[9]",
+              R"([{"comp_b":5000.7},{"comp_b":-3.2,"params":[1],"action":16.0},
+                  {"comp_b":53000.9}])"),
+         "uid 7 sid 5 type 14 action 16 param 1 usr 1 flags 1010 | traceprofit 5000 -3 53000"},
+        {"entry limit", Item("entry_limit", "[10]", R"([{"comp_b":5.9,"action":9}])"),
+         "uid 7 sid 5 type 15 action 9 param -1 usr 1 flags 1010 | entry 5"},
+        {"entry limit beyond the unsigned range",
+         Item("entry_limit", "[10]", R"([{"comp_b":-1.5,"action":9}])"),
+         "uid 7 sid 5 type 15 action 9 param -1 usr 1 flags 1010 | entry 0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Read(c.item), c.dump) << c.name;
+    }
+}
+
 // IsSell follows the direction the other way round for a close.
 TEST(CodecReadTest, ConditionalOrderDirection) {
     StrategyWorld world;

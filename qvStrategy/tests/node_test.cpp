@@ -114,6 +114,18 @@ TEST_F(NodeTest, ObserverStaysUntilEveryKindItRegisteredIsRemoved) {
     }
 }
 
+// Every observer in the map is told, whatever kinds it registered: none at all included. Removing
+// no kinds takes it out.
+TEST_F(NodeTest, AnObserverRegisteredWithNoKindsIsToldToo) {
+    Listener none;
+    node_->AddTradeSyncObserver(&none, 0);
+    node_->NotifyStrategySync(3, TRADE_SYNC_STRATEGY_ALERT);
+    ASSERT_EQ(none.syncs.size(), 1u);
+    node_->RemoveTradeSyncObserver(&none, 0);
+    node_->NotifyStrategySync(3, TRADE_SYNC_STRATEGY_ALERT);
+    EXPECT_EQ(none.syncs.size(), 1u);
+}
+
 // An observer that leaves, and adds another, from inside its Update.
 class Leaver : public ITradeSyncObserver {
 public:

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "ReturnFixture.h"
+#include "qvEngine/Log.h"
 #include "qvEngine/records/TradeTexts.h"
 #include "returns/OrderLogLine.h"
 #include "returns/ReturnFields.h"
@@ -174,6 +179,32 @@ TEST_F(ReturnsTest, RepeatedOutOfOrderAndMalformedReturnsChangeNothingTheyShould
             "vol_total_original":1})");
     ASSERT_NE(node_->FindSubmitInfo(kUser, "X"), nullptr);
     EXPECT_EQ(node_->FindSubmitInfo(kUser, "X")->VolRemain, 1);
+}
+
+// The gateway may push any number of returns that cannot be used: their lines are limited by kind,
+// so a flood writes a few lines and a count of the rest, not a line each.
+TEST_F(ReturnsTest, AFloodOfUnusableReturnsWritesAFewLines) {
+    constexpr int kReturns = 300;
+    // Lines of this kind that an earlier test wrote count against the limit until their second is
+    // over: it ends first, so the flood's own first lines are written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::string line = "ERROR:[Trader ] [回报3003无法使用, 已丢弃: ";
+    const auto count = [&line] {
+        std::ifstream in(qvEngine::CLog::instance()->Path());
+        int lines = 0;
+        for (std::string text; std::getline(in, text);) {
+            lines += text.find(line) != std::string::npos ? 1 : 0;
+        }
+        return lines;
+    };
+    const int before = count();
+    for (int i = 0; i < kReturns; ++i) {
+        Push(3003, R"({"order_status":1,"offset_flag":1,"request_id":"X","id":1})");
+    }
+    EXPECT_EQ(node_->GetSubmitInfos(kUser).GetCount(), 0);
+    const int written = count() - before;
+    EXPECT_GE(written, 1);
+    EXPECT_LT(written, kReturns / 10);
 }
 
 TEST_F(ReturnsTest, RefusalsReachTheReturnObservers) {

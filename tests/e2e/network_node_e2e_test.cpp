@@ -383,6 +383,139 @@ TEST_F(NetworkNodeE2E, RefusedConnectionAndOwnCloseArePostedAsLinkEvents) {
     EXPECT_EQ(node_->SendMarket("[1]", 3, 101), kNetSendFailed);
 }
 
+// Each way a proxy refuses a link is logged with its stage and the proxy's answer, and the close
+// that follows names the refusal, not an error code 0. The proxy is the simulated one, refusing as
+// a real one does; the link is the trade link.
+TEST_F(NetworkNodeE2E, AProxysRefusalIsLoggedWithItsAnswer) {
+    int deadPort = 0;
+    {
+        auto gone = StartSim("frame_echo.py");
+        ASSERT_TRUE(gone);
+        deadPort = gone->Port();
+    }  // nothing listens there any more: the proxy's connect is refused
+    auto server = StartSim("frame_echo.py", {"--rc4-key", kRc4Key});
+    ASSERT_TRUE(server);
+    struct SCase {
+        const char* Name;
+        Strings ProxyArgs;
+        const char* Password;  // the client's
+        bool DeadTarget;
+        std::string Line;
+        std::string Closed;
+    };
+    const std::string closed = "[Network] [连接关闭 交易服务器 ";
+    const SCase cases[] = {
+        {"no acceptable method",
+         {"--refuse", "method"},
+         "",
+         false,
+         "[Network] [握手失败 交易服务器 socks代理-握手过程失败 回复代码:255 "
+         "代理不接受所提供的认证方式]",
+         closed + "socks代理-握手过程失败]"},
+        {"a password is wanted, none offered",
+         {"--user", "trader", "--password", "pw-1"},
+         "",
+         false,
+         "[Network] [握手失败 交易服务器 socks代理-握手过程失败 回复代码:255 "
+         "代理不接受所提供的认证方式]",
+         closed + "socks代理-握手过程失败]"},
+        {"wrong password",
+         {"--user", "trader", "--password", "pw-1"},
+         "guess",
+         false,
+         "[Network] [认证失败 交易服务器 socks代理-认证过程失败 回复代码:1 用户名或密码错误]",
+         closed + "socks代理-认证过程失败]"},
+        {"wrong password, another status",
+         {"--user", "trader", "--password", "pw-1", "--auth-status", "0x10"},
+         "guess",
+         false,
+         "[Network] [认证失败 交易服务器 socks代理-认证过程失败 回复代码:16 用户名或密码错误]",
+         closed + "socks代理-认证过程失败]"},
+        {"target refused",
+         {},
+         "",
+         true,
+         "[Network] [连接出错 交易服务器 socks代理-连接过程失败 回复代码:5 目标拒绝连接]",
+         closed + "socks代理-连接过程失败]"},
+        {"not allowed by the proxy's rules",
+         {"--refuse", "connect", "--refuse-code", "2"},
+         "",
+         false,
+         "[Network] [连接出错 交易服务器 socks代理-连接过程失败 回复代码:2 规则不允许连接]",
+         closed + "socks代理-连接过程失败]"},
+        {"host unreachable",
+         {"--refuse", "connect", "--refuse-code", "4"},
+         "",
+         false,
+         "[Network] [连接出错 交易服务器 socks代理-连接过程失败 回复代码:4 主机不可达]",
+         closed + "socks代理-连接过程失败]"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto proxy = StartSim("socks5_proxy.py", c.ProxyArgs);
+        ASSERT_TRUE(proxy);
+        EXPECT_EQ(node_->SetProxy("127.0.0.1", proxy->Port(), 1), 1);
+        node_->SetProxyUser(*c.Password != '\0' ? "trader" : "", c.Password);
+        const int port = c.DeadTarget ? deadPort : server->Port();
+        const std::string trying =
+            "[Network] [尝试连接 交易服务器 127.0.0.1:" + std::to_string(port) +
+            " socks代理:(127.0.0.1:" + std::to_string(proxy->Port()) + ")]";
+        const int tried = EventLogCount(trying);
+        const int lines = EventLogCount(c.Line);
+        const int closes = EventLogCount(c.Closed);
+        LinkMessages messages;
+        ASSERT_EQ(ConnectTrade(*node_, port), 1);
+        ASSERT_TRUE(RunLoopUntil([&] { return EventLogCount(c.Closed) > closes; },
+                                 std::chrono::seconds(60)))
+            << proxy->Stderr();
+        EXPECT_EQ(EventLogCount(trying), tried + 1);
+        EXPECT_EQ(EventLogCount(c.Line), lines + 1);
+
+        EXPECT_TRUE(messages.WaitFor({MSG_LINK_TRADE, LINK_CLOSED, 0}));
+        node_->CloseTradeServer();
+    }
+}
+
+// The peer's orderly close, a send on the closed link and a server name the proxy mode cannot
+// resolve here: each line names that cause, none a stale or meaningless code.
+TEST_F(NetworkNodeE2E, ACloseASendAndALookUpNameTheirCauses) {
+    auto server = StartSim("frame_echo.py", {"--rc4-key", kRc4Key, "--close-after", "1"});
+    ASSERT_TRUE(server);
+    const std::string ended = "[Network] [接收结束 交易服务器 对方关闭连接]";
+    const std::string closed = "[Network] [连接关闭 交易服务器 对方关闭连接]";
+    const std::string notSent = "[Network] [发送失败 交易服务器 错误代码:通信未连接]";
+    const std::string oldEnded = "[Network] [接收出错 交易服务器 错误代码:未知错误:0]";
+    const int endings = EventLogCount(ended);
+    const int oldEndings = EventLogCount(oldEnded);
+    const int closes = EventLogCount(closed);
+    const int refusals = EventLogCount(notSent);
+    ASSERT_EQ(ConnectTrade(*node_, server->Port()), 1);
+    ASSERT_TRUE(WaitConnected(kKinds[1]));
+    ASSERT_EQ(node_->SendTrade("[1]", 3, 101), 1);
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return EventLogCount(closed) > closes; }, std::chrono::seconds(60)));
+    // The end of the stream comes as a read of no bytes or as the close event, as it happens to
+    // arrive: only the first writes a line of its own.
+    EXPECT_LE(EventLogCount(ended), endings + 1);
+    EXPECT_EQ(EventLogCount(oldEnded), oldEndings);
+    EXPECT_EQ(node_->SendTrade("[1]", 3, 101), kNetSendFailed);
+    EXPECT_EQ(EventLogCount(notSent), refusals + 1);
+    node_->CloseTradeServer();
+
+    // Through the proxy the server's name is resolved here; an IPv6 text has no IPv4 address.
+    auto proxy = StartSim("socks5_proxy.py");
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(node_->SetProxy("127.0.0.1", proxy->Port(), 1), 1);
+    const std::string unresolved =
+        "[Network] [连接失败 交易服务器 无法解析服务器地址 ::1 错误代码:";
+    const int lookups = EventLogCount(unresolved);
+    EXPECT_EQ(node_->ConnectTradeServer("::1", server->Port()), 0);
+    EXPECT_EQ(EventLogCount(unresolved), lookups + 1);
+    EXPECT_EQ(EventLogCount("[Network] [连接失败 交易服务器 无法解析服务器地址 ::1 错误代码:0]"),
+              0);
+    EXPECT_EQ(proxy->Records("greeting").size(), 0u);
+}
+
 TEST_F(NetworkNodeE2E, RealTimeLinkOfEachModeCarriesQuotesToTheMarketNode) {
     ScopedFakeMarket market;  // in the registry the plug-in was loaded into
     market->SetInstrumentNumber(42, "rb2410");

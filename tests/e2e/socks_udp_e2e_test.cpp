@@ -2,14 +2,18 @@
 // relay: datagrams both ways, which datagrams are taken, and how the link ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoopWait.h"
 #include "SimProcess.h"
 #include "SocksTestSupport.h"
 #include "platform/SocketError.h"
+#include "qvEngine/Log.h"
 
 using qvsim::CSimProcess;
 using qvsim::RunLoopUntil;
@@ -42,6 +46,37 @@ TEST_F(SocksUdpTest, ExchangesDatagramsDirectlyAndDropsThoseOfOtherSenders) {
     // The stray copy came first and was dropped; the server's own answer arrived.
     EXPECT_EQ(link.Datagrams, (Strings{"ping"}));
     EXPECT_EQ(link.GetDroppedDatagrams(), 1u);
+}
+
+// Every dropped datagram may be a stranger's: the drop lines are limited by kind, so a flood of
+// them writes a few lines and a count of the rest, not a line each.
+TEST_F(SocksUdpTest, AFloodOfStrayDatagramsWritesAFewLines) {
+    const auto lines = [] {
+        std::ifstream in(qvEngine::CLog::instance()->Path());
+        int count = 0;
+        for (std::string text; std::getline(in, text);) {
+            count += text.find("[Network] [UDP datagram from ") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    const int before = lines();
+    // Lines of this kind that an earlier test wrote count against the limit until their second is
+    // over: it ends first, so the flood's own first lines are written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    CTestUdpLink link;
+    ASSERT_EQ(link.Connect("127.0.0.1", EchoPort()), 1);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(link.SendText("ping"), 1);
+        // Now and then the answers are taken, so the socket's buffer never overflows.
+        if (i % 20 == 19) {
+            ASSERT_TRUE(RunLoopUntil([&] { return link.Datagrams.size() >= size_t(i + 1); },
+                                     std::chrono::seconds(60)));
+        }
+    }
+    EXPECT_EQ(link.GetDroppedDatagrams(), 200u);
+    const int written = lines() - before;
+    EXPECT_GE(written, 1);
+    EXPECT_LT(written, 50);
 }
 
 TEST_F(SocksUdpTest, ExchangesDatagramsThroughTheRelayWhereverTheProxyPutsIt) {

@@ -101,6 +101,9 @@ class Socks5Proxy(simserver.TcpServer):
                             help="refuse at this stage: method = 05 FF, auth = 01 01, "
                                  "connect = reply code --refuse-code to CONNECT and UDP ASSOCIATE")
         faults.add_argument("--refuse-code", type=int, default=REP_CONNECTION_REFUSED, metavar="REP")
+        faults.add_argument("--auth-status", type=lambda s: int(s, 0), default=1, metavar="STATUS",
+                            help="the status byte of a refused authentication (RFC 1929: not 0; "
+                                 "default 1)")
         faults.add_argument("--reply-method", type=lambda s: int(s, 0), metavar="M",
                             help="select this method whatever the client offered")
         faults.add_argument("--byte-by-byte", action="store_true",
@@ -188,7 +191,7 @@ class Socks5Proxy(simserver.TcpServer):
         accepted = version == 1 and self.args.refuse != "auth" and expected
         self.recorder.write("auth", conn=conn.number, version=version, user=user.decode("utf-8", "replace"),
                             accepted=accepted)
-        self.send_reply(conn, bytes([1, 0 if accepted else 1]))
+        self.send_reply(conn, bytes([1, 0 if accepted else self.args.auth_status & 0xFF]))
         if not accepted:
             self.close(conn)
         return accepted

@@ -117,6 +117,16 @@ class Socks5Test(unittest.TestCase):
                     received += recv_exact(sock, 2)
                 self.assertEqual(received, expected)
 
+    def test_wrong_password_is_refused_with_the_status_asked_for(self):
+        for args, status in (((), 1), (("--auth-status", "0x10"), 0x10)):
+            with self.subTest(args=args), SimProcess("socks5_proxy.py", "--user", "u", "--password", "p",
+                                                     *args) as proxy, connect(proxy.port) as sock:
+                sock.sendall(b"\x05\x01\x02")
+                self.assertEqual(recv_exact(sock, 2), b"\x05\x02")
+                sock.sendall(b"\x01\x01u\x05guess")
+                self.assertEqual(recv_exact(sock, 2), bytes([1, status]))
+                self.assertEqual(sock.recv(1), b"")  # then the proxy closes
+
     def test_split_reply_with_trailing_data_and_each_address_type(self):
         for atyp, address in ((3, b"localhost"), (4, socket.inet_pton(socket.AF_INET6, "::ffff:127.0.0.1"))):
             with self.subTest(atyp=atyp), SimProcess("socks5_proxy.py", "--byte-by-byte", "--byte-delay", "1",

@@ -21,6 +21,7 @@
 #include "clientLogin/DlgLogin.h"
 #include "clientLogin/Upgrader.h"
 #include "clientLogin/UserNameCheck.h"
+#include "hostLib/UserConfig.h"
 #include "qvEngine/Dir.h"
 
 namespace {
@@ -352,6 +353,39 @@ TEST_F(LoginDialog, ClosingCancelsTheLogIn) {
     // A notice that was on its way changes nothing any more.
     dialog->OnLoginStatus(tradeKit::LOGIN_NOTE_DONE, 100, "登录完成");
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+// Message 4027 clears the notification permission of the web session's record, and only that,
+// while the dialog lives; other messages and a dialog that is gone leave the record alone.
+TEST_F(LoginDialog, TheNoticePermissionMessageClearsOnlyThatPermission) {
+    hostLib::UsrCommonConfig* config = hostLib::UsrCommonConfig::Instance();
+    hostLib::UserPermissionInfo granted;
+    granted.token = "web-token";
+    granted.trade_master_priv = 1;
+    granted.notification_priv = 1;
+    granted.hot_instrument_priv = 1;
+    granted.pay_refund_priv = 1;
+    granted.question_id = {4, 9, 9};
+    config->SetWebUserPermission(granted);
+    const auto notification = [config] { return config->GetWenUserPermission().notification_priv; };
+    {
+        auto dialog = Open();
+        dialog->OnMessage(clientLogin::MSG_NOTICE_PRIV_OFF + 1, 0, 0);
+        EXPECT_EQ(notification(), 1);
+        qvEngine::MessageMgr::Instance()->Post(clientLogin::MSG_NOTICE_PRIV_OFF, 0, 0);
+        ASSERT_TRUE(loginTest::WaitFor([&] { return notification() == 0; }));
+        const hostLib::UserPermissionInfo after = config->GetWenUserPermission();
+        EXPECT_EQ(after.token, "web-token");
+        EXPECT_EQ(std::vector<int>(
+                      {after.trade_master_priv, after.hot_instrument_priv, after.pay_refund_priv}),
+                  std::vector<int>({1, 1, 1}));
+        EXPECT_EQ(after.question_id, (std::vector<int>{4, 9, 9}));
+    }
+    config->SetWebUserPermission(granted);
+    qvEngine::MessageMgr::Instance()->Post(clientLogin::MSG_NOTICE_PRIV_OFF, 0, 0);
+    loginTest::WaitFor([] { return qvEngine::MainLoop().RunReady() == 0; });
+    EXPECT_EQ(notification(), 1);
+    hostLib::UsrCommonConfig::Release();
 }
 
 TEST_F(LoginDialog, DraggedByAFreePoint) {

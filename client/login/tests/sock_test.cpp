@@ -101,4 +101,32 @@ TEST_F(SockDialog, OkWithoutTheProxySwitchesItOffUntested) {
     EXPECT_TRUE(backend.tests.empty());
 }
 
+// OK keeps the line the user chose whether the proxy is on or off, and whichever line was stored.
+TEST_F(SockDialog, OkKeepsTheLineChoiceWithAndWithoutTheProxy) {
+    struct Case {
+        bool proxy;
+        int stored;
+        int chosen;  // the line's control
+        int line;
+    };
+    const Case cases[] = {{false, 1, clientLogin::kUnicomLine, 0},
+                          {false, 0, clientLogin::kTelecomLine, 1},
+                          {true, 1, clientLogin::kUnicomLine, 0},
+                          {true, 0, clientLogin::kTelecomLine, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "proxy " << c.proxy << " stored " << c.stored);
+        backend.info.ProxyEnabled = 0;
+        backend.info.Line = c.stored;
+        backend.connect_result = 1;
+        CDlgSock dialog(backend, QString());
+        Control<QCheckBox>(dialog, clientLogin::kUseProxyCheck)->setChecked(c.proxy);
+        Control<QLineEdit>(dialog, clientLogin::kAddressEdit)->setText(QStringLiteral("10.1.2.3"));
+        Control<QAbstractButton>(dialog, c.chosen)->click();
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(backend.info.ProxyEnabled, c.proxy ? 1 : 0);
+        EXPECT_EQ(backend.info.Line, c.line);
+    }
+}
+
 }  // namespace

@@ -144,11 +144,12 @@ EAnswer ReadUserPermission(const Json::Value& answer,
     if (result != EAnswer::kPassed) {
         return result;
     }
-    *info = hostLib::UserPermissionInfo();
     const Json::Value& token = JsonRead::At(answer, 2);
-    if (token.isString()) {
-        info->token = token.asString();
+    if (!token.isString() || token.asString().empty()) {
+        return EAnswer::kNoToken;
     }
+    *info = hostLib::UserPermissionInfo();
+    info->token = token.asString();
     const Json::Value& privileges = JsonRead::At(answer, 3);
     if (privileges.isObject()) {
         YesNo(privileges, "trade_master_priv", &info->trade_master_priv);

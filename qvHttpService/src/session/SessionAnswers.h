@@ -24,6 +24,7 @@ enum class EAnswer {
     kPassed,   // result code 10000 with the payload the request needs
     kFailed,   // result code 10001 with a text: *failure holds it
     kIgnored,  // anything else: nothing changes
+    kNoToken,  // 1002: result code 10000 without a token (a non-empty text in element 2)
 };
 
 // A decimal text read as atoi reads it (leading blanks, a sign, the digits up to the first other
@@ -36,7 +37,7 @@ std::vector<int> ParseQuestionIds(std::string_view text);
 int MillisecondsToSeconds(int64_t milliseconds);
 
 // 1002: a fresh record filled from the answer (the token from element 2, the privileges from 3,
-// the profile from 4, the refund values from 5).
+// the profile from 4, the refund values from 5); a success without a token is kNoToken.
 EAnswer ReadUserPermission(const Json::Value& answer,
                            hostLib::UserPermissionInfo* info,
                            std::string* failure);

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "HttpServiceImpl.h"
 #include "hostLib/LocalDB.h"
 #include "hostLib/UserConfig.h"
 #include "qvEngine/Log.h"
@@ -33,13 +32,13 @@ void Credentials(Json::Value& request, const SHubFacts& facts) {
 
 }  // namespace
 
-CSessionCommand::CSessionCommand(int requestCode, CHttpServiceImpl& node) : node_(node) {
+CSessionCommand::CSessionCommand(int requestCode, ISessionNode& node) : node_(node) {
     Request()["requestCode"] = requestCode;
 }
 
 CSessionCommand::~CSessionCommand() = default;
 
-CUserPermission::CUserPermission(CHttpServiceImpl& node, const SHubFacts& facts)
+CUserPermission::CUserPermission(ISessionNode& node, const SHubFacts& facts)
     : CSessionCommand(1002, node) {
     Credentials(Request(), facts);
 }
@@ -50,6 +49,9 @@ void CUserPermission::ProcessFeedback(Json::Value& answer) {
     switch (session::ReadUserPermission(answer, &info, &failure)) {
         case EAnswer::kFailed:
             LogFailure("[Web端] 获取用户权限失败", failure);
+            return;
+        case EAnswer::kNoToken:
+            LogFailure("[Web端] 获取用户权限失败", ": 成功应答中没有令牌");
             return;
         case EAnswer::kIgnored:
             return;
@@ -63,7 +65,7 @@ void CUserPermission::ProcessFeedback(Json::Value& answer) {
     node_.QuerySystemNotice();
 }
 
-CExitConfirmation::CExitConfirmation(CHttpServiceImpl& node, const SHubFacts& facts)
+CExitConfirmation::CExitConfirmation(ISessionNode& node, const SHubFacts& facts)
     : CSessionCommand(1003, node) {
     Credentials(Request(), facts);
     Request()["token"] = facts.WebToken;
@@ -76,8 +78,7 @@ void CExitConfirmation::ProcessFeedback(Json::Value& answer) {
     }
 }
 
-CTradeRuleOfBehaviorControl::CTradeRuleOfBehaviorControl(CHttpServiceImpl& node,
-                                                         const SHubFacts& facts)
+CTradeRuleOfBehaviorControl::CTradeRuleOfBehaviorControl(ISessionNode& node, const SHubFacts& facts)
     : CSessionCommand(1008, node) {
     Request()["token"] = facts.WebToken;
 }
@@ -90,6 +91,7 @@ void CTradeRuleOfBehaviorControl::ProcessFeedback(Json::Value& answer) {
             LogFailure("[HTTP] 行为控制相关贸易规则获取失败", failure);
             return;
         case EAnswer::kIgnored:
+        case EAnswer::kNoToken:
             return;
         case EAnswer::kPassed:
             break;
@@ -99,7 +101,7 @@ void CTradeRuleOfBehaviorControl::ProcessFeedback(Json::Value& answer) {
     current.Details = std::move(rule.Details);
 }
 
-CSystemNotice::CSystemNotice(CHttpServiceImpl& node, const SHubFacts& facts)
+CSystemNotice::CSystemNotice(ISessionNode& node, const SHubFacts& facts)
     : CSessionCommand(3003, node) {
     Request()["token"] = facts.WebToken;
     Request()["pageNum"] = kNoticePage;
@@ -114,6 +116,7 @@ void CSystemNotice::ProcessFeedback(Json::Value& answer) {
             LogFailure("获取系统通知失败", failure);
             return;
         case EAnswer::kIgnored:
+        case EAnswer::kNoToken:
             return;
         case EAnswer::kPassed:
             break;
@@ -125,7 +128,7 @@ void CSystemNotice::ProcessFeedback(Json::Value& answer) {
     node_.SetNotices(notices);
 }
 
-CHotInstrument::CHotInstrument(CHttpServiceImpl& node, const SHubFacts& facts)
+CHotInstrument::CHotInstrument(ISessionNode& node, const SHubFacts& facts)
     : CSessionCommand(3004, node) {
     Request()["token"] = facts.WebToken;
 }
@@ -138,6 +141,7 @@ void CHotInstrument::ProcessFeedback(Json::Value& answer) {
             LogFailure("获取热门合约失败", failure);
             return;
         case EAnswer::kIgnored:
+        case EAnswer::kNoToken:
             return;
         case EAnswer::kPassed:
             break;

@@ -12,23 +12,22 @@
 
 #include "HttpCommand.h"
 #include "requests/HubFacts.h"
-
-class CHttpServiceImpl;
+#include "session/SessionNode.h"
 
 // The requests live no longer than the node: the node's sockets hold them, and the node deletes
 // its sockets when it is released or destroyed.
 class CSessionCommand : public IHttpCommand {
 public:
-    CSessionCommand(int requestCode, CHttpServiceImpl& node);
+    CSessionCommand(int requestCode, ISessionNode& node);
     ~CSessionCommand() override;
 
 protected:
-    CHttpServiceImpl& node_;
+    ISessionNode& node_;
 };
 
 class CUserPermission : public CSessionCommand {
 public:
-    CUserPermission(CHttpServiceImpl& node, const SHubFacts& facts);
+    CUserPermission(ISessionNode& node, const SHubFacts& facts);
     // Stores the new permission record, then asks for the rules, the hot instruments and the
     // notices with its token.
     void ProcessFeedback(Json::Value& answer) override;
@@ -36,20 +35,20 @@ public:
 
 class CExitConfirmation : public CSessionCommand {
 public:
-    CExitConfirmation(CHttpServiceImpl& node, const SHubFacts& facts);
+    CExitConfirmation(ISessionNode& node, const SHubFacts& facts);
     void ProcessFeedback(Json::Value& answer) override;
 };
 
 class CTradeRuleOfBehaviorControl : public CSessionCommand {
 public:
-    CTradeRuleOfBehaviorControl(CHttpServiceImpl& node, const SHubFacts& facts);
+    CTradeRuleOfBehaviorControl(ISessionNode& node, const SHubFacts& facts);
     // Replaces the enabled flag and the details of the node's rules; the recorded stops stay.
     void ProcessFeedback(Json::Value& answer) override;
 };
 
 class CSystemNotice : public CSessionCommand {
 public:
-    CSystemNotice(CHttpServiceImpl& node, const SHubFacts& facts);
+    CSystemNotice(ISessionNode& node, const SHubFacts& facts);
     // The answered notices merged with the stored ones of the log-in user, newest first, become
     // the node's list (nothing is written back).
     void ProcessFeedback(Json::Value& answer) override;
@@ -57,6 +56,6 @@ public:
 
 class CHotInstrument : public CSessionCommand {
 public:
-    CHotInstrument(CHttpServiceImpl& node, const SHubFacts& facts);
+    CHotInstrument(ISessionNode& node, const SHubFacts& facts);
     void ProcessFeedback(Json::Value& answer) override;
 };

@@ -19,8 +19,9 @@ void CKLineData::OnTick(const SMarketInfo* t) {
         (t->Type != MARKET_INFO_REALTIME && t->Type != MARKET_INFO_RECENT)) {
         return;
     }
-    // A tick without a price (0) keeps the last price and moves no bar: a class-2 product's
-    // untraded ticks would otherwise pull the minute's low and close to 0.
+    // A tick without a price (0) keeps the last price and moves no bar's prices: a class-2
+    // product's untraded ticks would otherwise pull the minute's low and close to 0. Its traded
+    // volume still counts (AddTradeWithoutPrice).
     const bool priced = t->LastPrice != 0;
     if (priced) {
         last_price_ = t->LastPrice;
@@ -37,20 +38,19 @@ void CKLineData::OnTick(const SMarketInfo* t) {
     down_limit_ = t->LowerLimitPrice;
     pre_settlement_[t->TradingDay] = t->PreSettlementPrice;
     // A tick without a real time (0, see the quote decoder) counts as a tick but has no minute.
-    if (t->Type == MARKET_INFO_RECENT || !priced || t->Time <= 0) {
+    if (t->Type == MARKET_INFO_RECENT || t->Time <= 0) {
         return;
     }
     if (!product_class2_ && (t->Volume == 0 || t->VolumeDelta == 0)) {
         return;
     }
+    if (!priced) {
+        AddTradeWithoutPrice(*t);
+        return;
+    }
 
-    const int64_t at = t->BarTime > 0 ? t->BarTime : t->Time;
-    SKLineBar minute;
-    minute.Time = (at >= 0 ? at / 60 : (at - 59) / 60) * 60;
-    minute.TradingDay = t->TradingDay;
+    SKLineBar minute = MinuteOf(*t);
     minute.Open = minute.High = minute.Low = minute.Close = t->LastPrice;
-    minute.Volume = t->VolumeDelta;
-    minute.Turnover = t->TurnoverDelta;
     minutes_.Add(minute, true);
 
     SKLineBar day;
@@ -68,6 +68,36 @@ void CKLineData::OnTick(const SMarketInfo* t) {
         SKLineBar& previous = days_.Slot(index + 1);
         if (previous.AvgPrice == 0) {
             previous.AvgPrice = t->PreSettlementPrice;
+        }
+    }
+}
+
+SKLineBar CKLineData::MinuteOf(const SMarketInfo& t) {
+    const int64_t at = t.BarTime > 0 ? t.BarTime : t.Time;
+    SKLineBar minute;
+    minute.Time = (at >= 0 ? at / 60 : (at - 59) / 60) * 60;
+    minute.TradingDay = t.TradingDay;
+    minute.Volume = t.VolumeDelta;
+    minute.Turnover = t.TurnoverDelta;
+    return minute;
+}
+
+void CKLineData::AddTradeWithoutPrice(const SMarketInfo& t) {
+    if (t.VolumeDelta == 0) {
+        return;  // nothing traded (a class-2 product's tick without new volume)
+    }
+    // The minute's bar takes the volume; a minute without one opens at the last price known.
+    SKLineBar minute = MinuteOf(t);
+    minute.Open = minute.High = minute.Low = minute.Close = last_price_;
+    minutes_.AddVolume(minute);
+    // The day's bar takes the day's volume and turnover so far; its prices stay.
+    for (uint32_t i = days_.FirstIndex(); i != 0 && i <= days_.LastIndex(); ++i) {
+        SKLineBar& day = days_.Slot(i);
+        if (day.TradingDay == t.TradingDay) {
+            day.Time = t.Time;
+            day.Volume = t.Volume;
+            day.Turnover = t.Turnover;
+            break;
         }
     }
 }

@@ -70,6 +70,11 @@ public:
     bool ProductClass2() const { return product_class2_; }
 
 private:
+    // The minute bar of a tick: its minute (BarTime when set), trading day, volume and turnover
+    // since the last tick; no prices.
+    static SKLineBar MinuteOf(const SMarketInfo& tick);
+    // A traded tick without a price: its volume goes into the bars, no price does.
+    void AddTradeWithoutPrice(const SMarketInfo& tick);
     void LoadDayBars(const std::vector<qvEngine::RefPtr<SKLineData>>& bars);
     void LoadMinuteBars(const std::vector<qvEngine::RefPtr<SKLineData>>& bars);
     // A server bar as a store bar (by field name), with its turnover from the series' facts.

@@ -35,6 +35,22 @@ uint32_t KMin::Add(SKLineBar b, bool merge) {
     return index;
 }
 
+uint32_t KMin::AddVolume(const SKLineBar& b) {
+    CBarStore& s = store_;
+    if (!s.Empty() && b.Time <= s.Slot(s.FirstIndex()).Time &&
+        b.Time >= s.Slot(s.LastIndex()).Time) {
+        bool found = false;
+        const uint32_t at = Locate(b.Time, found);
+        if (found) {
+            SKLineBar& held = s.Slot(at);
+            held.Volume = SaturatingAdd(held.Volume, b.Volume);
+            held.Turnover = SaturatingAdd(held.Turnover, b.Turnover);
+            return at;
+        }
+    }
+    return b.Close != 0 ? Add(b, true) : 0;
+}
+
 uint32_t KMin::Locate(int64_t time, bool& found) const {
     // The bars run from the newest (first) to the oldest (last): times fall as the index rises.
     // Gallop from the nearer end until the time is passed, then halve the remaining span; the

@@ -23,6 +23,10 @@ public:
     // overwritten. An empty store takes the first bar at its newer side when merging (a live tick)
     // and at its older side otherwise (a loaded page). The index used; 0 when refused.
     uint32_t Add(SKLineBar b, bool merge);
+    // A trade whose price is unknown: its volume and turnover join the held bar of b's minute,
+    // whose prices stay; a minute without a bar takes b whole (with merge) when b has a price
+    // (Close not 0). The index used; 0 when nothing was stored.
+    uint32_t AddVolume(const SKLineBar& b);
     void Clear();
 
     const CBarStore& Store() const { return store_; }

@@ -149,8 +149,10 @@ bool DayStart(uint32_t date, int64_t& seconds) {
     return ok;
 }
 
+// A clock is an hour and a minute at least, as "%d:%d:%d.%d" reads them ("21:15" is 21:15:00);
+// a text without them, or a field out of range (24:00:00, 23:59:60), is no clock.
 bool ClockOk(const SQuoteClock& clock) {
-    return clock.Fields >= 3 && clock.Hour >= 0 && clock.Hour <= 23 && clock.Minute >= 0 &&
+    return clock.Fields >= 2 && clock.Hour >= 0 && clock.Hour <= 23 && clock.Minute >= 0 &&
            clock.Minute <= 59 && clock.Second >= 0 && clock.Second <= 59;
 }
 

@@ -99,8 +99,8 @@ SQuoteClock ParseQuoteClock(const char* text, size_t size);
 SQuoteClock ParseQuoteClockFields(const char* text, size_t size);
 
 // The seconds since 1970 of a yyyymmdd date and a clock read as UTC (milliseconds dropped), when
-// the date is a real calendar date and the clock has at least hour, minute and second, each in
-// range; else false and 0.
+// the date is a real calendar date and the clock has at least hour and minute (a second not read
+// counts as 0), each in range; else false and 0.
 bool QuoteTime(uint32_t date, const SQuoteClock& clock, int64_t& out);
 // The same through a cache of the last date.
 bool QuoteTime(uint32_t date, const SQuoteClock& clock, SQuoteDay& day, int64_t& out);

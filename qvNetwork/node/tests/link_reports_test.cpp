@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,46 @@ TEST(LinkReportsTest, UnknownEventTellsNobody) {
     qvNet::ReportLinkEvent(qvNet::SERVER_TRADE, 9, 0, "10.0.0.1", 1);
     qvNet::ReportLinkEvent(qvNet::SERVER_TRADE, -1, 0, "10.0.0.1", 1);
     EXPECT_TRUE(messages.Take().empty());
+}
+
+// Each line of a proxy's part and of a close names its cause: the stage and the proxy's answer, the
+// proxy's refusal or the peer's close for a close without an error, a look-up's own line.
+TEST(LinkReportsTest, ProxyAndCloseLinesNameTheirCauses) {
+    using Report = std::function<void()>;
+    const struct {
+        Report Write;
+        std::string Line;
+    } cases[] = {
+        {[] { qvNet::ReportProxyEvent(qvNet::SERVER_AUTH, 0, 0, "10.0.0.1", 7, "10.0.0.9", 1080); },
+         "[Network] [尝试连接 认证服务器 10.0.0.1:7 socks代理:(10.0.0.9:1080)]"},
+        {[] { qvNet::ReportProxyEvent(qvNet::SERVER_AUTH, 1, 0, "h", 1, "p", 2); },
+         "[Network] [握手失败 认证服务器 socks代理-握手过程失败 代理应答不是SOCKS5]"},
+        {[] { qvNet::ReportProxyEvent(qvNet::SERVER_AUTH, 1, 0x80, "h", 1, "p", 2); },
+         "[Network] [握手失败 认证服务器 socks代理-握手过程失败 回复代码:128 "
+         "代理选择了未提供的认证方式]"},
+        {[] { qvNet::ReportProxyEvent(qvNet::SERVER_QUERY, 2, 0, "h", 1, "p", 2); },
+         "[Network] [认证失败 查询服务器 socks代理-认证过程失败]"},
+        {[] { qvNet::ReportProxyEvent(qvNet::SERVER_MARKET, 3, 8, "h", 1, "p", 2); },
+         "[Network] [连接出错 行情服务器 socks代理-连接过程失败 回复代码:8 不支持的地址类型]"},
+        {[] { qvNet::ReportProxyEvent(qvNet::SERVER_MARKET, 3, 9, "h", 1, "p", 2); },
+         "[Network] [连接出错 行情服务器 socks代理-连接过程失败 回复代码:9]"},
+        {[] { qvNet::ReportLinkEvent(qvNet::SERVER_TRADE, LINKEV_RECV_FAILED, 0, "h", 1); },
+         "[Network] [接收结束 交易服务器 对方关闭连接]"},
+        {[] { qvNet::ReportLookupFailed(qvNet::SERVER_TRADE, "no.such", 11001); },
+         "[Network] [连接失败 交易服务器 无法解析服务器地址 no.such 错误代码:11001]"},
+        {[] { qvNet::ReportTradeClosed(0); }, "[Network] [连接关闭 交易服务器 对方关闭连接]"},
+        {[] { qvNet::ReportTradeClosed(0, 2); },
+         "[Network] [连接关闭 交易服务器 socks代理-认证过程失败]"},
+        {[] { qvNet::ReportQueryClosed(0, 3); },
+         "[Network] [连接关闭 查询服务器 socks代理-连接过程失败]"},
+        {[] { qvNet::ReportQueryClosed(10054, 3); },
+         "[Network] [连接关闭 查询服务器 错误代码:10054]"},
+    };
+    for (const auto& c : cases) {
+        const int before = EventLogCount(c.Line);
+        c.Write();
+        EXPECT_EQ(EventLogCount(c.Line), before + 1) << c.Line;
+    }
 }
 
 TEST(LinkReportsTest, ClosesAndHeartbeats) {

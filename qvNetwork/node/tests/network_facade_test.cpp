@@ -61,6 +61,10 @@ public:
         onHeartbeatAnswer = callback;
     }
     void SetEventCallback(std::function<void(int, int)> callback) override { onEvent = callback; }
+    void SetProxyCallback(std::function<void(int, int)> callback) override { onProxy = callback; }
+    void SetLookupFailedCallback(std::function<void(int)> callback) override {
+        onLookupFailed = callback;
+    }
 
     int connectResult = 1;
     int sendResult = 1;
@@ -74,6 +78,8 @@ public:
     std::function<void()> onConnected;
     std::function<void()> onHeartbeatAnswer;
     std::function<void(int, int)> onEvent;
+    std::function<void(int, int)> onProxy;
+    std::function<void(int)> onLookupFailed;
 };
 
 class FakeRealMarket : public qvEngine::IRealMarketNet {

@@ -38,6 +38,7 @@ void CAsynTcpSocks::OnConnected() {}
 void CAsynTcpSocks::OnClosed(int) {}
 void CAsynTcpSocks::OnSocksEvent(int, int) {}
 void CAsynTcpSocks::OnLinkEvent(int, int) {}
+void CAsynTcpSocks::OnLookupFailed(int) {}
 
 void CAsynTcpSocks::CloseQuietly() {
     CAsyncSocketEx::Close();
@@ -70,8 +71,9 @@ int CAsynTcpSocks::Connect(const std::string& host, int port) {
         }
         // The CONNECT request names the target by its IPv4 address, so it is resolved here (a
         // dotted address at once, a name by a look-up that blocks).
-        if (platform::ResolveHostNow(host, &targetAddress_) != 0) {
+        if (const int error = platform::ResolveHostNow(host, &targetAddress_); error != 0) {
             CloseQuietly();
+            OnLookupFailed(error);
             return 0;
         }
         targetPort_ = htons(static_cast<uint16_t>(port));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "SocketSetup.h"
 #include "platform/HostLookup.h"
@@ -159,14 +160,15 @@ const char* CAsynUdpSocks::PayloadFromServer(const sockaddr_in& source,
 }
 
 void CAsynUdpSocks::Drop(const sockaddr_in& source, const char* reason) {
-    // One line per link: a stranger sending many datagrams cannot fill the log.
-    if (dropped_++ == 0) {
-        char address[INET_ADDRSTRLEN] = "?";
-        inet_ntop(AF_INET, &source.sin_addr, address, sizeof(address));
-        qvEngine::CLog::instance()->Report("[Network] [UDP datagram from %s:%u dropped: %s]",
-                                           address, static_cast<unsigned>(ntohs(source.sin_port)),
-                                           reason);
-    }
+    ++dropped_;
+    // Limited by kind: a stranger sending many datagrams cannot fill the log, and later drops of
+    // the link are still seen.
+    char address[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &source.sin_addr, address, sizeof(address));
+    qvEngine::CLog::instance()->ReportRepeated(
+        "[Network] [UDP datagram dropped]", std::string("[Network] [UDP datagram from ") + address +
+                                                ":" + std::to_string(ntohs(source.sin_port)) +
+                                                " dropped: " + reason + "]");
 }
 
 void CAsynUdpSocks::OnReceive(int errorCode) {

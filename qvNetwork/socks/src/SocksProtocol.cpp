@@ -236,13 +236,14 @@ CSocksNegotiation::SStep CSocksNegotiation::Next() {
             const uint8_t method = bytes[1];
             received_.erase(0, 2);
             if (version != kVersion) {
-                return Fail(SOCKS_STAGE_GREETING, 0);
+                return Fail(SOCKS_STAGE_GREETING, 0);  // no SOCKS5 proxy: no reply code
             }
             if (method == kMethodNone) {
                 return SendRequest();
             }
             if (method != kMethodUserPassword || !offeredAuth_) {
-                return Fail(SOCKS_STAGE_GREETING, 0);  // refused (FF), or a method never offered
+                // Refused (FF), or a method never offered: the method is the proxy's answer.
+                return Fail(SOCKS_STAGE_GREETING, method);
             }
             SStep step;
             if (!BuildUserPasswordRequest(user_, password_, &step.Bytes)) {
@@ -257,9 +258,14 @@ CSocksNegotiation::SStep CSocksNegotiation::Next() {
             if (received_.size() < 2) {
                 return SStep{};
             }
-            const bool granted = bytes[0] == kAuthVersion && bytes[1] == 0;
+            const bool answered = bytes[0] == kAuthVersion;
+            const uint8_t status = bytes[1];
             received_.erase(0, 2);
-            return granted ? SendRequest() : Fail(SOCKS_STAGE_AUTH, 0);
+            if (answered && status == 0) {
+                return SendRequest();
+            }
+            // The status of a refusal is the proxy's answer; a reply of another version has none.
+            return Fail(SOCKS_STAGE_AUTH, answered ? status : 0);
         }
         case SOCKS_STAGE_REQUEST: {
             if (received_.size() < 2) {

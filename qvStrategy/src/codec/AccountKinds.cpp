@@ -350,9 +350,9 @@ void ReadTraceProfit(const Json::Value& rules, SStrategyInfo& info) {
     info.Type = qvEngine::ST_TRACE_NET_PROFIT;
     const Json::Value& pullback = RuleAt(rules, 1);
     RefPtr<qvEngine::TraceprofitParam> param = new qvEngine::TraceprofitParam;
-    param->StartProfit = JsonRead::Int64(Get(RuleAt(rules, 0), "comp_b"), 0);
-    param->PullbackProfit = JsonRead::Int64(Get(pullback, "comp_b"), 0);
-    param->Seconds = JsonRead::UInt(Get(RuleAt(rules, 2), "comp_b"), 0);
+    param->StartProfit = NumberAs<int64_t>(Get(RuleAt(rules, 0), "comp_b"));
+    param->PullbackProfit = NumberAs<int64_t>(Get(pullback, "comp_b"));
+    param->Seconds = NumberAs<uint32_t>(Get(RuleAt(rules, 2), "comp_b"));
     info.Action = ActionOf(pullback);
     info.ActionParam = ActionParamOf(pullback);
     info.Param = param;
@@ -362,7 +362,7 @@ void ReadEntryLimit(const Json::Value& rules, SStrategyInfo& info) {
     info.Type = qvEngine::ST_ENTRY_LIMIT;
     const Json::Value& acting = RuleAt(rules, 0);
     RefPtr<qvEngine::EntryLimtParam> param = new qvEngine::EntryLimtParam;
-    param->Count = JsonRead::UInt(Get(acting, "comp_b"), 0);
+    param->Count = NumberAs<uint32_t>(Get(acting, "comp_b"));
     info.Action = ActionOf(acting);
     info.ActionParam = ActionParamOf(acting);
     info.Param = param;

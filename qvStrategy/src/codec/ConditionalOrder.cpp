@@ -99,7 +99,7 @@ RefPtr<WinlossStrategy> FixedLeg(int64_t stopType,
                                  const Json::Value& level,
                                  const Json::Value& price) {
     const int64_t value = stopType == kStopTypeRate ? RateToBits(JsonRead::Double(level, 0.0))
-                                                    : JsonRead::Int64(level, 0);
+                                                    : NumberAs<int64_t>(level);
     return MakeLeg(0, stopType, value, price);
 }
 
@@ -129,10 +129,10 @@ void ReadLegs(const Json::Value& order,
                                  JsonRead::Int64(JsonRead::At(up, 1), 0), upPrice);
         }
         if (IsNumber(down)) {
-            stopLoss = MakeLeg(0, kStopTypeDifference, JsonRead::Int64(down, 0), downPrice);
+            stopLoss = MakeLeg(0, kStopTypeDifference, NumberAs<int64_t>(down), downPrice);
         }
     } else if (stopType == kStopTypeTraceLoss && IsNumber(down)) {
-        stopLoss = MakeLeg(1, 0, JsonRead::Int64(down, 0), downPrice);
+        stopLoss = MakeLeg(1, 0, NumberAs<int64_t>(down), downPrice);
     }
 }
 
@@ -142,14 +142,14 @@ bool ReadTrigger(const Json::Value& rule, PrefillParam& p) {
     const Json::Value& b = Get(rule, "comp_b");
     const auto byTime = [&p](const Json::Value& seconds) {
         p.TriggerKind = PrefillParam::kByTime;
-        p.TriggerArg = JsonRead::Int(seconds, 0);
+        p.TriggerArg = NumberAs<int>(seconds);
         return true;
     };
     const auto byLastPrice = [&p](const Json::Value& price, int compare) {
         p.TriggerKind = PrefillParam::kByPrice;
         p.TriggerArg = 0;
         p.Compare = compare;
-        p.TriggerPrice = JsonRead::Int64(price, 0);
+        p.TriggerPrice = NumberAs<int64_t>(price);
         return true;
     };
     if (IsText(a, "time")) {
@@ -237,12 +237,12 @@ void ReadPrefill(const Json::Value& descriptor, const Json::Value& rules, SStrat
     // The order's GUID: a modify request names it again.
     p->LocalId = JsonRead::String(JsonRead::At(Get(descriptor, "sid"), 1));
     p->InstrumentId = JsonRead::String(order, "instrument_id", "");
-    const bool directionOne = JsonRead::Int64(order, "direction", 0) == 1;
+    const bool directionOne = NumberAs<int64_t>(Get(order, "direction")) == 1;
     p->IsSell = (p->OffsetFlag == kOperationClose ? directionOne : !directionOne) ? 1 : 0;
-    p->HedgeFlag = JsonRead::UInt(order, "hedge_flag", 0);
-    p->PosType = JsonRead::UInt(order, "pos_type", 0);
+    p->HedgeFlag = NumberAs<uint32_t>(Get(order, "hedge_flag"));
+    p->PosType = NumberAs<uint32_t>(Get(order, "pos_type"));
     ReadPriceSource(Get(order, "price"), p->Price);
-    p->Volume = JsonRead::UInt(order, "vol_total_original", 0);
+    p->Volume = NumberAs<uint32_t>(Get(order, "vol_total_original"));
     RefPtr<WinlossStrategy> takeProfit;
     RefPtr<WinlossStrategy> stopLoss;
     ReadLegs(order, takeProfit, stopLoss);

@@ -345,7 +345,7 @@ bool ReadPosition(const Json::Value& array, SPos& pos) {
         pos.InstrumentId.clear();
     }
     const auto isOne = [&array](Json::ArrayIndex i) {
-        return JsonRead::Int64(JsonRead::At(array, i), 0) == 1;
+        return NumberAs<int64_t>(JsonRead::At(array, i)) == 1;
     };
     pos.Direction = JsonRead::Double(JsonRead::At(array, 2), 0.0) != 0.0 ? TD_BUY : TD_SELL;
     pos.Aim = isOne(3) ? AIM_SPECULATION : AIM_HEDGE;
@@ -359,20 +359,20 @@ void ReadWinLoseOperands(const Json::Value& rule, WinLoseParam& param) {
     if (IsNumber(a)) {
         if (b.isArray()) {
             param.Mode = WinLoseParam::kDifference;
-            param.Value = NegSaturated(JsonRead::Int64(a, 0));
+            param.Value = NegSaturated(NumberAs<int64_t>(a));
         } else if (IsText(b, "last_price")) {
             param.Mode = WinLoseParam::kPrice;
-            param.Value = AbsSaturated(JsonRead::Int64(a, 0));
+            param.Value = AbsSaturated(NumberAs<int64_t>(a));
         } else if (IsText(b, "win_rate")) {
             param.Mode = WinLoseParam::kRate;
             param.Percent = -JsonRead::Double(a, 0.0);
         }
     } else if (a.isArray()) {
         param.Mode = WinLoseParam::kDifference;
-        param.Value = JsonRead::Int64(b, 0);
+        param.Value = NumberAs<int64_t>(b);
     } else if (IsText(a, "last_price")) {
         param.Mode = WinLoseParam::kPrice;
-        param.Value = AbsSaturated(JsonRead::Int64(b, 0));
+        param.Value = AbsSaturated(NumberAs<int64_t>(b));
     } else if (IsText(a, "win_rate")) {
         param.Mode = WinLoseParam::kRate;
         param.Percent = JsonRead::Double(b, 0.0);

@@ -1,5 +1,6 @@
 #include "codec/RuleKit.h"
 
+#include <cmath>
 #include <limits>
 
 #include "codec/ObjectShapes.h"
@@ -59,7 +60,7 @@ int ResolvedAction(const qvEngine::SStrategyInfo& info, int def) {
 }
 
 int ActionOf(const Json::Value& rule) {
-    return static_cast<int>(JsonRead::UInt(Get(rule, "action"), 0));
+    return static_cast<int>(NumberAs<uint32_t>(Get(rule, "action")));
 }
 
 int ActionParamOf(const Json::Value& rule) {
@@ -74,6 +75,29 @@ int ActionParamOf(const Json::Value& rule) {
 bool IsNumber(const Json::Value& value) {
     return JsonRead::IsInteger(value) || JsonRead::IsReal(value);
 }
+
+template <typename T>
+T NumberAs(const Json::Value& value, T def) {
+    if (JsonRead::IsReal(value)) {
+        const double whole = std::trunc(value.asDouble());
+        // Both bounds are exact doubles: the lowest value, and 2 to the power of the value bits.
+        const double lowest = static_cast<double>(std::numeric_limits<T>::min());
+        const double beyond = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        return whole >= lowest && whole < beyond ? static_cast<T>(whole) : def;
+    }
+    int64_t integer = 0;
+    if (!JsonRead::TryInt64(value, &integer) ||
+        integer < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        (integer > 0 &&
+         static_cast<uint64_t>(integer) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
+        return def;
+    }
+    return static_cast<T>(integer);
+}
+
+template int NumberAs<int>(const Json::Value&, int);
+template int64_t NumberAs<int64_t>(const Json::Value&, int64_t);
+template uint32_t NumberAs<uint32_t>(const Json::Value&, uint32_t);
 
 bool IsText(const Json::Value& value, std::string_view text) {
     return value.isString() && JsonRead::String(value) == text;

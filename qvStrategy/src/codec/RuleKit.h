@@ -85,6 +85,13 @@ int ActionOf(const Json::Value& rule);
 int ActionParamOf(const Json::Value& rule);
 // An integer or a real.
 bool IsNumber(const Json::Value& value);
+// A number as the JSON library converts it to an integer: an integer as it is, a real cut toward
+// zero (3500.7 gives 3500, -20.9 gives -20); def for anything else and for a value beyond T.
+template <typename T>
+T NumberAs(const Json::Value& value, T def = 0);
+extern template int NumberAs<int>(const Json::Value&, int);
+extern template int64_t NumberAs<int64_t>(const Json::Value&, int64_t);
+extern template uint32_t NumberAs<uint32_t>(const Json::Value&, uint32_t);
 // Whether value is the JSON string text.
 bool IsText(const Json::Value& value, std::string_view text);
 // A JSON array of exactly count items.

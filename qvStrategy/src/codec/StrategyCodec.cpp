@@ -157,10 +157,10 @@ void DecodeStrategy(const Json::Value& descriptor, const Json::Value& rules, SSt
 void DecodeStrategyItem(const Json::Value& item, SStrategyInfo& info) {
     const Json::Value& descriptor = JsonRead::At(item, 1);
     const auto isOne = [&descriptor](const char* key) {
-        return JsonRead::Int64(Get(descriptor, key), 0) == 1 ? 1 : 0;
+        return NumberAs<int64_t>(Get(descriptor, key)) == 1 ? 1 : 0;
     };
     info.Sid = JsonRead::Int(JsonRead::At(item, 0), -1);
-    info.Uid = JsonRead::Int(Get(descriptor, "uid"), 0);
+    info.Uid = NumberAs<int>(Get(descriptor, "uid"));
     info.Type = -1;
     info.Enable = isOne("enable");
     info.Visible = isOne("visible");

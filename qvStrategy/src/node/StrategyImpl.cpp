@@ -343,8 +343,9 @@ unsigned StrategyImpl::SyncKinds(qvEngine::ITradeSyncObserver* observer) const {
 
 void StrategyImpl::NotifyStrategySync(int uid, unsigned kinds) {
     observers_.Notify<qvEngine::ITradeSyncObserver>([&](qvEngine::ITradeSyncObserver& observer) {
-        // One removed by an earlier observer of this walk is not called.
-        if (SyncKinds(&observer) != 0) {
+        // Every registered observer is told, whatever kinds it named (none included); one
+        // removed by an earlier observer of this walk is not called.
+        if (observer_kinds_.count(observer.bridge()) != 0) {
             observer.Update(kinds, uid);
         }
     });

@@ -1,5 +1,7 @@
 #include "returns/OrderProcessor.h"
 
+#include <string>
+
 #include "MarketFacts.h"
 #include "hostLib/CommandLinks.h"
 #include "qvEngine/Log.h"
@@ -19,8 +21,10 @@ using qvEngine::RefPtr;
 namespace {
 
 void LogDropped(int code, const std::string& reason) {
-    qvEngine::CLog::instance()->Error("[Trader ] [回报%d无法使用, 已丢弃: %s]", code,
-                                      reason.c_str());
+    // A peer may push any number of them: the lines are limited by kind.
+    qvEngine::CLog::instance()->ErrorRepeated(
+        "[Trader ] [回报无法使用]",
+        "[Trader ] [回报" + std::to_string(code) + "无法使用, 已丢弃: " + reason + "]");
 }
 
 // In the investor client only the logged-in investor's returns count.

@@ -17,8 +17,9 @@
 //   OnSocksEvent(stage, code) then OnClosed(0); a failing negotiation send:
 //   OnLinkEvent(LINKEV_SEND_FAILED, code) then OnClosed(code).
 // Connect returns 0 when no attempt started: OnLinkEvent(LINKEV_SOCKET_FAILED or
-// LINKEV_CONNECT_FAILED, code) tells why, except for a proxy target that cannot be resolved,
-// which gives 0 alone. The socket itself never retries, and Close() closes without any hook.
+// LINKEV_CONNECT_FAILED, code) tells why, except for a proxy target that cannot be resolved here,
+// which is told by OnLookupFailed(code) alone (no link event). The socket itself never retries, and
+// Close() closes without any hook.
 //
 // Sending is the kit's Send(); a WSAEWOULDBLOCK result is followed by OnSend(0) (the kit's
 // send-ready handler) once the socket can take bytes, when FD_WRITE is selected.
@@ -57,6 +58,9 @@ public:
     virtual void OnClosed(int error);
     virtual void OnSocksEvent(int stage, int code);
     virtual void OnLinkEvent(int event, int error);
+    // Through the proxy: the target's name could not be resolved here (a look-up's socket code,
+    // 11001 for an unknown host); Connect returns 0 right after.
+    virtual void OnLookupFailed(int error);
 
     const std::string& GetHost() const { return host_; }
     int GetPort() const { return port_; }

@@ -92,7 +92,10 @@ public:
             NeedMore,  // wait for more bytes
             Send,      // send Bytes, then call Next() again
             Done,      // the request was granted: Bound() and TakeRemainder() are ready
-            Failed,    // the proxy refused or broke the protocol at Stage, with Code
+            // The proxy refused or broke the protocol at Stage. Code: the proxy's answer (the
+            // method it chose at the greeting, the status of the authentication, the reply code
+            // of the request), 0 when it gave none (not SOCKS5, or nothing could be sent).
+            Failed,
         };
         EKind Kind = NeedMore;
         std::string Bytes;
