@@ -200,7 +200,7 @@ TEST_F(SettlementE2E, TheWaitingStatementIsReadAndRendered) {
         "<td align=\"right\">1.0000</td></tr>",  // the yuan lines' rate
         "<td align=\"right\">32661.50</td>",     // the margin total in yuan
         "<td>20240614</td><td>--</td>",          // positions of the list carry no time
-        "<font color=\"green\">-108.75</font>",  // -1500 x 7.25: the converted win
+        "<span class=\"green\">-108.75</span>",  // -1500 x 7.25: the converted win
     };
     for (const char* text : shown) {
         EXPECT_NE(page.find(text), std::string::npos) << text;
