@@ -266,7 +266,7 @@ PICTURES = {
     "QPZ/登录按钮.png": (272, 58, log_in_button((30, 90, 170), WHITE)),
     "QPZ/登录按钮划过.png": (272, 58, log_in_button((45, 110, 200), WHITE)),
     "QPZ/登录按钮按下.png": (272, 58, log_in_button((20, 65, 135), WHITE)),
-    "QPZ/登录按钮禁用.png": (272, 58, log_in_button((110, 120, 135), (240, 240, 240))),
+    "QPZ/登录按钮禁用.png": (272, 58, log_in_button((85, 95, 110), (240, 240, 240))),
     "QPZ/关闭常态.png": (24, 24, title_button(24, CLOSE, CLOSE_SIGN)),
     "QPZ/关闭划过.png": (24, 24, title_button(24, (225, 60, 45), CLOSE_SIGN)),
     "QPZ/关闭按下.png": (24, 24, title_button(24, (140, 25, 15), CLOSE_SIGN)),

@@ -62,6 +62,8 @@ CListboBox::CListboBox(CListContainer* container) : QListWidget(container), cont
     setMouseTracking(true);
     setItemDelegate(new RowDelegate(this));
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // A vertical scroll bar only, as the list box's style asks (no WS_HSCROLL).
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     QPalette colours = palette();
