@@ -126,7 +126,7 @@ TEST_F(SettlementE2E, AStatementIsFetchedConfirmedAndQueriedInParts) {
     const SettlementList& list = trader_->GetSettlementList();
     EXPECT_EQ(list.HasStatement, 1);
     EXPECT_EQ(list.UserId, 5u);
-    EXPECT_EQ(list.SettledInitCap, 4999865262);  // beyond 32 bits
+    EXPECT_EQ(list.SettledInitCap, 4999965262);  // beyond 32 bits
     EXPECT_EQ(list.WinByPosition, -97000);
     EXPECT_EQ(list.Trades.size(), 4u);
     EXPECT_EQ(list.Positions.size(), 2u);

@@ -98,8 +98,8 @@ def list_statement(uid):
     """[item, trades, positions] of the user's waiting statement (2069): a day of the reference
     data's instruments (rb2410 on SHFE in whole yuan, cl2405 on NYMEX in US cents) traded as the
     order book trades them (10 and 1000 a point, margin 10 %), with totals that add up: the
-    closing balance is the opening one plus the withdrawal, the gains and losses, less the
-    commission; the funds available are the closing balance less the margin."""
+    closing balance is the opening one plus the gains and losses, less the commission; the funds
+    available are the closing balance less the margin."""
     day = day_time(LIST_DAY)
     def trade(instrument, product, exchange, volume, price, side, opening, number, win, commission, margin, at):
         return {"instrument_id": instrument, "product_code": product, "exchange": exchange, "volume": volume,
@@ -108,10 +108,11 @@ def list_statement(uid):
                 "local_id": "T%d-%d" % (uid, number), "win_by_exit": win, "trade_time": day + at,
                 "open_time": day + at, "delivered_at": str(LIST_DAY)}
     # Amounts in cents of the line's currency; commission 3.50 yuan or 2.50 dollars a lot.
+    # A closing trade names the side of the position it closes (1 long): these sell long lots.
     trades = [trade("rb2410", "rb", "SHFE", 2, 3650, 1, True, 1, 0, 700.0, 730000, 9 * 3600 + 40 * 60),
-              trade("rb2410", "rb", "SHFE", 1, 3610, 0, False, 2, -40000, 350.0, -365000, 10 * 3600 + 40 * 60),
+              trade("rb2410", "rb", "SHFE", 1, 3610, 1, False, 2, -40000, 350.0, -365000, 10 * 3600 + 40 * 60),
               trade("cl2405", "CL", "NYMEX", 2, 7512, 1, True, 3, 0, 500.0, 1502400, 21 * 3600 + 30 * 60),
-              trade("cl2405", "CL", "NYMEX", 1, 7527, 0, False, 4, 15000, 250.0, -751200, 22 * 3600 + 15 * 60)]
+              trade("cl2405", "CL", "NYMEX", 1, 7527, 1, False, 4, 15000, 250.0, -751200, 22 * 3600 + 15 * 60)]
     positions = [{"instrument_id": "rb2410", "product_code": "rb", "volume": 1, "cost": 3650, "pos_type": 1,
                   "vorh": 1, "direction": 1, "margin": 365000, "win_by_position": -10000, "commission": 350.0},
                  {"instrument_id": "cl2405", "product_code": "CL", "volume": 1, "cost": 7512, "pos_type": 1,
@@ -123,7 +124,7 @@ def list_statement(uid):
     win_by_position = round(sum(in_yuan(p, "win_by_position") for p in positions))
     commission = round(sum(in_yuan(t, "commission") for t in trades))
     margin = round(sum(in_yuan(p, "margin") for p in positions))
-    opening, withdrawn = 5000000000, -100000
+    opening, withdrawn = 5000000000, 0  # no deposit or withdrawal lines on this day
     closing = opening + withdrawn + win_by_exit + win_by_position - commission
     item = {"uid": uid, "name": "投资者%d" % uid, "username": "user%d" % uid, "trading_day": day, "type": 0,
             "content": "<h1>结算单 %d</h1>" % uid, "pre_settle_total_cap": opening, "opening_capital": opening,
