@@ -1,6 +1,10 @@
 #include "ProgramEntry.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+#include <memory>
+
+#include "QuitSignals.h"
 
 #include "TraderApp.h"
 #include "clientQt/LoopBridge.h"
@@ -27,6 +31,18 @@ int ProgramEntry(int argc, char** argv, const std::function<void(CTraderApp&)>& 
         prepare(app);
     }
     app.SetQuitHandler([](int code) { QApplication::exit(code); });
+    // SIGTERM and SIGINT take the same way out as closing the main window.
+    CQuitSignals quitSignals;
+    std::unique_ptr<QSocketNotifier> signalWatch;
+    if (quitSignals.Install()) {
+        signalWatch = std::make_unique<QSocketNotifier>(quitSignals.Fd(), QSocketNotifier::Read);
+        QObject::connect(signalWatch.get(), &QSocketNotifier::activated, [&quitSignals, &app] {
+            const int count = quitSignals.Drain();
+            if (count > 0) {
+                app.CloseOnSignal(count);
+            }
+        });
+    }
     if (app.InitInstance() != nullptr && !app.QuitRequested()) {
         QApplication::exec();
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include "PromptQueue.h"
@@ -157,6 +158,19 @@ void CTraderApp::CloseUpgraderTarget() {
 
 void CTraderApp::PushTopWindow(std::function<void()> close) {
     top_windows_.push_back(std::move(close));
+    if (close_pending_) {
+        close_pending_ = false;
+        QTimer::singleShot(0, qApp, [this] { CloseTopWindow(); });
+    }
+}
+
+void CTraderApp::CloseOnSignal(int count) {
+    qvEngine::CLog::instance()->Report("[Client ] [收到退出信号 (%d), 按正常退出关闭]", count);
+    if (top_windows_.empty() && CUIModuleMgr::Instance()->MainWindow() == nullptr) {
+        close_pending_ = true;
+        return;
+    }
+    CloseTopWindow();
 }
 
 void CTraderApp::PopTopWindow() {

@@ -53,6 +53,10 @@ public:
     void PushTopWindow(std::function<void()> close);
     void PopTopWindow();
 
+    // SIGTERM or SIGINT: the same quit as closing the main window (the newest top window is
+    // closed). Before any window exists the quit waits for the first top window.
+    void CloseOnSignal(int count);
+
     // The quit was asked for (1758 arrived); the program's loop ends with this code.
     bool QuitRequested() const { return quit_requested_; }
     void SetQuitHandler(std::function<void(int)> quit) { quit_handler_ = std::move(quit); }
@@ -72,6 +76,7 @@ private:
     std::function<void(int)> quit_handler_;
     bool module_started_ = false;
     bool quit_requested_ = false;
+    bool close_pending_ = false;
     int exit_code_ = 0;
 };
 

@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
+#include <QRect>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +35,50 @@ inline double DifferentShare(const QImage& a, const QImage& b) {
         }
     }
     return static_cast<double>(different) / (x.width() * x.height());
+}
+
+// The relative luminance of a colour (sRGB), 0 for black to 1 for white.
+inline double Luminance(QRgb colour) {
+    auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
+           0.0722 * linear(qBlue(colour));
+}
+
+inline double ContrastRatio(QRgb a, QRgb b) {
+    const double x = Luminance(a);
+    const double y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The contrast of the text in an area of a shot: the area's most common colour is its background,
+// the pixel farthest from it in luminance is the text's own colour (the core of a glyph stroke;
+// the smoothed edges lie in between). 1 for an area without anything on it.
+inline double TextContrast(const QImage& shot, const QRect& area) {
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    const QRect inside = area.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+        }
+    }
+    if (counts.isEmpty()) {
+        return 1;
+    }
+    QRgb background = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > counts.value(background)) {
+            background = it.key();
+        }
+    }
+    double best = 1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        best = std::max(best, ContrastRatio(background, it.key()));
+    }
+    return best;
 }
 
 // Compares with <references>/<platform>/<name>.png; the shot is kept in the temporary folder.

@@ -1,13 +1,20 @@
-// Screenshots of the stand-in UI module's window and of a CJK prompt, compared with the references
+// Screenshots of the stand-in UI module's window, of a CJK prompt and question and of the statement
+// page (each of its text lines measured at 4.5:1 or more), compared with the references
 // of the platform the test runs on (offscreen, or xcb under Xvfb) at a small tolerance. With
 // QV_UPDATE_REFERENCES=1 the test writes the references instead (look at them before committing).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 
@@ -72,6 +79,41 @@ TEST(Screens, CjkPrompt) {
     CompareWithReference(shot, "cjk-prompt");
 }
 
+// A question box: its standard buttons read "确定" and "取消" (Qt's own Chinese texts), and its
+// text and buttons reach 4.5:1.
+TEST(Screens, QuestionBoxInChinese) {
+    clientQt::InstallMessageBoxes();
+    QImage shot;
+    QStringList buttons;
+    std::vector<QRect> texts;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) {
+            return;
+        }
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            buttons << button->text();
+            texts.push_back(button->geometry().adjusted(4, 4, -4, -4));
+        }
+        if (auto* label = box->findChild<QWidget*>(QStringLiteral("qt_msgbox_label"))) {
+            texts.push_back(label->geometry());
+        }
+        shot = box->grab().toImage();
+        box->close();
+    });
+    clientQt::AskQuestion("该帐号已在别处登录，是否继续？", "提示");
+    clientQt::SetQuestionHook(nullptr);
+    qvEngine::SetPromptHook(nullptr);
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({QStringLiteral("取消"), QStringLiteral("确定")}));
+    CompareWithReference(shot, "question-box");
+    ASSERT_EQ(texts.size(), 3u);
+    for (const QRect& area : texts) {
+        EXPECT_GE(clientTest::TextContrast(shot, area), 4.5)
+            << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    }
+}
+
 // A statement in Chinese as the dialog shows it, page from the template beside the program.
 TEST(Screens, SettlementDialog) {
     SettlementList statement = settlement_test::SmallStatement();
@@ -83,7 +125,35 @@ TEST(Screens, SettlementDialog) {
     ASSERT_TRUE(dialog.OnInitDialog());
     dialog.show();
     QApplication::processEvents();
-    CompareWithReference(dialog.grab().toImage(), "settlement-dialog");
+    const QImage shot = dialog.grab().toImage();
+    CompareWithReference(shot, "settlement-dialog");
+    // Every line of text the page shows reaches 4.5:1 (the gains and losses in their colours too).
+    auto* page = dialog.findChild<QTextBrowser*>();
+    ASSERT_NE(page, nullptr);
+    QTextDocument* document = page->document();
+    const QPoint scrolled(page->horizontalScrollBar()->value(), page->verticalScrollBar()->value());
+    int measured = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.text().trimmed().isEmpty() || block.layout() == nullptr) {
+            continue;
+        }
+        const QPointF origin = document->documentLayout()->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QRect line = block.layout()
+                                   ->lineAt(i)
+                                   .naturalTextRect()
+                                   .translated(origin)
+                                   .toAlignedRect()
+                                   .translated(-scrolled);
+            if (!page->viewport()->rect().contains(line)) {
+                continue;
+            }
+            const QRect area(page->viewport()->mapTo(&dialog, line.topLeft()), line.size());
+            EXPECT_GE(clientTest::TextContrast(shot, area), 4.5) << block.text().toStdString();
+            ++measured;
+        }
+    }
+    EXPECT_GT(measured, 20);
     dialog.close();
 }
 

@@ -126,8 +126,9 @@ TEST_F(SettlementE2E, AStatementIsFetchedConfirmedAndQueriedInParts) {
     const SettlementList& list = trader_->GetSettlementList();
     EXPECT_EQ(list.HasStatement, 1);
     EXPECT_EQ(list.UserId, 5u);
-    EXPECT_EQ(list.WinByPosition, -2500000001);  // beyond 32 bits, negative
-    EXPECT_EQ(list.Trades.size(), 3u);
+    EXPECT_EQ(list.SettledInitCap, 4999965262);  // beyond 32 bits
+    EXPECT_EQ(list.WinByPosition, -97000);
+    EXPECT_EQ(list.Trades.size(), 4u);
     EXPECT_EQ(list.Positions.size(), 2u);
     EXPECT_EQ(network_->GetMandatoryInfo()->InvestorId, kInvestorId);
 
@@ -165,11 +166,8 @@ TEST_F(SettlementE2E, AStatementIsFetchedConfirmedAndQueriedInParts) {
 TEST_F(SettlementE2E, TheWaitingStatementIsReadAndRendered) {
     market_.AddInstrument(
         "rb2410", {.ExchangeId = "SHFE", .ProductCode = "rb", .Currency = 0, .Decimals = 0});
-    // The market node finds decimals by the lower-case code, the currency by the code as given.
-    for (const char* code : {"CL2409", "cl2409"}) {
-        market_.AddInstrument(
-            code, {.ExchangeId = "NYMEX", .ProductCode = "CL", .Currency = 1, .Decimals = 2});
-    }
+    market_.AddInstrument(
+        "cl2405", {.ExchangeId = "NYMEX", .ProductCode = "CL", .Currency = 1, .Decimals = 2});
     market_.AddVariety("rb", {.ExchangeId = "SHFE"});
     market_.AddVariety("CL", {.ExchangeId = "NYMEX"});
     qvCore::Instance()->AddNode(NODE_MARKET, &market_);
@@ -183,24 +181,24 @@ TEST_F(SettlementE2E, TheWaitingStatementIsReadAndRendered) {
     ASSERT_EQ(trader_->QuerySettlementList(5, &observer), CMD_RET_SENT);
     ASSERT_EQ(observer.Next().result, 0);
     const SettlementList& list = trader_->GetSettlementList();
-    ASSERT_EQ(list.Trades.size(), 3u);
+    ASSERT_EQ(list.Trades.size(), 4u);
     ASSERT_EQ(list.Positions.size(), 2u);
 
     settlement::CSettlementDoc doc;
     ASSERT_TRUE(settlement::BuildSettlementHtml(list, "岫澜期货", doc));
     const std::string page = doc.Document();
     const char* shown[] = {
-        "<td>2024-06-14</td>",                   // the trading day as its date
+        "<td>2024-03-05</td>",                   // the trading day as its date
         "<td>SHFE</td><td>rb2410</td>",          // a trade of a domestic exchange
         "<td align=\"right\">3650</td>",         // whole prices
-        "<td>JINWAI</td><td>CL2409</td>",        // a trade of an outside exchange
+        "<td>JINWAI</td><td>cl2405</td>",        // a trade of an outside exchange
         "<td align=\"right\">75.12</td>",        // prices in hundredths
-        "<td align=\"right\">32625.00</td>",     // the USD position's yuan margin
+        "<td align=\"right\">54462.00</td>",     // the USD position's yuan margin
         "<td align=\"right\">7.2500</td></tr>",  // its rate
         "<td align=\"right\">1.0000</td></tr>",  // the yuan lines' rate
-        "<td align=\"right\">32661.50</td>",     // the margin total in yuan
-        "<td>20240614</td><td>--</td>",          // positions of the list carry no time
-        "<font color=\"green\">-108.75</font>",  // -1500 x 7.25: the converted win
+        "<td align=\"right\">58112.00</td>",     // the margin total in yuan
+        "<td>20240305</td><td>--</td>",          // positions of the list carry no time
+        "<span class=\"red\">1087.50</span>",    // 15000 x 7.25: the converted win
     };
     for (const char* text : shown) {
         EXPECT_NE(page.find(text), std::string::npos) << text;

@@ -143,6 +143,7 @@ class AuthServer(simserver.JsonFrameServer):
                 errors.append("version %r" % version)
         entry["request"] = summary
         entry["errors"] = errors
+        refusal = None if errors else self.accounts.check_login(summary["user"], password)
         if errors:
             verdict = [self.FAILURE, "请求格式错误"]
         elif not token_ok:
@@ -150,11 +151,16 @@ class AuthServer(simserver.JsonFrameServer):
         elif (self.args.user is not None and summary["user"] != self.args.user) or (
                 self.password is not None and not summary["password_ok"]):
             verdict = [self.FAILURE, self.args.refuse_text]
-        elif self.accounts.check_login(summary["user"], password) is not None:
+        elif refusal is not None:
             verdict = [self.FAILURE, self.args.refuse_text]
         else:
             verdict = None
         login = (summary["user"], password) if not errors else None
+        if refusal == "user":
+            # A user name no account has may be a password typed into the wrong field: the
+            # record keeps it out, as it keeps out every password.
+            entry["request"] = dict(summary, user=self.REDACTED)
+            entry["json"][2][0] = self.REDACTED
         result = self.result_for(request, verdict, force=summary.get("force", 0), login=login)
         entry["answer"] = self.describe(result)
         self.log("1001 from connection %d: %s" % (conn.number, entry["answer"]))

@@ -12,6 +12,7 @@ Each request is [code, identifier, header, [user id]]:
   2020  the user's commission rates:     R = [10000, rows] (or [10000, [n, [], rows]])
   2029  the user's margin rates:         R = [10000, rows] (or [10000, [name, rows]])
   2201  the user's currency rates:       R = [10000, [{"base_currency", "details": [[code, rate]]}]]
+        (without --fee-answers for it: base CNY, one US dollar 7.25 yuan)
 
 What the gateway answers comes from the test: --fee-answers FILE holds a JSON object
 {"<code>": {"<user id>": R, "*": R}}; a code or user it does not name is answered [10000, []].
@@ -23,6 +24,10 @@ import json
 import simserver
 
 CODES = (2171, 2167, 2016, 2027, 2020, 2029, 2201)
+# One US dollar in yuan: every user's rate unless --fee-answers says otherwise; the waiting
+# statement's totals (gateway_settlement.py) are reckoned with it.
+USD_RATE = 7.25
+DEFAULT_ANSWERS = {2201: [10000, [{"base_currency": "CNY", "details": [["USD", USD_RATE]]}]]}
 MALFORMED = "请求格式错误"
 
 
@@ -79,6 +84,6 @@ class FeeAnswers:
         user = request[3][0]
         entry["user"] = user
         by_user = self.table.get(str(request[0]), {})
-        result = by_user.get(str(user), by_user.get("*", [self.server.SUCCESS, []]))
+        result = by_user.get(str(user), by_user.get("*", DEFAULT_ANSWERS.get(request[0], [self.server.SUCCESS, []])))
         entry["answer"] = "scripted"
         return None if entry.get("held") else result

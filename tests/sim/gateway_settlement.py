@@ -4,8 +4,9 @@ Requests are [code, identifier, header, body]; the answer's result element R is 
 
 Statements (every investor has one waiting for confirmation until it confirms it). Trading days
 are time values: the second at which the day begins on the exchange's UTC+8 clock. The waiting
-statement trades and holds rb2410 (SHFE, whole prices, CNY) and CL2409 (prices in hundredths,
-USD); 2069 lines carry no price decimals or rates, which the client takes from its reference data:
+statement trades and holds rb2410 (SHFE, whole prices, CNY) and cl2405 (prices in hundredths,
+USD), instruments of the reference data (market_reference.py), and its totals add up; 2069 lines
+carry no price decimals or rates, which the client takes from its reference data:
   2069  [user id]                   R = [10000, [item, [trades], [positions]]] for the user's waiting
                                     statement, [10000, []] once the user confirmed it
   2070  [user id, type, day]        R = [10000]; the user's statement of that day is confirmed
@@ -33,6 +34,7 @@ record's "errors".
 import datetime
 import threading
 
+import gateway_rates
 import simserver
 
 BAD_REQUEST = "请求格式错误"
@@ -41,7 +43,7 @@ NO_STATEMENT = "没有符合条件的结算单"
 KINDS = ("entry_bull", "entry_bear", "exit_bull", "exit_bear", "exit_pre_bull", "exit_pre_bear")
 MONTHS = 12
 STATEMENT_DAYS = (20240603, 20240604, 20240605)
-LIST_DAY = 20240614
+LIST_DAY = 20240305  # the reference data's trading day
 CURRENCIES = ("CNY", "USD", "HKD")
 UTC8 = datetime.timezone(datetime.timedelta(hours=8))
 
@@ -87,32 +89,50 @@ def int_list(value):
 
 # -- statements ------------------------------------------------------------------------------
 
+# The waiting statement's foreign lines are in US dollars; its totals are in yuan at the gateway's
+# own rate.
+USD_RATE = gateway_rates.USD_RATE
+
+
 def list_statement(uid):
-    """[item, trades, positions] of the user's waiting statement (2069)."""
-    item = {"uid": uid, "name": "投资者%d" % uid, "username": "user%d" % uid, "trading_day": day_time(LIST_DAY),
-            "type": 0, "content": "<h1>结算单 %d</h1>" % uid, "pre_settle_total_cap": 5000000000,
-            "opening_capital": 5000000000, "settled_total_cap": 4999900000, "settled_margin": 180000,
-            "settled_commission": 650, "win_by_exit": -9350, "win_by_position": -2500000001,
-            "in_out_cap": -100000, "quality": 1, "confirmed_at": 0, "updated_at": 1718380800}
-    trades = [{"instrument_id": "rb2410", "product_code": "rb", "exchange": "SHFE", "volume": 2,
-               "trade_price": 3650, "trade_amount": 73000, "margin": 7300, "commission": 3.25,
-               "cost": 0, "vorh": 1, "direction": 1, "entry_or_exit": 1, "local_id": "T%d-1" % uid,
-               "win_by_exit": 0, "trade_time": 1718340000, "open_time": 1718340000,
-               "delivered_at": "20240614"},
-              {"instrument_id": "rb2410", "product_code": "rb", "exchange": "SHFE", "volume": 1,
-               "trade_price": 3610, "trade_amount": 36100, "margin": -3650, "commission": 1.6,
-               "cost": 3650, "vorh": 1, "direction": 0, "entry_or_exit": 2, "local_id": "T%d-2" % uid,
-               "win_by_exit": -40, "trade_time": 1718343600, "open_time": 1718340000,
-               "delivered_at": "20240614"}]
-    trades.append({"instrument_id": "CL2409", "product_code": "CL", "exchange": "NYMEX", "volume": 1,
-                   "trade_price": 7512, "trade_amount": 751200, "margin": 450000, "commission": 2.5,
-                   "cost": 0, "vorh": 1, "direction": 1, "entry_or_exit": 1, "local_id": "T%d-3" % uid,
-                   "win_by_exit": -1500, "trade_time": 1718346000, "open_time": 1718346000,
-                   "delivered_at": "20240614"})
+    """[item, trades, positions] of the user's waiting statement (2069): a day of the reference
+    data's instruments (rb2410 on SHFE in whole yuan, cl2405 on NYMEX in US cents) traded as the
+    order book trades them (10 and 1000 a point, margin 10 %), with totals that add up: the
+    closing balance is the opening one plus the gains and losses, less the commission; the funds
+    available are the closing balance less the margin."""
+    day = day_time(LIST_DAY)
+    def trade(instrument, product, exchange, volume, price, side, opening, number, win, commission, margin, at):
+        return {"instrument_id": instrument, "product_code": product, "exchange": exchange, "volume": volume,
+                "trade_price": price, "trade_amount": price * volume, "margin": margin, "commission": commission,
+                "cost": 0 if opening else price, "vorh": 1, "direction": side, "entry_or_exit": 1 if opening else 2,
+                "local_id": "T%d-%d" % (uid, number), "win_by_exit": win, "trade_time": day + at,
+                "open_time": day + at, "delivered_at": str(LIST_DAY)}
+    # Amounts in cents of the line's currency; commission 3.50 yuan or 2.50 dollars a lot.
+    # A closing trade names the side of the position it closes (1 long): these sell long lots.
+    trades = [trade("rb2410", "rb", "SHFE", 2, 3650, 1, True, 1, 0, 700.0, 730000, 9 * 3600 + 40 * 60),
+              trade("rb2410", "rb", "SHFE", 1, 3610, 1, False, 2, -40000, 350.0, -365000, 10 * 3600 + 40 * 60),
+              trade("cl2405", "CL", "NYMEX", 2, 7512, 1, True, 3, 0, 500.0, 1502400, 21 * 3600 + 30 * 60),
+              trade("cl2405", "CL", "NYMEX", 1, 7527, 1, False, 4, 15000, 250.0, -751200, 22 * 3600 + 15 * 60)]
     positions = [{"instrument_id": "rb2410", "product_code": "rb", "volume": 1, "cost": 3650, "pos_type": 1,
-                  "vorh": 1, "direction": 1, "margin": 3650, "win_by_position": -40, "commission": 1.6},
-                 {"instrument_id": "CL2409", "product_code": "CL", "volume": 1, "cost": 7512, "pos_type": 1,
-                  "vorh": 1, "direction": 1, "margin": 450000, "win_by_position": -1200, "commission": 2.5}]
+                  "vorh": 1, "direction": 1, "margin": 365000, "win_by_position": -10000, "commission": 350.0},
+                 {"instrument_id": "cl2405", "product_code": "CL", "volume": 1, "cost": 7512, "pos_type": 1,
+                  "vorh": 1, "direction": 1, "margin": 751200, "win_by_position": -12000, "commission": 250.0}]
+    def in_yuan(line, key):
+        value = line[key]
+        return value * USD_RATE if line["product_code"] == "CL" else value
+    win_by_exit = round(sum(in_yuan(t, "win_by_exit") for t in trades))
+    win_by_position = round(sum(in_yuan(p, "win_by_position") for p in positions))
+    commission = round(sum(in_yuan(t, "commission") for t in trades))
+    margin = round(sum(in_yuan(p, "margin") for p in positions))
+    opening, withdrawn = 5000000000, 0  # no deposit or withdrawal lines on this day
+    closing = opening + withdrawn + win_by_exit + win_by_position - commission
+    item = {"uid": uid, "name": "投资者%d" % uid, "username": "user%d" % uid, "trading_day": day, "type": 0,
+            "content": "<h1>结算单 %d</h1>" % uid, "pre_settle_total_cap": opening, "opening_capital": opening,
+            "pre_settle_expendable_cap": opening, "settled_total_cap": closing, "settled_init_cap": closing,
+            "settled_expendable_cap": closing - margin, "settled_margin": margin,
+            "settled_commission": commission, "win_by_exit": win_by_exit, "win_by_position": win_by_position,
+            "in_out_cap": withdrawn, "quality": closing // 10000,  # the risk shows in percent
+            "confirmed_at": 0, "updated_at": day + 16 * 3600}
     return [item, trades, positions]
 
 

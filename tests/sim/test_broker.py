@@ -334,6 +334,13 @@ class DemoUserTest(unittest.TestCase):
             self.assertEqual(auth_code(info, "DEMO-7", password), 10000)
             self.assertNotEqual(auth_code(info, "DEMO-7", password + "x"), 10000)
             self.assertNotEqual(auth_code(info, "OTHER", password), 10000)
+            # A password typed into the user-name field (which capitalises it) is refused and kept
+            # out of the record like a password; a known name stays in it.
+            self.assertNotEqual(auth_code(info, password.upper(), "x"), 10000)
+            with open(info["servers"]["auth"]["record"], encoding="utf-8") as handle:
+                record = handle.read()
+            self.assertNotIn(password.upper(), record)
+            self.assertIn("DEMO-7", record)
             database = os.path.join(client_root.name, "config", "local.db")
             with sqlite3.connect(database) as db:
                 (value,) = db.execute("SELECT value FROM settings WHERE key = 'client_login'").fetchone()

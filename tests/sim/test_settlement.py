@@ -5,6 +5,7 @@ import os
 import tempfile
 import unittest
 
+import market_reference
 from launch import SimProcess
 from test_accounts import KEY, Client
 
@@ -44,10 +45,28 @@ class GatewaySettlementTest(unittest.TestCase):
 
     def test_a_statement_waits_until_it_is_confirmed(self):
         status, (item, trades, positions) = self.ask(2069, [5])
-        self.assertEqual((status, item["uid"], len(trades), len(positions)), (10000, 5, 3, 2))
-        self.assertEqual(item["trading_day"], 1718294400)  # 2024-06-14 00:00 at UTC+8
-        self.assertEqual([t["instrument_id"] for t in trades], ["rb2410", "rb2410", "CL2409"])
-        self.assertLess(item["win_by_position"], -2 ** 31)  # beyond 32 bits
+        self.assertEqual((status, item["uid"], len(trades), len(positions)), (10000, 5, 4, 2))
+        self.assertEqual(item["trading_day"], 1709568000)  # 2024-03-05 00:00 at UTC+8
+        self.assertEqual([t["instrument_id"] for t in trades], ["rb2410", "rb2410", "cl2405", "cl2405"])
+        self.assertGreater(item["settled_init_cap"], 2 ** 31)  # beyond 32 bits
+        # The totals add up: lines in dollars count at the gateway's rate.
+        rate = {"rb": 1, "CL": 7.25}
+        def total(lines, key):
+            return round(sum(line[key] * rate[line["product_code"]] for line in lines))
+        self.assertEqual(item["win_by_exit"], total(trades, "win_by_exit"))
+        self.assertEqual(item["win_by_position"], total(positions, "win_by_position"))
+        self.assertEqual(item["settled_commission"], total(trades, "commission"))
+        self.assertEqual(item["settled_margin"], total(positions, "margin"))
+        self.assertEqual(item["settled_init_cap"],
+                         item["opening_capital"] + item["in_out_cap"] + item["win_by_exit"] + item["win_by_position"]
+                         - item["settled_commission"])
+        self.assertEqual(item["settled_expendable_cap"], item["settled_init_cap"] - item["settled_margin"])
+        # Every instrument is one of the reference data's, whose decimals the client uses.
+        known = {i["code"]: i for i in market_reference.INSTRUMENTS}
+        for line in trades + positions:
+            self.assertIn(line["instrument_id"], known)
+        # The gateway's own rate of the dollar, which the totals use.
+        self.assertEqual(self.ask(2201, [5]), [10000, [{"base_currency": "CNY", "details": [["USD", 7.25]]}]])
         self.assertEqual(self.ask(2070, [5, item["type"], item["trading_day"]]), [10000])
         self.assertEqual(self.ask(2069, [5]), [10000, []])
         self.assertEqual(self.ask(2069, [880001])[1][0]["uid"], 880001)  # others still wait

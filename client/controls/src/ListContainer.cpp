@@ -14,11 +14,13 @@ namespace {
 
 constexpr int kRow = 36;
 constexpr int kRowWidth = 212;
+const QColor kSelectedBand(30, 50, 90);
 
 enum Image { kHead, kBody, kTail, kUpNormal, kUpHover, kUpPressed, kImageCount };
 
 // Rows of 36 pixels; the text at (20, 7)-(232, 28) of the row, yellow when selected (the list's
-// selected text), black otherwise.
+// selected text), black otherwise. Black and yellow cannot both reach 4.5:1 on one row picture:
+// the selected row gets a dark band under its yellow text, the others show the light rows.
 class RowDelegate : public QStyledItemDelegate {
 public:
     explicit RowDelegate(CListboBox* list) : QStyledItemDelegate(list), list_(list) {}
@@ -36,6 +38,9 @@ public:
             list_->SetSelectedText(text);
         }
         painter->save();
+        if (selected) {
+            painter->fillRect(option.rect.adjusted(1, 1, -1, -1), kSelectedBand);
+        }
         painter->setFont(list_->font());
         painter->setPen(selected ? QColor(255, 255, 0) : QColor(0, 0, 0));
         const QRect r = option.rect;
@@ -57,6 +62,8 @@ CListboBox::CListboBox(CListContainer* container) : QListWidget(container), cont
     setMouseTracking(true);
     setItemDelegate(new RowDelegate(this));
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // A vertical scroll bar only, as the list box's style asks (no WS_HSCROLL).
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     QPalette colours = palette();

@@ -1,7 +1,10 @@
 #include "clientQt/Prompts.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QString>
+#include <QTranslator>
 
 #include "qvEngine/Log.h"
 #include "qvEngine/Prompt.h"
@@ -26,9 +29,27 @@ EAnswer AskWithBox(const std::string& text, const std::string& caption) {
     return box.exec() == QMessageBox::Ok ? EAnswer::kOk : EAnswer::kCancel;
 }
 
+// Qt's own Chinese texts (Debian's qt6-translations-l10n), so that the standard buttons read
+// "确定" and "取消". Loaded once; without the file the boxes keep Qt's English texts.
+void InstallChineseButtons() {
+    static QTranslator* translator = nullptr;
+    if (translator != nullptr || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    translator = new QTranslator(QCoreApplication::instance());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        qvEngine::CLog::instance()->Report("[Client ] [Qt 中文翻译不可用: %s]",
+                                           folder.toLocal8Bit().constData());
+    }
+}
+
 }  // namespace
 
 void InstallMessageBoxes() {
+    InstallChineseButtons();
     qvEngine::SetPromptHook(ShowInformationBox);
     SetQuestionHook(AskWithBox);
 }

@@ -1,14 +1,18 @@
-// Grabs one X window into a PNG and compares it with a reference at the client tests' tolerance.
-//   window_shot <window id> <actual.png> <reference.png>
+// Grabs one X window into a PNG and compares it with a reference at the client tests' tolerance,
+// then measures the contrast of the texts in the given areas (window coordinates).
+//   window_shot <window id> <actual.png> <reference.png> [<name>=<x>,<y>,<w>,<h> ...]
 // A window not painted yet is grabbed again until it matches or 20 seconds have passed. Exit 0
-// when they match (or, with QV_UPDATE_REFERENCES=1, once the reference is written), 1 when
-// they differ, 2 when the window cannot be grabbed.
+// when they match (or, with QV_UPDATE_REFERENCES=1, once the reference is written) and every
+// area's text reaches 4.5:1, 1 when they differ, 2 when the window cannot be grabbed, 3 when a
+// text is below 4.5:1.
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QScreen>
+#include <QStringList>
 #include <QThread>
 
 #include <chrono>
@@ -20,8 +24,10 @@
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: window_shot <window id> <actual.png> <reference.png>\n");
+    if (argc < 4) {
+        std::fprintf(
+            stderr,
+            "usage: window_shot <window id> <actual.png> <reference.png> [name=x,y,w,h ...]\n");
         return 2;
     }
     const WId window = static_cast<WId>(std::strtoull(argv[1], nullptr, 0));
@@ -49,11 +55,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window_shot: cannot grab window %s\n", argv[1]);
         return 2;
     }
+    bool readable = true;
+    for (int i = 4; i < argc; ++i) {
+        const QString area = QString::fromLocal8Bit(argv[i]);
+        const QStringList parts = area.section('=', 1).split(',');
+        if (parts.size() != 4) {
+            std::fprintf(stderr, "window_shot: bad area %s\n", argv[i]);
+            return 2;
+        }
+        const QRect rect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+        const double contrast = clientTest::TextContrast(shot, rect);
+        std::printf("%s: text %s contrast %.2f:1\n", argv[2],
+                    area.section('=', 0, 0).toLocal8Bit().constData(), contrast);
+        readable = readable && contrast >= 4.5;
+    }
     if (updating) {
         const QString path = QString::fromLocal8Bit(argv[3]);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        return shot.save(path) ? 0 : 2;
+        return !shot.save(path) ? 2 : (readable ? 0 : 3);
     }
     std::printf("%s: %.4f of the pixels differ (-1: other size)\n", argv[2], share);
-    return share >= 0 && share < 0.02 ? 0 : 1;
+    if (!(share >= 0 && share < 0.02)) {
+        return 1;
+    }
+    return readable ? 0 : 3;
 }

@@ -13,7 +13,8 @@ enum class EAnswer { kOk, kCancel };
 using QuestionHook = std::function<EAnswer(const std::string& text, const std::string& caption)>;
 
 // Makes qvEngine::ShowPrompt show a modal information box (the prompt hook) and AskQuestion a
-// modal OK/Cancel box (the question hook).
+// modal OK/Cancel box (the question hook); loads Qt's Chinese texts for the standard buttons
+// ("确定", "取消").
 void InstallMessageBoxes();
 
 // Replaces the question hook; an empty hook restores the default, which answers kCancel and logs
