@@ -24,11 +24,10 @@ inline hostLib::SGreyPicture QrPicture(const std::string& text,
                                        int scale,
                                        int left,
                                        int top) {
-    const ZXing::BitMatrix matrix =
-        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
-            .setEncoding(ZXing::CharacterSet::UTF8)
-            .setMargin(0)
-            .encode(text, 0, 0);
+    const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                                        .setEncoding(ZXing::CharacterSet::UTF8)
+                                        .setMargin(0)
+                                        .encode(text, 0, 0);
     hostLib::SGreyPicture picture;
     picture.Width = width;
     picture.Height = height;
@@ -91,8 +90,7 @@ inline std::vector<uint8_t> Png(const hostLib::SGreyPicture& p) {
         return {};
     }
     std::vector<uint8_t> out(size);
-    if (png_image_write_to_memory(&image, out.data(), &size, 0, p.Pixels.data(), 0, nullptr) ==
-        0) {
+    if (png_image_write_to_memory(&image, out.data(), &size, 0, p.Pixels.data(), 0, nullptr) == 0) {
         return {};
     }
     out.resize(size);

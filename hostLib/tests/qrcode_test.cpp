@@ -46,12 +46,13 @@ TEST_F(QrFiles, PicturesOfEachFormatDecodeToTheirText) {
     const std::vector<SCase> cases = {
         {"code.bmp", "INVITE-8842", pictureMaker::Bmp, 301, 257, 6},  // rows padded to four
         {"code.png", "邀请码 0415", pictureMaker::Png, 320, 320, 5},
-        {"code.jpg", "https://example.com/r?c=77&d=中", [](auto& p) { return pictureMaker::Jpeg(p); },
-         640, 480, 7},
+        {"code.jpg", "https://example.com/r?c=77&d=中",
+         [](auto& p) { return pictureMaker::Jpeg(p); }, 640, 480, 7},
         {"small.jpg", "A1", [](auto& p) { return pictureMaker::Jpeg(p, 60); }, 120, 90, 3},
     };
     for (const SCase& c : cases) {
-        const SGreyPicture picture = pictureMaker::QrPicture(c.Text, c.Width, c.Height, c.Scale, 20, 15);
+        const SGreyPicture picture =
+            pictureMaker::QrPicture(c.Text, c.Width, c.Height, c.Scale, 20, 15);
         const std::string path = Write(c.Name, c.Encode(picture));
         EXPECT_EQ(DecodeFile(path), c.Text) << c.Name;
     }
@@ -71,8 +72,9 @@ Bytes SmallBmp(int bits, bool topDown, uint32_t compression = 0) {
     const int width = 4;
     const int height = 2;
     // Row 0 (top): black, white, red, blue; row 1: grey 128 everywhere.
-    const uint8_t colours[2][4][3] = {{{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}},
-                                      {{128, 128, 128}, {128, 128, 128}, {128, 128, 128}, {128, 128, 128}}};
+    const uint8_t colours[2][4][3] = {
+        {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}},
+        {{128, 128, 128}, {128, 128, 128}, {128, 128, 128}, {128, 128, 128}}};
     const uint32_t stride = ((width * bits + 31) / 32) * 4;
     const bool paletted = bits <= 8;
     const uint32_t paletteSize = paletted ? 5 * 4 : 0;
@@ -98,8 +100,8 @@ Bytes SmallBmp(int bits, bool topDown, uint32_t compression = 0) {
         pictureMaker::Put32(out, 0x00FF0000);
     }
     // Palette: black, white, red, blue, grey (BGRA).
-    const uint8_t palette[5][4] = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {255, 0, 0, 0},
-                                   {128, 128, 128, 0}};
+    const uint8_t palette[5][4] = {
+        {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {255, 0, 0, 0}, {128, 128, 128, 0}};
     if (paletted) {
         for (const auto& entry : palette) {
             out.insert(out.end(), entry, entry + 4);
@@ -113,7 +115,8 @@ Bytes SmallBmp(int bits, bool topDown, uint32_t compression = 0) {
             const uint8_t* c = colours[y][x];
             if (paletted) {
                 const int perByte = 8 / bits;
-                row[x / perByte] |= static_cast<uint8_t>(indices[y][x] << (8 - bits * (x % perByte + 1)));
+                row[x / perByte] |=
+                    static_cast<uint8_t>(indices[y][x] << (8 - bits * (x % perByte + 1)));
             } else if (bits == 24) {
                 row[3 * x] = c[2];
                 row[3 * x + 1] = c[1];
@@ -146,7 +149,8 @@ TEST(BmpReader, EachPixelFormatGivesTheSameGreyRowsTopDown) {
                           SCase{32, true, 3}, SCase{8, false, 0}, SCase{4, true, 0}}) {
         const Bytes file = SmallBmp(c.Bits, c.TopDown, c.Compression);
         SGreyPicture picture;
-        ASSERT_EQ(hostLib::ReadBmpGrey(file.data(), file.size(), 100, &picture), EPictureResult::kOk)
+        ASSERT_EQ(hostLib::ReadBmpGrey(file.data(), file.size(), 100, &picture),
+                  EPictureResult::kOk)
             << c.Bits << " " << c.TopDown;
         EXPECT_EQ(picture.Width, 4);
         EXPECT_EQ(picture.Height, 2);
@@ -209,16 +213,18 @@ TEST_F(QrFiles, TruncatedOversizedAndForeignFilesAreRefusedWithTheEmptyText) {
                          EPictureResult::kBroken});
         // JPEG sizes are 16-bit and libjpeg takes at most 65500: that stands for 100000 here.
         const uint32_t side = format == "jpg" ? 65500 : 100000;
-        cases.push_back({"huge." + format, Announcing(bytes, side, side), EPictureResult::kTooLarge});
+        cases.push_back(
+            {"huge." + format, Announcing(bytes, side, side), EPictureResult::kTooLarge});
         // One pixel over a cap is refused; the cap itself is read.
         cases.push_back({"over." + format, bytes, EPictureResult::kTooLarge, 200 * 200 - 1});
     }
     cases.push_back({"text.png", Bytes{'h', 'e', 'l', 'l', 'o'}, EPictureResult::kNotPicture});
     cases.push_back({"empty.bmp", Bytes{}, EPictureResult::kNotPicture});
     cases.push_back({"bm-only.bmp", Bytes{'B', 'M', 0, 0}, EPictureResult::kNotPicture});
-    cases.push_back({"zero-width.bmp", Announcing(whole.at("bmp"), 0, 200), EPictureResult::kBroken});
-    cases.push_back({"min-height.bmp", Announcing(whole.at("bmp"), 200, 0x80000000u),
-                     EPictureResult::kBroken});
+    cases.push_back(
+        {"zero-width.bmp", Announcing(whole.at("bmp"), 0, 200), EPictureResult::kBroken});
+    cases.push_back(
+        {"min-height.bmp", Announcing(whole.at("bmp"), 200, 0x80000000u), EPictureResult::kBroken});
     for (const SCase& c : cases) {
         hostLib::QRcodeImage image(Write(c.Name, c.File), c.Cap);
         EXPECT_EQ(image.GetImageData(), 0) << c.Name;

@@ -71,7 +71,8 @@ EPictureResult Decode(jpeg_decompress_struct& info,
     }
     pixels.resize(static_cast<size_t>(info.output_width) * info.output_height);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels.data() + static_cast<size_t>(info.output_scanline) * info.output_width;
+        JSAMPROW row =
+            pixels.data() + static_cast<size_t>(info.output_scanline) * info.output_width;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) {
             return EPictureResult::kBroken;
         }
@@ -85,7 +86,10 @@ EPictureResult Decode(jpeg_decompress_struct& info,
 
 }  // namespace
 
-EPictureResult ReadJpegGrey(const uint8_t* data, size_t size, int64_t maxPixels, SGreyPicture* out) {
+EPictureResult ReadJpegGrey(const uint8_t* data,
+                            size_t size,
+                            int64_t maxPixels,
+                            SGreyPicture* out) {
     *out = SGreyPicture();
     if (SniffPicture(data, size) != EPictureFormat::kJpeg) {
         return EPictureResult::kNotPicture;
