@@ -25,6 +25,8 @@
 #include "clientLogin/Upgrader.h"
 #include "clientLogin/UserNameCheck.h"
 #include "clientQt/Prompts.h"
+#include "clientRegister/RegisterBackend.h"
+#include "clientRegister/SheetRegister.h"
 #include "hostLib/UserConfig.h"
 #include "qvEngine/Dir.h"
 #include "qvEngine/Prompt.h"
@@ -257,9 +259,9 @@ void CDlgLogin::PlaceControls() {
     auto* minimise = button(kMinimiseButton, QRect(right - 55, 4, 24, 24), "最小化.png",
                             "最小化划过.png", "最小化按下.png", "最小化.png");
     connect(minimise, &QAbstractButton::clicked, this, [this] { showMinimized(); });
-    // The account-opening wizard is not part of this client yet: the button is drawn only.
-    button(kAccountButton, QRect(right - 106, 4, 45, 24), "脱机.png", "脱机划过.png",
-           "脱机按下.png", "脱机.png");
+    auto* account = button(kAccountButton, QRect(right - 106, 4, 45, 24), "脱机.png",
+                           "脱机划过.png", "脱机按下.png", "脱机.png");
+    connect(account, &QAbstractButton::clicked, this, [this] { RunAccountWizard(); });
     auto* proxy = button(kProxyButton, QRect(right - 152, 4, 45, 24), "配置.png", "配置划过.png",
                          "配置按下.png", "配置.png");
     connect(proxy, &QAbstractButton::clicked, this, [this] { RunProxyDialog(); });
@@ -452,6 +454,24 @@ void CDlgLogin::reject() {
 void CDlgLogin::RunProxyDialog() {
     CDlgSock proxy(backend_, version_line_, this);
     proxy.exec();
+}
+
+void CDlgLogin::RunAccountWizard() {
+    clientRegister::IRegisterBackend& http = backend_.Register();
+    {
+        clientRegister::CSheetRegister sheet(http, this);
+        sheet.SetWizardMode();
+        sheet.exec();
+    }
+    // The sheet's result is not used: the node knows whether an account was created. The
+    // password goes into the edit only.
+    std::string user;
+    std::string password;
+    if (http.GetRegisteredAccount(&user, &password) == 1) {
+        user_edit_->setText(QString::fromStdString(user));
+        password_edit_->setText(QString::fromStdString(password));
+        remember_->setChecked(true);
+    }
 }
 
 void CDlgLogin::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include "TradeKit/NetStatus.h"
 #include "clientLogin/LoginBackend.h"
 #include "clientLogin/ScriptVersion.h"
+#include "clientRegister/RegisterBackend.h"
 #include "qvEngine/CoreNodeType.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvNetwork.h"
@@ -92,12 +93,15 @@ public:
     }
     std::string AppPath() override { return tradeKit::GetAppPath(); }
     std::string ScriptVersion() override { return ReadScriptVersion(ScriptVersionPath()); }
+    clientRegister::IRegisterBackend& Register() override { return *register_; }
 
 private:
     static qvClientBase* Base() { return qvGetNode<qvClientBase>(NODE_CLIENT_BASE); }
     static qvNetwork* Network() { return qvGetNode<qvNetwork>(NODE_NETWORK); }
 
     qvEngine::ClientLoginInfo own_info_;
+    std::unique_ptr<clientRegister::IRegisterBackend> register_ =
+        clientRegister::MakeNodeRegisterBackend();
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PromptQueue.h"
+#include "RegisterFixture.h"
 #include "TradeKit/NetStatus.h"
 #include "clientLogin/LoginBackend.h"
 #include "clientLogin/ScriptVersion.h"
@@ -77,6 +78,7 @@ public:
     bool ScriptEventExists() override { return event_exists; }
     std::string AppPath() override { return app_path; }
     std::string ScriptVersion() override { return script_version; }
+    clientRegister::IRegisterBackend& Register() override { return http; }
 
     qvEngine::ClientLoginInfo info;
     std::string version = "2.0.2.0";
@@ -96,7 +98,8 @@ public:
     std::vector<SLoginCall> logins;
     std::vector<qvEngine::ClientLoginInfo> stored;
     std::vector<tradeKit::INetStatusListener*> net_listeners;  // subscribed, in order
-    std::vector<std::string> journal;  // the public-IP query and the net-status calls, in order
+    std::vector<std::string> journal;      // the public-IP query and the net-status calls, in order
+    registerTest::RecordingRegister http;  // the wizard's requests
 };
 
 // Runs Qt's loop (which carries the engine's) until the condition holds; false after a generous

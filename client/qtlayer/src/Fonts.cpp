@@ -5,7 +5,7 @@
 namespace clientQt {
 
 QString MapFontFamily(const std::string& windowsFamily) {
-    if (windowsFamily == "宋体") {
+    if (windowsFamily == "宋体" || windowsFamily == "隶书") {
         return QStringLiteral("Noto Serif CJK SC");
     }
     if (windowsFamily == "微软雅黑" || windowsFamily == "MS Shell Dlg") {

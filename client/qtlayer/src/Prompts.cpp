@@ -1,9 +1,11 @@
 #include "clientQt/Prompts.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
 
 #include "qvEngine/Log.h"
@@ -46,6 +48,29 @@ void InstallChineseButtons() {
     }
 }
 
+OpenFileHook& CurrentOpenFileHook() {
+    static OpenFileHook hook;
+    return hook;
+}
+
+// "Name (*.a;*.b)|*.a;*.b|Other|*.c||" becomes Qt's "Name (*.a *.b);;Other (*.c)".
+QString QtFilter(const std::string& windowsFilter) {
+    const QStringList parts =
+        QString::fromStdString(windowsFilter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype k = 0; k + 1 < parts.size(); k += 2) {
+        QString name = parts[k];
+        const qsizetype open = name.indexOf(QLatin1Char('('));
+        if (open >= 0) {
+            name = name.left(open).trimmed();
+        }
+        QString patterns = parts[k + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
 }  // namespace
 
 void InstallMessageBoxes() {
@@ -67,6 +92,25 @@ EAnswer AskQuestion(const std::string& text, const std::string& caption) {
     }
     qvEngine::CLog::instance()->Report("[Prompt ] [%s] [%s] [取消]", caption.c_str(), text.c_str());
     return EAnswer::kCancel;
+}
+
+}  // namespace clientQt
+
+namespace clientQt {
+
+OpenFileHook SetOpenFileHook(OpenFileHook hook) {
+    OpenFileHook previous = std::move(CurrentOpenFileHook());
+    CurrentOpenFileHook() = std::move(hook);
+    return previous;
+}
+
+std::string ChooseOpenFile(QWidget* parent, const std::string& filter) {
+    const OpenFileHook& hook = CurrentOpenFileHook();
+    if (hook) {
+        return hook(filter);
+    }
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), QtFilter(filter))
+        .toStdString();
 }
 
 }  // namespace clientQt

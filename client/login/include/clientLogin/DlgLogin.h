@@ -66,6 +66,8 @@ public:
     void OnLoginQuestion();
     // 4027: the web permission's notification flag goes off.
     void OnNoticePrivOff();
+    // 1022: the account-opening wizard; a registered account fills in the name and password.
+    void RunAccountWizard();
 
     void OnLoginStatus(int state, int progress, const std::string& text) override;
     // The trade gateway lost for good while the dialog is up (flag 0): the library's last server

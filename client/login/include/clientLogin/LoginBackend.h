@@ -15,6 +15,10 @@ class ILoginListener;
 class INetStatusListener;
 }  // namespace tradeKit
 
+namespace clientRegister {
+class IRegisterBackend;
+}  // namespace clientRegister
+
 namespace clientLogin {
 
 class ILoginBackend {
@@ -52,6 +56,8 @@ public:
     virtual std::string AppPath() = 0;
     // The trading script's version (its default when it cannot be read).
     virtual std::string ScriptVersion() = 0;
+    // What the account-opening wizard (1022) asks of the HTTP node.
+    virtual clientRegister::IRegisterBackend& Register() = 0;
 };
 
 std::unique_ptr<ILoginBackend> MakeNodeBackend();

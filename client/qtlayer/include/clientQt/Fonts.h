@@ -1,6 +1,7 @@
 // The dialog fonts and dialog units of the client. Dialog resources name Windows fonts; they map to
 // the Noto CJK families:
-//   "宋体" -> "Noto Serif CJK SC"; "微软雅黑", "MS Shell Dlg" -> "Noto Sans CJK SC";
+//   "宋体", "隶书" -> "Noto Serif CJK SC" (no clerical script is installed: the wizard's bold title
+//   keeps a brush-like serif); "微软雅黑", "MS Shell Dlg" -> "Noto Sans CJK SC";
 //   "Fixedsys" -> "Noto Sans Mono CJK SC"; any other name stays as it is.
 // A dialog unit becomes pixels through the mapped font's average character width (the advance of
 // "A".."Z" and "a".."z" over 52, rounded) and its height: x * width / 4, y * height / 8.

@@ -1,10 +1,13 @@
 // Message boxes of the client: every text box goes through qvEngine's prompt hook, every OK/Cancel
-// question through the question hook below. The program installs the boxes; tests install hooks
-// that capture the texts (and answer the questions).
+// question through the question hook below, every file-open dialog through the file hook. The
+// program installs the boxes; tests install hooks that capture the texts (and answer the questions,
+// and name the files).
 #pragma once
 
 #include <functional>
 #include <string>
+
+class QWidget;
 
 namespace clientQt {
 
@@ -23,5 +26,15 @@ QuestionHook SetQuestionHook(QuestionHook hook);
 
 // Asks through the current hook.
 EAnswer AskQuestion(const std::string& text, const std::string& caption);
+
+// A file to open, chosen with a filter of Windows' form ("Name (*.a;*.b)|*.a;*.b||"): its path
+// (UTF-8), empty when none was chosen.
+using OpenFileHook = std::function<std::string(const std::string& filter)>;
+
+// Replaces the file hook; an empty hook restores the default, a modal file dialog of Qt's. Returns
+// the previous hook.
+OpenFileHook SetOpenFileHook(OpenFileHook hook);
+
+std::string ChooseOpenFile(QWidget* parent, const std::string& filter);
 
 }  // namespace clientQt

@@ -1,0 +1,58 @@
+// Picture files read into 8-bit grey pixels (luminance, one byte per pixel, rows top-down) for the
+// QR decoder: PNG through libpng, JPEG through libjpeg-turbo, BMP through a reader of our own.
+//
+// Every reader takes the width and height from the file's header and refuses the picture before it
+// decodes any pixel when the header is inconsistent or announces more pixels than the cap, so a
+// huge or forged file never makes us allocate more than the cap. A picture that cannot be read
+// whole (truncated, a corrupt stream) is refused too: no half-decoded pixels are handed on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostLib {
+
+enum class EPictureResult {
+    kOk,
+    kNotPicture,  // no PNG, JPEG or BMP signature, or a file that cannot be opened
+    kTooLarge,    // the header announces more pixels than the cap (or the file is too large)
+    kBroken,      // the header is inconsistent, the data is truncated or corrupt
+};
+
+const char* PictureResultText(EPictureResult result);
+
+struct SGreyPicture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Pixels;  // Width * Height bytes, row after row
+};
+
+// The largest picture (in pixels) the readers decode: 16 megapixels. A QR code in a picture of
+// that size is decoded well within a second (bench/qr_decode), and 16 MB of grey pixels is the
+// most a chosen file makes us hold.
+inline constexpr int64_t kMaxPicturePixels = 16 * 1024 * 1024;
+
+// The format named by the first bytes.
+enum class EPictureFormat { kUnknown, kPng, kJpeg, kBmp };
+EPictureFormat SniffPicture(const uint8_t* data, size_t size);
+
+// Reads a picture in memory; on anything but kOk *out is left empty.
+EPictureResult ReadPngGrey(const uint8_t* data, size_t size, int64_t maxPixels, SGreyPicture* out);
+EPictureResult ReadJpegGrey(const uint8_t* data, size_t size, int64_t maxPixels, SGreyPicture* out);
+EPictureResult ReadBmpGrey(const uint8_t* data, size_t size, int64_t maxPixels, SGreyPicture* out);
+// Picks the reader by the signature.
+EPictureResult ReadPictureGrey(const uint8_t* data,
+                               size_t size,
+                               int64_t maxPixels,
+                               SGreyPicture* out);
+// Reads the file (at most a size that a picture of maxPixels can take) and then the picture.
+EPictureResult ReadPictureFile(const std::string& path, int64_t maxPixels, SGreyPicture* out);
+
+// The luminance of an sRGB colour as the readers compute it.
+inline uint8_t GreyOf(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<uint8_t>((red * 306 + green * 601 + blue * 117 + 512) >> 10);
+}
+
+}  // namespace hostLib
