@@ -1,0 +1,81 @@
+// The hidden window of the upgrader (a QObject named "upgrader", never shown): the tray icon with
+// its tip and its menu item 10001 "退出", the upgrader's own socket (where "close" is the window's
+// close request, ignored until the installer is finished), and the handling of the worker's
+// messages. Every way out goes through Exit().
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "upgrader/CommandLine.h"
+#include "upgrader/UpdateState.h"
+#include "upgrader/UpdateWindow.h"
+
+class QMenu;
+class QSocketNotifier;
+class QSystemTrayIcon;
+
+namespace upgrader {
+
+inline constexpr int kMenuExit = 10001;
+inline constexpr char kMenuExitText[] = "退出";
+inline constexpr int kTrayTipBytes = 127;
+
+class UpdaterWindow : public QObject {
+public:
+    // interrupt: ends the worker's waits when the program ends.
+    UpdaterWindow(const UpdateArgs& args, UpdateState& state, std::function<void()> interrupt);
+    ~UpdaterWindow() override;
+
+    // Listens on the upgrader's socket; false when it cannot.
+    bool ListenForClose();
+
+    // The messages (window thread).
+    void Fail();
+    void AskInstall();
+    void ShowList();
+    void ScriptReady();
+    void CloseRequest();  // WM_CLOSE
+    void Exit();
+
+    std::string TipText() const;
+    QSystemTrayIcon* Tray() const { return tray_.get(); }
+    QMenu* Menu() const { return menu_.get(); }
+    bool Exiting() const { return exiting_; }
+
+private:
+    void ReadLocalMessage();
+    void RefreshTip();
+
+    UpdateArgs args_;
+    UpdateState& state_;
+    std::function<void()> interrupt_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    QTimer tip_timer_;
+    int listener_ = -1;
+    std::string listener_path_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    bool exiting_ = false;
+};
+
+// The worker's side: each message is handled on the window's thread while the worker waits.
+class WindowBridge : public IUpdateWindow {
+public:
+    explicit WindowBridge(UpdaterWindow& window) : window_(window) {}
+    void Fail() override;
+    void AskInstall() override;
+    void ShowList() override;
+    void ScriptReady() override;
+
+private:
+    void Call(void (UpdaterWindow::*handler)());
+
+    UpdaterWindow& window_;
+};
+
+}  // namespace upgrader

@@ -1,0 +1,172 @@
+#include "upgrader/UpdaterWindow.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+
+#include "procKit/NamedObjects.h"
+#include "upgrader/Gbk.h"
+#include "upgrader/Log.h"
+#include "upgrader/NamedObjects.h"
+
+namespace upgrader {
+namespace {
+
+constexpr int kTipRefreshMs = 1000;
+
+// Icon 101: a white arrow pointing down on a blue disc.
+QIcon UpdaterIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1E, 0x63, 0xC8));
+    painter.drawEllipse(1, 1, 30, 30);
+    painter.setBrush(Qt::white);
+    painter.drawRect(13, 7, 6, 11);
+    const QPointF head[] = {{8, 17}, {24, 17}, {16, 26}};
+    painter.drawPolygon(head, 3);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+UpdaterWindow::UpdaterWindow(const UpdateArgs& args,
+                             UpdateState& state,
+                             std::function<void()> interrupt)
+    : args_(args), state_(state), interrupt_(std::move(interrupt)) {
+    setObjectName(QStringLiteral("upgrader"));
+    menu_ = std::make_unique<QMenu>();
+    QAction* quit = menu_->addAction(QString::fromUtf8(kMenuExitText));
+    quit->setData(kMenuExit);
+    QObject::connect(quit, &QAction::triggered, this, [this] { Exit(); });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = std::make_unique<QSystemTrayIcon>(UpdaterIcon());
+        tray_->setContextMenu(menu_.get());
+        QObject::connect(tray_.get(), &QSystemTrayIcon::activated, this, [this] { RefreshTip(); });
+        RefreshTip();
+        tray_->show();
+    }
+    tip_timer_.setInterval(kTipRefreshMs);
+    QObject::connect(&tip_timer_, &QTimer::timeout, this, [this] { RefreshTip(); });
+    tip_timer_.start();
+}
+
+UpdaterWindow::~UpdaterWindow() {
+    notifier_.reset();
+    if (listener_ >= 0) {
+        close(listener_);
+        unlink(listener_path_.c_str());
+    }
+}
+
+bool UpdaterWindow::ListenForClose() {
+    listener_path_ = procKit::SocketPath(kUpgraderName);
+    listener_ = listener_path_.empty() ? -1 : procKit::OpenLocalListener(listener_path_);
+    if (listener_ < 0) {
+        Log("cannot listen on the upgrader's socket");
+        return false;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, this,
+                     [this] { ReadLocalMessage(); });
+    return true;
+}
+
+void UpdaterWindow::ReadLocalMessage() {
+    std::string message;
+    const procKit::LocalResult result = procKit::ReadLocalMessage(listener_, &message);
+    if (result != procKit::LocalResult::kOk) {
+        return;
+    }
+    if (message == kCloseMessage) {
+        CloseRequest();
+    } else {
+        Log("unknown local message of %zu bytes", message.size());
+    }
+}
+
+std::string UpdaterWindow::TipText() const {
+    // No choice dialog exists before the installing half.
+    return CutToGbkBytes(TrayTip(state_, false, args_.Title), kTrayTipBytes);
+}
+
+void UpdaterWindow::RefreshTip() {
+    if (tray_) {
+        tray_->setToolTip(QString::fromStdString(TipText()));
+    }
+}
+
+void UpdaterWindow::Fail() {
+    Exit();
+}
+
+void UpdaterWindow::AskInstall() {
+    Log("the installer is ready; installing is not built yet, the upgrader ends");
+    Exit();
+}
+
+void UpdaterWindow::ShowList() {
+    Log("%d download places offered; the choice is not built yet, the upgrader ends",
+        static_cast<int>(state_.EntryCount));
+    Exit();
+}
+
+void UpdaterWindow::ScriptReady() {
+    const int told = AnnounceScriptUpdated();
+    Log("script-updated sent to %d client(s)", told);
+}
+
+void UpdaterWindow::CloseRequest() {
+    if (!state_.Finished) {
+        Log("close request ignored: the installer is not finished");
+        return;
+    }
+    Fail();
+}
+
+void UpdaterWindow::Exit() {
+    if (exiting_) {
+        return;
+    }
+    exiting_ = true;
+    tip_timer_.stop();
+    if (tray_) {
+        tray_->hide();
+    }
+    if (interrupt_) {
+        interrupt_();
+    }
+    QCoreApplication::exit(0);
+}
+
+void WindowBridge::Call(void (UpdaterWindow::*handler)()) {
+    UpdaterWindow* window = &window_;
+    QMetaObject::invokeMethod(
+        window, [window, handler] { (window->*handler)(); }, Qt::BlockingQueuedConnection);
+}
+
+void WindowBridge::Fail() {
+    Call(&UpdaterWindow::Fail);
+}
+
+void WindowBridge::AskInstall() {
+    Call(&UpdaterWindow::AskInstall);
+}
+
+void WindowBridge::ShowList() {
+    Call(&UpdaterWindow::ShowList);
+}
+
+void WindowBridge::ScriptReady() {
+    Call(&UpdaterWindow::ScriptReady);
+}
+
+}  // namespace upgrader
