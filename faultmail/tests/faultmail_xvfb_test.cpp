@@ -13,9 +13,12 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSize>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,68 +113,132 @@ TEST(FaultmailXvfbTest, TheDialogWithAChineseDescription) {
     fs::remove_all(root);
 }
 
-TEST(FaultmailXvfbTest, TheProgramMailsTheScreenItCaptured) {
-    char path[] = "/tmp/faultmail-run-XXXXXX";
-    const std::string home = mkdtemp(path);
-    const std::string root = home + "/Norbeam/Game";
-    std::string error;
-    auto sink = qvsim::CSimProcess::Start(
-        "smtp_sink.py", {"--user", "mailer", "--password", kPassword, "--ca-out", home + "/ca.pem"},
-        &error, std::chrono::minutes(5));
-    ASSERT_TRUE(sink) << error;
-    WriteFile(root + "/config/client.cfg", R"({"Account":{"User":"abc"}})");
-    WriteFile(root + "/config/deploy.json",
-              R"({"mail":{"host":"127.0.0.1","port":)" + std::to_string(sink->Port()) +
-                  R"(,"user":"mailer","password":")" + kPassword +
-                  R"(","from":"report@test","to":"support@test","ca_file":")" + home +
-                  R"(/ca.pem"}})",
-              0600);
-    WriteFile(root + "/log/20261218.log", "day log");
-
-    const pid_t pid = Spawn({ProgramFolder() + "/faultmail"}, {"XDG_DATA_HOME=" + home});
-    ASSERT_GT(pid, 0);
-    // The window shows once the screen is captured; wait for it as long as the program lives.
-    std::string window;
-    int status = 0;
-    bool ended = false;
-    while (window.empty()) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-            break;
-        }
-        window = XdoTool({"search", "--onlyvisible", "--name", "问题报告"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// A scratch application-data folder with the sink's account in the root's deploy.json.
+class ProgramRun {
+public:
+    ProgramRun() {
+        char path[] = "/tmp/faultmail-run-XXXXXX";
+        home_ = mkdtemp(path);
+        root_ = home_ + "/Norbeam/Game";
+        std::string error;
+        sink_ = qvsim::CSimProcess::Start(
+            "smtp_sink.py",
+            {"--user", "mailer", "--password", kPassword, "--ca-out", home_ + "/ca.pem"}, &error,
+            std::chrono::minutes(5));
+        EXPECT_TRUE(sink_) << error;
+        WriteFile(root_ + "/config/client.cfg", R"({"Account":{"User":"abc"}})");
+        WriteFile(root_ + "/config/deploy.json",
+                  R"({"mail":{"host":"127.0.0.1","port":)" +
+                      std::to_string(sink_ ? sink_->Port() : 0) +
+                      R"(,"user":"mailer","password":")" + kPassword +
+                      R"(","from":"report@test","to":"support@test","ca_file":")" + home_ +
+                      R"(/ca.pem"}})",
+                  0600);
     }
-    ASSERT_FALSE(ended) << "faultmail ended before its window showed";
-    window = window.substr(0, window.find('\n'));
-    EXPECT_TRUE(fs::exists(root + "/tmp_" + std::to_string(pid) + "/screen.tmp"));
-    // Type a description (the edit has the focus first: the subject is read-only), then Tab to
-    // "发送" and press it.
-    XdoTool({"windowfocus", "--sync", window});
-    XdoTool({"mousemove", "--window", window, "100", "120", "click", "1"});
-    XdoTool({"type", "--window", window, "screen froze"});
-    XdoTool({"key", "--window", window, "Tab", "space"});
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ~ProgramRun() { fs::remove_all(home_); }
+
+    // Starts faultmail as the client starts it, waits for its window (as long as it lives), types
+    // the description, presses "发送" and waits for the program's end. Its exit status.
+    int SendReport(const std::string& description) {
+        const pid_t pid = Spawn({ProgramFolder() + "/faultmail"}, {"XDG_DATA_HOME=" + home_});
+        EXPECT_GT(pid, 0);
+        std::string window;
+        int status = 0;
+        while (window.empty()) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ADD_FAILURE() << "faultmail ended before its window showed";
+                return status;
+            }
+            window = XdoTool({"search", "--onlyvisible", "--name", "问题报告"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        window = window.substr(0, window.find('\n'));
+        EXPECT_TRUE(fs::exists(root_ + "/tmp_" + std::to_string(pid) + "/screen.tmp"));
+        // The description edit takes the click; Tab then reaches "发送".
+        XdoTool({"windowfocus", "--sync", window});
+        XdoTool({"mousemove", "--window", window, "100", "120", "click", "1"});
+        XdoTool({"type", "--window", window, description});
+        XdoTool({"key", "--window", window, "Tab", "space"});
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        return status;
+    }
+
+    faultmailtest::MailFile OnlyMail() const {
+        const std::vector<Json::Value> mails = sink_->Records("mail");
+        EXPECT_EQ(mails.size(), 1u);
+        return mails.empty() ? faultmailtest::MailFile{}
+                             : faultmailtest::ReadMailFile(mails[0]["path"].asString());
+    }
+
+    const std::string& home() const { return home_; }
+    const std::string& root() const { return root_; }
+    bool ready() const { return sink_ != nullptr; }
+
+private:
+    std::string home_;
+    std::string root_;
+    std::unique_ptr<qvsim::CSimProcess> sink_;
+};
+
+QSize ImageSize(const std::string& jpeg) {
+    return QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()),
+                            static_cast<int>(jpeg.size()), "JPG")
+        .size();
+}
+
+TEST(FaultmailXvfbTest, TheProgramMailsTheScreenItCaptured) {
+    ProgramRun run;
+    ASSERT_TRUE(run.ready());
+    WriteFile(run.root() + "/log/20261218.log", "day log");
+    const int status = run.SendReport("screen froze");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    const std::vector<Json::Value> mails = sink->Records("mail");
-    ASSERT_EQ(mails.size(), 1u);
-    const faultmailtest::MailFile mail = faultmailtest::ReadMailFile(mails[0]["path"].asString());
+    const faultmailtest::MailFile mail = run.OnlyMail();
     EXPECT_EQ(mail.Body, "screen froze");
     const std::map<std::string, std::string> entries = faultmailtest::ReadZipBytes(mail.Attachment);
     ASSERT_EQ(entries.count("screen.jpg"), 1u);
     EXPECT_EQ(entries.at("log/20261218.log"), "day log");
-    const std::string& jpeg = entries.at("screen.jpg");
-    const QImage screen = QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()),
-                                           static_cast<int>(jpeg.size()), "JPG");
-    ASSERT_FALSE(screen.isNull());
-    EXPECT_EQ(screen.size(), QGuiApplication::primaryScreen()->size());
+    EXPECT_EQ(ImageSize(entries.at("screen.jpg")), QGuiApplication::primaryScreen()->size());
     // Success leaves neither the archive nor the temporary folder.
-    for (const auto& entry : fs::directory_iterator(root)) {
+    for (const auto& entry : fs::directory_iterator(run.root())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "config" || name == "log") << name;
     }
-    fs::remove_all(home);
+}
+
+// The whole chain: the client faults in its UI module (the crash test's client, started as its
+// child) and leaves its crash files; faultmail then mails them with the screen.
+TEST(FaultmailXvfbTest, TheCrashFilesOfAFaultedClientAreMailed) {
+    ProgramRun run;
+    ASSERT_TRUE(run.ready());
+    const pid_t client = Spawn({ProgramFolder() + "/client_crash_xvfb_tests"},
+                               {"QV_CLIENT_CRASH_ROOT=" + run.root()});
+    ASSERT_GT(client, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(client, &status, 0), client);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    // The capture program may finish after the client has gone.
+    while (!fs::exists(run.root() + "/dump.tmp")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string dump = faultmailtest::ReadWholeFile(run.root() + "/CRASH.DMP");
+    std::string screen = faultmailtest::ReadWholeFile(run.root() + "/dump.tmp");
+    for (char& c : screen) {
+        c = static_cast<char>(~static_cast<unsigned char>(c));
+    }
+    ASSERT_FALSE(dump.empty());
+
+    status = run.SendReport("client crashed");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::map<std::string, std::string> entries =
+        faultmailtest::ReadZipBytes(run.OnlyMail().Attachment);
+    ASSERT_EQ(entries.count("CRASH.DMP"), 1u);
+    EXPECT_EQ(entries.at("CRASH.DMP"), dump);
+    ASSERT_EQ(entries.count("dump.jpg"), 1u);
+    EXPECT_EQ(entries.at("dump.jpg"), screen);
+    EXPECT_EQ(ImageSize(entries.at("dump.jpg")), QGuiApplication::primaryScreen()->size());
+    EXPECT_EQ(entries.count("screen.jpg"), 1u);
 }
 
 }  // namespace
