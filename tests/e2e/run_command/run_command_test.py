@@ -221,12 +221,18 @@ class RunCommandTest(unittest.TestCase):
         self.shot(login, "login-dialog", LOGIN_TEXTS)
 
         # A second run on the same folder is refused and names --home; the first one goes on.
-        second = subprocess.run(self.run_command(), stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                env=self.run_env(), timeout=LIMIT)
-        self.assertEqual(second.returncode, 1, second.stderr)
-        self.assertIn("in use by another run", second.stderr)
-        self.assertIn("--home DIR", second.stderr)
-        self.assertNotIn("DEMO ", second.stdout)
+        second = subprocess.Popen(self.run_command(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True, env=self.run_env(), start_new_session=True)
+        try:
+            out, err = second.communicate(timeout=LIMIT)
+        finally:
+            for pid in session_processes(second.pid):  # a second run that was not refused
+                os.kill(pid, signal.SIGKILL)
+            second.wait(30)
+        self.assertEqual(second.returncode, 1, err)
+        self.assertIn("in use by another run", err)
+        self.assertIn("--home DIR", err)
+        self.assertNotIn("DEMO ", out)
         self.assertTrue(alive(client))
 
         # The steps, typed as a person reads them.
