@@ -93,6 +93,7 @@ std::string Xdotool(const std::vector<std::string>& words) {
 struct SWindow {
     std::string Id;
     QRect Geometry;
+    std::string Name;
 };
 
 // The visible top-level windows of the client, with their geometry.
@@ -122,7 +123,11 @@ std::vector<SWindow> ClientWindows(pid_t client) {
             const int value = std::atoi(shell.c_str() + from + std::strlen(key));
             (key[0] == 'X' ? x : key[0] == 'Y' ? y : key[0] == 'W' ? w : h) = value;
         }
-        windows.push_back({id, QRect(x, y, w, h)});
+        std::string name = Xdotool({"getwindowname", id});
+        while (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        windows.push_back({id, QRect(x, y, w, h), name});
     }
     return windows;
 }
@@ -147,11 +152,11 @@ bool WaitForWindow(pid_t client, const QSize& size, SWindow* found) {
     }
 }
 
-// Polls until a window of the client other than the known ones shows (a message box); its id.
-bool WaitForOtherWindow(pid_t client, const std::vector<QSize>& known, SWindow* found) {
+// Polls until a message box of the client shows (caption "提示"); its id.
+bool WaitForBox(pid_t client, SWindow* found) {
     for (int round = 0; round < 6000; ++round) {
         for (const SWindow& w : ClientWindows(client)) {
-            if (std::find(known.begin(), known.end(), w.Geometry.size()) == known.end()) {
+            if (w.Name == "提示") {
                 *found = w;
                 return true;
             }
@@ -221,7 +226,7 @@ TEST(RegisterXvfb, XdotoolOpensAnAccountFromTheLogInDialog) {
     TypeInto(s + QPoint(295 + 60, 132 + 12), "13800000000");  // 1049
     Click(s + QPoint(520 - 3 * 88 + 14 + 44, 280 + 13));      // Next
     SWindow box;
-    ASSERT_TRUE(WaitForOtherWindow(client, {loginSize, sheetSize}, &box)) << "no message box";
+    ASSERT_TRUE(WaitForBox(client, &box)) << "no message box";
     Confirm(box);  // "发送验证码成功！": the wizard moves on by itself
 
     TypeInto(s + QPoint(95 + 60, 24 + 12), "LI SI");    // 1046
@@ -229,7 +234,7 @@ TEST(RegisterXvfb, XdotoolOpensAnAccountFromTheLogInDialog) {
     TypeInto(s + QPoint(95 + 60, 124 + 12), "INV-77");  // 1043
     const QImage page2 = Grab(sheet.Geometry);
     Click(s + QPoint(520 - 3 * 88 + 14 + 44, 280 + 13));  // 注册
-    ASSERT_TRUE(WaitForOtherWindow(client, {loginSize, sheetSize}, &box)) << "no message box";
+    ASSERT_TRUE(WaitForBox(client, &box)) << "no message box";
     Confirm(box);  // "注册成功！": the sheet ends
     for (int round = 0; round < 6000; ++round) {
         bool sheetShown = false;
