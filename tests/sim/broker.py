@@ -19,6 +19,9 @@ program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client 
 public-IP service, and the administration hub with its access key) and the stored log-in settings in DIR/config/local.db (the servers by kind:
 "Trade", the authentication server, and "Market", the market log-in server). A client started with
 that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the broker's servers.
+deploy.json also gets "update_public_key", the key the update server signs its files with for this
+run, and the stored log-in settings its address ("Server", "Port"), which the log-in dialog hands to
+the upgrader (deploy.json's "update_server" is not what the upgrader uses).
 
 With --demo-user NAME the authentication server knows one account only: NAME with a password made
 for this run, kept in the 0600 file demo_password.secret of the broker's folder (listed under
@@ -76,6 +79,7 @@ SERVERS = [
     ("public_ip", "public_ip.py", ""),
     ("socks5_proxy", "socks5_proxy.py", "--user trader --password-file {secret:proxy_password}"),
     ("admin_hub", "admin_hub.py", "--access-key-file {secret:admin_access_key}"),
+    ("update", "update_server.py", "--public-key-file {file:update_public_key}"),
 ]
 
 
@@ -157,7 +161,7 @@ def server_entry(name, server):
             "CncHost": server["host"], "CncPort": server["port"]}
 
 
-def write_client_settings(root, servers, secrets, user=None):
+def write_client_settings(root, servers, secrets, user=None, update_key=None):
     """Writes root/config/deploy.json and the stored log-in settings of root/config/local.db so that
     a client with that program root uses the broker's servers; a demo user's name is remembered
     (never a password)."""
@@ -168,12 +172,18 @@ def write_client_settings(root, servers, secrets, user=None):
               "public_ip_server": {"host": servers["public_ip"]["host"], "port": servers["public_ip"]["port"]},
               "admin_access_key": read_secret(secrets["admin_access_key"]),
               "admin_server": {"host": servers["admin_hub"]["host"], "port": servers["admin_hub"]["port"]}}
+    if update_key is not None:
+        # The key that signs the update server's files; the upgrader takes the server itself from
+        # the stored log-in settings below, never from deploy.json's "update_server".
+        deploy["update_public_key"] = update_key
     replace_private(os.path.join(config, "deploy.json"), json.dumps(deploy, indent=2) + "\n")
     database = os.path.join(config, "local.db")
     if not os.path.lexists(database):
         os.close(os.open(database, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600))
     login = {"Line": 1, "Servers": {"Trade": server_entry("broker", servers["auth"]),
                                     "Market": server_entry("broker", servers["market_auth"])}}
+    if "update" in servers:
+        login.update({"Server": servers["update"]["host"], "Port": servers["update"]["port"]})
     with sqlite3.connect(database) as db:
         db.execute("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
         row = db.execute("SELECT value FROM settings WHERE key = 'client_login'").fetchone()
@@ -273,7 +283,8 @@ class Broker:
         write_private(temporary, text + "\n")
         os.replace(temporary, json_path)
         if self.args.client_root:
-            write_client_settings(self.args.client_root, self.servers, self.secrets, self.args.demo_user)
+            write_client_settings(self.args.client_root, self.servers, self.secrets, self.args.demo_user,
+                                  read_secret(os.path.join(self.folder, "update_public_key")))
         if self.args.demo_user:
             print("DEMO %s %s" % (self.args.demo_user, read_secret(self.secrets["demo_password"])), flush=True)
         print("READY %s" % json_path, flush=True)
