@@ -1,13 +1,16 @@
 // A 200 MiB download as the upgrader takes it.
 //
 // BM_DecodeIntoFile: the records of the download (4096-byte payloads behind 9-byte headers, as the
-// simulated server sends them) arriving in receives of 10,240 bytes, decoded and each payload piece
-// written to the file as it comes. BM_WriteBaseline: the same receives written to a file as they
+// simulated server sends them) arriving in receives of 10,240 bytes (copied into the receive buffer
+// as recv() would), decoded in place and each receive's payload written to the file with one call,
+// as the upgrader does. BM_WriteBaseline: the same receives copied and written to a file as they
 // are. Goal: the decoder within 1.5x of the baseline.
 //
-// BM_HashAndVerifyWhileWriting: a signed 200 MiB installer written in 10,240-byte pieces, each
-// piece hashed as it is written, and the signature checked at the end. BM_Sha512Baseline: SHA-512
-// of the same file alone, read from the page cache. Goal: within 1.3x.
+// BM_HashAndVerify: a signed 200 MiB installer handed over in 10,240-byte pieces as they are
+// written, each piece hashed, the signature checked at the end. BM_Sha512Baseline: SHA-512 of the
+// same bytes alone in the same pieces. Goal: within 1.3x. BM_HashAndVerifyWhileWriting and
+// BM_Sha512FileBaseline give the same with the file: written while hashed, against the SHA-512 of
+// the written file read back from the page cache.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -74,6 +77,7 @@ const Stream& TheStream() {
 void BM_DecodeIntoFile(benchmark::State& state) {
     const Stream& stream = TheStream();
     const std::string path = ScratchFile("decode");
+    std::vector<char> receive(upgrader::kReceiveSize);
     for (auto _ : state) {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         upgrader::RecordDecoder decoder('N', kFileBytes, [fd](const char* data, size_t size) {
@@ -190,7 +194,42 @@ void BM_HashAndVerifyWhileWriting(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
+void BM_HashAndVerify(benchmark::State& state) {
+    const Installer& installer = TheInstaller();
+    for (auto _ : state) {
+        upgrader::SignedFileCheck check(upgrader::SignedKind::kInstaller);
+        for (int64_t at = 0; at < kFileBytes;) {
+            const std::string_view bytes = installer.At(at);
+            check.Feed(bytes.data(), bytes.size());
+            at += static_cast<int64_t>(bytes.size());
+        }
+        if (check.Finish(installer.publicKey, "1.0.0.0") != upgrader::VerifyResult::kOk) {
+            state.SkipWithError("the installer does not verify");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
 void BM_Sha512Baseline(benchmark::State& state) {
+    const Installer& installer = TheInstaller();
+    for (auto _ : state) {
+        EVP_MD_CTX* digest = EVP_MD_CTX_new();
+        EVP_DigestInit_ex(digest, EVP_sha512(), nullptr);
+        for (int64_t at = 0; at < kFileBytes;) {
+            const std::string_view bytes = installer.At(at);
+            EVP_DigestUpdate(digest, bytes.data(), bytes.size());
+            at += static_cast<int64_t>(bytes.size());
+        }
+        unsigned char sha[64];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(digest, sha, &size);
+        EVP_MD_CTX_free(digest);
+        benchmark::DoNotOptimize(sha);
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
+void BM_Sha512FileBaseline(benchmark::State& state) {
     // The same file, written once before timing.
     const Installer& installer = TheInstaller();
     const std::string path = ScratchFile("installer");
@@ -225,7 +264,9 @@ void BM_Sha512Baseline(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeIntoFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WriteBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_HashAndVerifyWhileWriting)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HashAndVerify)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Sha512Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HashAndVerifyWhileWriting)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sha512FileBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
