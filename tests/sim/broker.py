@@ -20,6 +20,9 @@ public-IP service, the administration hub with its access key, and the problem-r
 at the SMTP sink with the sink's certificate authority) and the stored log-in settings in DIR/config/local.db (the servers by kind:
 "Trade", the authentication server, and "Market", the market log-in server). A client started with
 that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the broker's servers.
+deploy.json also gets "update_public_key", the key the update server signs its files with for this
+run, and the stored log-in settings its address ("Server", "Port"), which the log-in dialog hands to
+the upgrader (deploy.json's "update_server" is not what the upgrader uses).
 
 With --demo-user NAME the authentication server knows one account only: NAME with a password made
 for this run, kept in the 0600 file demo_password.secret of the broker's folder (listed under
@@ -83,6 +86,7 @@ SERVERS = [
     ("admin_hub", "admin_hub.py", "--access-key-file {secret:admin_access_key}"),
     ("smtp_sink", "smtp_sink.py", "--user mailer --password-file {secret:mail_password} "
      "--ca-out {file:%s}" % MAIL_CA_FILE),
+    ("update", "update_server.py", "--public-key-file {file:update_public_key}"),
 ]
 
 
@@ -164,7 +168,7 @@ def server_entry(name, server):
             "CncHost": server["host"], "CncPort": server["port"]}
 
 
-def write_client_settings(root, servers, secrets, user=None):
+def write_client_settings(root, servers, secrets, user=None, update_key=None):
     """Writes root/config/deploy.json and the stored log-in settings of root/config/local.db so that
     a client with that program root uses the broker's servers; a demo user's name is remembered
     (never a password)."""
@@ -179,12 +183,18 @@ def write_client_settings(root, servers, secrets, user=None):
                        "user": "mailer", "password": read_secret(secrets["mail_password"]),
                        "from": "report@broker.test", "to": "support@broker.test", "tls": "starttls",
                        "ca_file": os.path.join(os.path.dirname(secrets["mail_password"]), MAIL_CA_FILE)}}
+    if update_key is not None:
+        # The key that signs the update server's files; the upgrader takes the server itself from
+        # the stored log-in settings below, never from deploy.json's "update_server".
+        deploy["update_public_key"] = update_key
     replace_private(os.path.join(config, "deploy.json"), json.dumps(deploy, indent=2) + "\n")
     database = os.path.join(config, "local.db")
     if not os.path.lexists(database):
         os.close(os.open(database, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600))
     login = {"Line": 1, "Servers": {"Trade": server_entry("broker", servers["auth"]),
                                     "Market": server_entry("broker", servers["market_auth"])}}
+    if "update" in servers:
+        login.update({"Server": servers["update"]["host"], "Port": servers["update"]["port"]})
     with sqlite3.connect(database) as db:
         db.execute("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
         row = db.execute("SELECT value FROM settings WHERE key = 'client_login'").fetchone()
@@ -284,7 +294,8 @@ class Broker:
         write_private(temporary, text + "\n")
         os.replace(temporary, json_path)
         if self.args.client_root:
-            write_client_settings(self.args.client_root, self.servers, self.secrets, self.args.demo_user)
+            write_client_settings(self.args.client_root, self.servers, self.secrets, self.args.demo_user,
+                                  read_secret(os.path.join(self.folder, "update_public_key")))
         if self.args.demo_user:
             print("DEMO %s %s" % (self.args.demo_user, read_secret(self.secrets["demo_password"])), flush=True)
         print("READY %s" % json_path, flush=True)

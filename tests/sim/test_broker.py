@@ -1,6 +1,7 @@
 """Self-test of the one-command broker start: every server of its table answers, the secrets stay in
 private files, and closing stdin stops them all."""
 
+import base64
 import json
 import os
 import socket
@@ -193,6 +194,21 @@ def probe_smtp_sink(server, info):
             except smtplib.SMTPAuthenticationError:
                 results.append(False)
     return results == [True, False]
+def probe_update(server, info):
+    # The script offered to a client of an older script version, and its records from an offset.
+    import struct
+    with connect(server["port"]) as sock:
+        sock.sendall(b"L" + struct.pack("<HI", 32, 0) + b"0.0.0.1".ljust(20, b"\0") + b"u".ljust(20, b"\0"))
+        reply = recv_exact(sock, 5)
+        size = struct.unpack("<i", reply[1:5])[0]
+        text = b""
+        while not text.endswith(b"\0"):
+            text += recv_exact(sock, 1)
+        sock.sendall(b"U" + struct.pack("<HI", 32, size - 10) + b"\0" * 40)
+        header = recv_exact(sock, 9)
+        data = recv_exact(sock, struct.unpack("<i", header[5:9])[0])
+    return reply[:1] == b"L" and text == b"LuaScript\0" and header[:1] == b"U" and len(data) == 10 \
+        and data.endswith(b"\n")
 
 
 # A deeper check per script; a server whose script has none is only checked to accept connections.
@@ -208,6 +224,7 @@ PROBES = {
     "socks5_proxy.py": probe_proxy,
     "admin_hub.py": probe_admin_hub,
     "smtp_sink.py": probe_smtp_sink,
+    "update_server.py": probe_update,
 }
 
 
@@ -300,6 +317,9 @@ class BrokerTest(unittest.TestCase):
         servers = json.loads(value)["Servers"]
         self.assertEqual(servers["Trade"]["CtcPort"], info["servers"]["auth"]["port"])
         self.assertEqual(servers["Market"]["CncPort"], info["servers"]["market_auth"]["port"])
+        stored = json.loads(value)
+        self.assertEqual((stored["Server"], stored["Port"]), ("127.0.0.1", info["servers"]["update"]["port"]))
+        self.assertEqual(len(base64.b64decode(deploy["update_public_key"], validate=True)), 32)
 
 
 def auth_code(info, user, password):

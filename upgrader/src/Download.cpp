@@ -110,17 +110,7 @@ DownloadResult Download(UpdateLink& link, const DownloadSpec& spec) {
             return DownloadResult::kSendFailed;
         }
         int64_t onDisk = offset;
-        RecordDecoder decoder(spec.Letter, spec.Size - offset, [&](const char* data, size_t size) {
-            if (!WriteAll(file.fd(), data, size)) {
-                return false;
-            }
-            check.Feed(data, size);
-            onDisk += static_cast<int64_t>(size);
-            if (spec.OnDisk != nullptr) {
-                *spec.OnDisk = onDisk;
-            }
-            return true;
-        });
+        RecordDecoder decoder(spec.Letter, spec.Size - offset);
         std::vector<char> buffer(kReceiveSize);
         while (!decoder.Complete()) {
             const long got = link.Receive(buffer.data(), buffer.size());
@@ -130,14 +120,23 @@ DownloadResult Download(UpdateLink& link, const DownloadSpec& spec) {
                     got == 0 ? "connection closed" : "nothing received");
                 return DownloadResult::kReceiveFailed;
             }
+            // The receive's payload, moved to the buffer's front, is written with one call.
+            size_t payload = 0;
             const RecordDecoder::Status status =
-                decoder.Feed(buffer.data(), static_cast<size_t>(got));
+                decoder.FeedInPlace(buffer.data(), static_cast<size_t>(got), &payload);
             if (spec.Queue != nullptr) {
                 *spec.Queue = decoder.Queue();
             }
-            if (status == RecordDecoder::Status::kWriteFailed) {
-                Log("cannot write %s", spec.Path.c_str());
-                return DownloadResult::kWriteFailed;
+            if (payload > 0) {
+                if (!WriteAll(file.fd(), buffer.data(), payload)) {
+                    Log("cannot write %s", spec.Path.c_str());
+                    return DownloadResult::kWriteFailed;
+                }
+                check.Feed(buffer.data(), payload);
+                onDisk += static_cast<int64_t>(payload);
+                if (spec.OnDisk != nullptr) {
+                    *spec.OnDisk = onDisk;
+                }
             }
             if (status != RecordDecoder::Status::kOk) {
                 Log("download of %s: %s", spec.Path.c_str(),

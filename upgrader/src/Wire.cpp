@@ -66,13 +66,29 @@ ReplyReader::Status ReplyReader::Feed(const char* data, size_t size, size_t* use
 RecordDecoder::RecordDecoder(char letter, int64_t wanted, Sink sink)
     : letter_(letter), wanted_(wanted), sink_(std::move(sink)) {}
 
+RecordDecoder::Status RecordDecoder::FeedInPlace(char* buffer, size_t size, size_t* payload) {
+    size_t filled = 0;
+    Sink saved = std::move(sink_);
+    sink_ = [buffer, &filled](const char* data, size_t bytes) {
+        if (data != buffer + filled) {
+            std::memmove(buffer + filled, data, bytes);
+        }
+        filled += bytes;
+        return true;
+    };
+    const Status status = Feed(buffer, size);
+    sink_ = std::move(saved);
+    *payload = filled;
+    return status;
+}
+
 RecordDecoder::Status RecordDecoder::Feed(const char* data, size_t size) {
     while (size > 0 && !Complete()) {
         if (payload_left_ > 0) {
             const size_t take =
                 static_cast<size_t>(std::min<int64_t>(payload_left_, static_cast<int64_t>(size)));
             if (payload_ours_) {
-                if (!sink_(data, take)) {
+                if (!sink_ || !sink_(data, take)) {
                     return Status::kWriteFailed;
                 }
                 written_ += static_cast<int64_t>(take);

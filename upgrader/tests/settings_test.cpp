@@ -89,7 +89,8 @@ TEST(UpgraderSettings, TheDataFolderIsTheProgramsWithConfigElseAPrivateUserFolde
     const std::string folder = Scratch("data-folder");
     const std::string program = folder + "/program";
     std::filesystem::create_directories(program);
-    const std::string saved = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("XDG_DATA_HOME");
+    const std::string saved = home != nullptr ? home : "";
     setenv("XDG_DATA_HOME", (folder + "/share").c_str(), 1);
     const std::string chosen = upgrader::ChooseDataFolder(program);
     EXPECT_EQ(chosen, folder + "/share/Norbeam/Game");
@@ -100,7 +101,11 @@ TEST(UpgraderSettings, TheDataFolderIsTheProgramsWithConfigElseAPrivateUserFolde
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     std::filesystem::create_directories(program + "/config");
     EXPECT_EQ(upgrader::ChooseDataFolder(program), program);
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    if (saved.empty()) {
+        unsetenv("XDG_DATA_HOME");
+    } else {
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    }
 }
 
 TEST(UpgraderSettings, TheTrayTipFollowsTheDownload) {

@@ -102,6 +102,19 @@ TEST(UpgraderWire, RecordsGiveTheSameFileAtEverySplit) {
         EXPECT_TRUE(decoded.complete) << cut;
         EXPECT_EQ(decoded.queue, 0u) << cut;
     }
+    // In place: each receive's payload moved to its front comes out the same.
+    for (size_t cut = 0; cut <= stream.size(); ++cut) {
+        RecordDecoder decoder('N', 9);
+        std::string written;
+        for (const auto& [from, to] : {std::pair<size_t, size_t>{0, cut}, {cut, stream.size()}}) {
+            std::string receive = stream.substr(from, to - from);
+            size_t payload = 0;
+            ASSERT_EQ(decoder.FeedInPlace(receive.data(), receive.size(), &payload),
+                      RecordDecoder::Status::kOk);
+            written += receive.substr(0, payload);
+        }
+        EXPECT_EQ(written, "abcdefghi") << cut;
+    }
     // The queue position of a lone 9-byte header is read at once.
     const std::string lone = Header('N', 3, 0);
     EXPECT_EQ(Decode(lone, 'N', 9, lone.size()).queue, 3u);

@@ -77,11 +77,15 @@ public:
 
     // letter: 'U' or 'N'; wanted: the bytes the download still needs (announced size minus the
     // bytes on disk).
-    RecordDecoder(char letter, int64_t wanted, Sink sink);
+    RecordDecoder(char letter, int64_t wanted, Sink sink = nullptr);
 
     // Decodes everything given; stops at the first error, or once the wanted bytes are complete
     // (what follows them is not read).
     Status Feed(const char* data, size_t size);
+    // As Feed for one receive held in buffer, but the download's payload is not handed to the sink:
+    // it is moved to the front of buffer (it only ever moves forward), *payload telling its size,
+    // so that one receive is written with one call.
+    Status FeedInPlace(char* buffer, size_t size, size_t* payload);
 
     bool Complete() const { return written_ >= wanted_; }
     int64_t Written() const { return written_; }
