@@ -191,9 +191,16 @@ public:
         gateway_observer = observer;
         return gateway_result;
     }
+    int LoadUserData(const SUserSyncParam* param, Observer* observer) override {
+        journal_.push_back("load trade data " + std::to_string(param->UserId));
+        load_observer = observer;
+        return load_result;
+    }
 
     int gateway_result = 1;
     Observer* gateway_observer = nullptr;
+    int load_result = 1;
+    Observer* load_observer = nullptr;
 
 private:
     Journal& journal_;
@@ -212,6 +219,16 @@ public:
         return nodes_result;
     }
 
+    int LoginMarketServer(qvEngine::IObserver* observer) override {
+        journal_.push_back("market log-in");
+        login_observer = observer;
+        return login_result;
+    }
+    int QueryInstruments(qvEngine::IObserver*) override {
+        journal_.push_back("instruments");
+        return 1;
+    }
+
     void SubscribeMarket(const std::set<std::string>& codes) override {
         std::string line = "subscribe";
         for (const std::string& code : codes) {
@@ -221,6 +238,8 @@ public:
     }
 
     int nodes_result = 1;
+    int login_result = 1;
+    qvEngine::IObserver* login_observer = nullptr;
     // Weak: the request may be gone before the answer.
     qvEngine::RefPtr<qvEngine::RefBridge> nodes_observer;
 

@@ -217,6 +217,15 @@ TEST(BehaviourControlTest, EveryRuleOfTheCheck) {
              i.SubKind = 2;
          },
          "已启用行为控制,不允许用户删除策略！"},
+        {"a change of legs without legs is a deletion",
+         [](I& i, F&, R&) {
+             i.Kind = qvEngine::SK_STRATEGY;
+             i.SubKind = 5;
+             i.OffsetFlag = qvEngine::OP_CLOSE_ONLY;
+             i.TakeProfit = nullptr;
+             i.StopLoss = nullptr;
+         },
+         "已启用行为控制,不允许用户删除策略！"},
         {"an edit where editing is off",
          [](I& i, F&, R&) {
              i.Kind = qvEngine::SK_STRATEGY;

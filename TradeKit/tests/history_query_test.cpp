@@ -63,7 +63,11 @@ TEST(HistoryQueryObserver, AnswersItsListenerOnceThenGoes) {
         {"rows", true, Movements(2104, 0), 1, 2, true, false},
         {"error: empty rows", true, Movements(2104, 1), 1, 0, true, true},
         {"another code is ignored", true, Movements(2013, 0), 0, 0, false, false},
-        {"another type is ignored", true, new FeedbackParam(2104, 1, "x"), 0, 0, false, false},
+        {"a time-out or a lost link", true, new FeedbackParam(2104, 1, "拒绝"), 1, 0, true, true},
+        {"another type without failure is ignored", true, new FeedbackParam(2104, 0, "x"), 0, 0,
+         false, false},
+        {"another code's failure is ignored", true, new FeedbackParam(2013, 1, "x"), 0, 0, false,
+         false},
         {"null answer", true, nullptr, 0, 0, false, false},
         {"without a listener", false, Movements(2104, 1), 0, 0, true, true},
     };

@@ -150,7 +150,7 @@ TEST_F(MarketStubTest, BurstsReachTheMarketNodeAsOneChangeOfTheUnion) {
          {{sub(1, {"a"}), 100}, {unsub(1, {"a"}), 100}, {sub(2, {"a"}), 0}},
          {"recent50:a", "sub:a"}},
         {"unwanted within the burst",
-         {{sub(1, {"a", "b"}), 999}, {unsub(1, {"b", "zz"}), 999}, {unsubAll(1), 0}},
+         {{sub(1, {"a", "b"}), 499}, {unsub(1, {"b", "zz"}), 499}, {unsubAll(1), 0}},
          {"unsub:a,b"}},
         {"nothing wanted changes nothing",
          {{unsubAll(3), 0}, {unsub(4, {"a"}), 0}, {sub(5, {}), 0}},
@@ -163,7 +163,7 @@ TEST_F(MarketStubTest, BurstsReachTheMarketNodeAsOneChangeOfTheUnion) {
             step.change(Stub());
             Pass(step.then_ms);
         }
-        EXPECT_EQ(Take(), Journal{}) << c.name << ": sent before the quiet second";
+        EXPECT_EQ(Take(), Journal{}) << c.name << ": sent within the burst's second";
         Pass(1000);
         EXPECT_EQ(Take(), c.expected) << c.name;
         EXPECT_TRUE(Stub().PendingSubscribe().empty()) << c.name;
@@ -173,14 +173,40 @@ TEST_F(MarketStubTest, BurstsReachTheMarketNodeAsOneChangeOfTheUnion) {
     }
 }
 
-TEST_F(MarketStubTest, EachChangePostponesTheFlushByASecond) {
-    for (int i = 0; i < 5; ++i) {
-        Stub().Subscribe(1, {"a" + std::to_string(i)});
-        Pass(999);
-    }
+// Changes go out a second after the first unsent one, however many follow it; a call that
+// changes nothing (a position notice of the same instruments, every 600 ms) starts no timer and
+// holds nothing back.
+TEST_F(MarketStubTest, AChangeGoesOutASecondAfterTheFirstUnsentOne) {
+    Stub().Subscribe(1, {"a0"});
+    Pass(999);
+    Stub().Subscribe(1, {"a1"});
+    Pass(1);
+    EXPECT_EQ(Take(), (Journal{"unsub:a0", "recent50:a1", "sub:a1"}));
+    Stub().UnsubscribeAll(1);  // a change after the flush has a second of its own
+    Pass(999);
     EXPECT_EQ(Take(), Journal{});
     Pass(1);
-    EXPECT_EQ(Take(), (Journal{"unsub:a0,a1,a2,a3", "recent50:a4", "sub:a4"}));
+    EXPECT_EQ(Take(), (Journal{"unsub:a1"}));
+
+    Stub().Register();
+    AddPosition(10001, "cu2409", qvEngine::TD_BUY);
+    trader_.NotifyTradeSync(10001, TRADE_SYNC_POSITION);
+    Pass(1000);
+    EXPECT_EQ(Take(), (Journal{"recent50:cu2409", "sub:cu2409"}));
+    for (int notice = 0; notice < 50; ++notice) {
+        trader_.NotifyTradeSync(10001, TRADE_SYNC_POSITION);
+        if (notice != 11) {  // 11 comes while rb2410 waits for its second
+            EXPECT_EQ(Stub().FlushTimer(), 0u) << notice;
+        }
+        if (notice == 10) {
+            Stub().Subscribe(2, {"rb2410"});
+        }
+        Pass(600);
+        if (notice == 11) {
+            EXPECT_EQ(Take(), (Journal{"recent50:rb2410", "sub:rb2410"}));
+        }
+    }
+    EXPECT_EQ(Take(), Journal{});
 }
 
 TEST_F(MarketStubTest, SetSubMarketFlagReturnsThePreviousWordAndANegativeRequesterClearsAll) {

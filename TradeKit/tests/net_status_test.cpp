@@ -396,6 +396,15 @@ TEST_F(NetStatusTest, ListenersInOrderOfSubscription) {
     Subscribe4NetStatus(destroyer.victim.get());
     Post(MSG_LINK_TRADE, LINK_STATE);
     EXPECT_EQ(w_.Take(), (Journal{"status -1 -1"}));  // `second`; the destroyed one not called
+
+    // A destroyed balloon listener hears nothing afterwards either.
+    auto gone = std::make_unique<BalloonRecorder>(w_.journal);
+    BalloonRecorder kept(w_.journal);
+    Subscribe4Balloon(gone.get());
+    Subscribe4Balloon(&kept);
+    gone.reset();
+    manager_->TellBalloon("交易连接消息通知", "text");
+    EXPECT_EQ(w_.Take(), (Journal{"balloon 交易连接消息通知"}));
 }
 
 TEST(LatencyBaseline, FiveSamplesOfOneBucketMoveTheBase) {

@@ -254,6 +254,33 @@ TEST_F(OrderEntryTest, OpenCarriesItsLegsAndReturnsTheRequestId) {
     EXPECT_EQ(&TheTradeListenerStub(), dynamic_cast<TradeListenerStub*>(desk.observers[0]));
 }
 
+// A foreign open opens with speculation whatever its flag; the confirmation shows the flag given,
+// and speculation (0) when it is missing or not 0 or 1.
+TEST_F(OrderEntryTest, AForeignOpenConfirmsItsHedgeFlagAsZeroOrOne) {
+    struct Case {
+        const char* flag;  // the member as written in the order object
+        int confirmed;
+    };
+    const Case cases[] = {{"", 0},
+                          {R"(,"hedge_flag":7)", 0},
+                          {R"(,"hedge_flag":"1")", 0},
+                          {R"(,"hedge_flag":1)", 1},
+                          {R"(,"hedge_flag":0)", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        g_confirms.clear();
+        desk.sent.clear();
+        Json::Value order = Object(
+            std::string(R"({"direction":0,"instrument_id":"cl2412","volume":1,"price":7000)") +
+            c.flag + "}");
+        ASSERT_EQ(Open(order, nullptr), 1) << testing::PrintToString(g_prompts);
+        ASSERT_EQ(g_confirms.size(), 1u);
+        EXPECT_EQ(g_confirms[0].HedgeFlag, c.confirmed);
+        ASSERT_EQ(desk.sent.size(), 1u);
+        EXPECT_EQ(desk.sent[0]->Pos.Aim, qvEngine::AIM_SPECULATION);
+    }
+}
+
 TEST_F(OrderEntryTest, LegsAreReadOnlyWhenTheyAreWhole) {
     struct Case {
         const char* legs;
@@ -399,14 +426,38 @@ TEST(ClearGapTest, ClearsAreAtLeastFiveSecondsApartButTheFirstIsNeverHeld) {
     struct Step {
         uint32_t tick;
         bool passes;
+        bool sent;  // the clear that passed went out
     };
-    // Starts 1 s after the machine started; the tick wraps at the end.
-    const Step steps[] = {{1000, true},        {3000, false}, {5999, false},
-                          {6000, true},        {6001, false}, {11000, true},
-                          {0xFFFFFFF0u, true}, {1000, false}, {4990, true}};
+    // Starts 1 s after the machine started; the tick wraps at the end. A clear that passed but
+    // did not go out starts no gap.
+    const Step steps[] = {{1000, true, true},   {3000, false, false},  {5999, false, false},
+                          {6000, true, true},   {6001, false, false},  {11000, true, false},
+                          {11001, true, true},  {16000, false, false}, {0xFFFFFFF0u, true, true},
+                          {1000, false, false}, {4990, true, true}};
     ClearGap gap;
     for (const Step& s : steps) {
-        EXPECT_EQ(gap.Pass(s.tick), s.passes) << s.tick;
+        EXPECT_EQ(gap.Allows(s.tick), s.passes) << s.tick;
+        if (s.sent) {
+            gap.Sent(s.tick);
+        }
+    }
+}
+
+// A clear the trader node did not send (no link, or refused by its check) clears nothing: the
+// next one within five seconds goes out.
+TEST_F(OrderEntryTest, AClearThatWasNotSentStartsNoGap) {
+    for (int result : {CMD_RET_DISCONNECTED, CMD_RET_REFUSED}) {
+        SCOPED_TRACE(result);
+        desk.tick = 100000u * static_cast<uint32_t>(result);
+        desk.result = result;
+        Clear();
+        desk.result = CMD_RET_SENT;
+        desk.tick += 1000;
+        g_prompts.clear();
+        desk.sent.clear();
+        Clear();
+        EXPECT_EQ(desk.sent.size(), 1u);
+        EXPECT_TRUE(g_prompts.empty()) << testing::PrintToString(g_prompts);
     }
 }
 
@@ -531,6 +582,75 @@ TEST_F(OrderEntryTest, ModificationEndsWhenItsCancellationDoesNotGoOut) {
         TheTradeListenerStub().Update(TRADE_SYNC_SUBMIT, 7);
         EXPECT_EQ(desk.sent.size(), c.sent);
     }
+}
+
+// An order has one modification in flight: a second one while the first waits for the order's
+// cancellation is refused before its confirmation, and the order is re-placed once, at the first
+// modification's figures. A re-placement the trader node does not send tells the user that the
+// old order is gone.
+TEST_F(OrderEntryTest, AnOrderHasOneModificationInFlightAndIsReplacedOnce) {
+    struct Case {
+        const char* name;
+        int replaceResult;                 // the trader node's answer to the re-placement
+        std::vector<std::string> prompts;  // after the refusal of the second modification
+    };
+    const Case cases[] = {
+        {"sent", CMD_RET_SENT, {}},
+        {"not sent",
+         CMD_RET_DISCONNECTED,
+         {"改单失败\n失败原因：撤单已成功，报单失败。与交易网关的连接可能已断开"}},
+        {"refused by the check", CMD_RET_REFUSED, {"改单失败\n原委托已撤销，新委托未发出"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.sent.clear();
+        desk.orders = qvEngine::SubmitInfos();
+        desk.result = CMD_RET_SENT;
+        g_prompts.clear();
+        g_confirms.clear();
+        RefPtr<SSubmitInfo> order = desk.AddOrder("W1", qvEngine::OP_OPEN, qvEngine::OS_PENDING);
+        ModifySubmit("W1", ORDER_TYPE_MARKET, 3450, 2);
+        ModifySubmit("W1", ORDER_TYPE_LIMIT, 3460, 1);
+        ASSERT_EQ(desk.sent.size(), 1u);  // one cancellation
+        EXPECT_EQ(desk.sent[0]->OffsetFlag, qvEngine::OP_CANCEL);
+        EXPECT_EQ(g_prompts, std::vector<std::string>{kModificationWaitingText});
+        std::vector<int> kinds;
+        for (const CConfirmContent& confirm : g_confirms) {
+            kinds.push_back(confirm.Kind);
+        }
+        EXPECT_EQ(kinds, (std::vector<int>{CONFIRM_MODIFY, CONFIRM_CANCEL}));
+        // The confirmation shows the new figures, each in its place.
+        EXPECT_EQ(g_confirms[0].OrderType, ORDER_TYPE_MARKET);
+        EXPECT_EQ(g_confirms[0].Price, 3450);
+        EXPECT_EQ(g_confirms[0].Volume, 2);
+        EXPECT_EQ(g_confirms[0].Text, "W1");
+        EXPECT_EQ(TheTradeListenerStub().PendingModifications().size(), 1u);
+
+        order->OrderStatus = qvEngine::OS_CANCELLED;
+        desk.result = c.replaceResult;
+        TheTradeListenerStub().Update(TRADE_SYNC_SUBMIT, 7);
+        TheTradeListenerStub().Update(TRADE_SYNC_SUBMIT, 7);
+        ASSERT_EQ(desk.sent.size(), 2u);
+        EXPECT_EQ(desk.sent[1]->OffsetFlag, qvEngine::OP_OPEN);
+        EXPECT_EQ(desk.sent[1]->Price, 3450);
+        EXPECT_EQ(desk.sent[1]->VolTotalOriginal, 2);
+        g_prompts.erase(g_prompts.begin());
+        EXPECT_EQ(g_prompts, c.prompts);
+        EXPECT_TRUE(TheTradeListenerStub().PendingModifications().empty());
+    }
+    // Once the first has ended, the order's next modification goes on.
+    desk.result = CMD_RET_SENT;
+    g_prompts.clear();
+    desk.AddOrder("W2", qvEngine::OP_OPEN, qvEngine::OS_PENDING);
+    ModifySubmit("W2", ORDER_TYPE_LIMIT, 3450, 1);
+    ASSERT_EQ(desk.sent.size(), 3u);
+    TheTradeListenerStub().Update(TRADE_SYNC_SUBMIT, 7);  // leaves the entry waiting
+    desk.orders.Remove("W2");
+    TheTradeListenerStub().Update(TRADE_SYNC_SUBMIT, 7);  // the order left: the entry ends
+    desk.AddOrder("W2", qvEngine::OP_OPEN, qvEngine::OS_PENDING);
+    ModifySubmit("W2", ORDER_TYPE_LIMIT, 3470, 1);
+    EXPECT_EQ(desk.sent.size(), 4u);
+    EXPECT_TRUE(g_prompts.empty()) << testing::PrintToString(g_prompts);
 }
 
 TEST_F(OrderEntryTest, TicketHelpers) {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "FakeNodes.h"
+#include "TradeKit/OrderEntry.h"
 #include "TraderWorld.h"
+#include "qvEngine/MessageIds.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/market/MarketInfo.h"
 #include "qvStrategy/StrategyInfo.h"
@@ -427,6 +430,74 @@ TEST(StrategyBusiness, PrunesAndAsksThePeaksOfTheLegsThatNeedThem) {
     business.OnSyncInfo(kTradeInfoPosition);
     EXPECT_TRUE(world.Entries().empty());
     EXPECT_NE(business.PeakTimer(), 0u);
+}
+
+std::vector<std::string> g_peakPrompts;
+void OnPeakPrompt(const char* text) {
+    g_peakPrompts.emplace_back(text);
+}
+
+// The peak timer after slow and failed queries: a tick with a query still out keeps the timer
+// and skips that leg only; a failed leg is asked again at later ticks and told to the user once;
+// once the timer has stopped, the trade re-authentication starts it again.
+TEST(StrategyBusiness, ThePeakTimerOutlivesSlowAndFailedQueriesAndReauthentication) {
+    StrategyWorld world;
+    const SPos rb("rb2410", qvEngine::TD_BUY);
+    world.AddPosition(rb, {"11"}, 1);
+    SetErrorPromptCallback(OnPeakPrompt);
+    g_peakPrompts.clear();
+    RefPtr<WinlossStrategy> slow = Trailing(1, 0, 4);  // its query is still out
+    world.Entries().push_back({{rb, ""}, slow, nullptr});
+    StrategyBusiness business;
+    business.OnSyncInfo(kTradeInfoStrategy);
+    const unsigned timer = business.PeakTimer();
+    ASSERT_NE(timer, 0u);
+    business.OnTimer(timer);
+    EXPECT_EQ(business.PeakTimer(), timer);
+    EXPECT_EQ(slow->PeakState, 4);
+    EXPECT_TRUE(g_peakPrompts.empty());
+    // The query fails; the next ticks ask again (without a link each fails again at once).
+    slow->PeakState = 3;
+    for (int tick = 0; tick < 3; ++tick) {
+        business.OnTimer(timer);
+        EXPECT_EQ(business.PeakTimer(), timer) << tick;
+        EXPECT_EQ(slow->PeakState, 3) << tick;
+    }
+    EXPECT_EQ(g_peakPrompts,
+              std::vector<std::string>{"获取移动止盈止损的峰值失败, 稍后将重新获取\n合约: RB2410"});
+    // A peak came: nothing waits, the timer stops; the re-authentication starts it again.
+    slow->PeakState = 2;
+    business.OnTimer(timer);
+    EXPECT_EQ(business.PeakTimer(), 0u);
+    business.OnMessage(MSG_LINK_TRADE, LINK_REAUTHED, 0);
+    EXPECT_NE(business.PeakTimer(), 0u);
+    SetErrorPromptCallback(nullptr);
+}
+
+// The alert query asks for the strategies of the three kinds that carry alerts (9, 10 and 11),
+// and is not sent when the user has none of them.
+TEST(StrategyBusiness, TheAlertQueryAsksTheKindsWithAlertsOnly) {
+    StrategyWorld world;
+    tradekit_test::FakeStrategy strategy;
+    world.core.AddNode(NODE_STRATEGY, &strategy);
+    std::vector<RefPtr<qvEngine::SStrategyInfo>> infos;
+    for (int kind : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+        RefPtr<qvEngine::SStrategyInfo> info = new qvEngine::SStrategyInfo;
+        info->Sid = 100 + kind;
+        info->Type = kind;
+        strategy.strategies[info->Sid] = info.get();
+        infos.push_back(info);
+    }
+    StrategyBusiness business;
+    business.QueryAlerts();
+    ASSERT_EQ(strategy.alert_queries.size(), 1u);
+    EXPECT_EQ(strategy.alert_queries[0], (std::set<int>{109, 110, 111}));
+    for (int sid : {109, 110, 111}) {
+        strategy.strategies.erase(sid);
+    }
+    business.QueryAlerts();
+    EXPECT_EQ(strategy.alert_queries.size(), 1u);
+    world.core.RemoveNode(&strategy);
 }
 
 }  // namespace

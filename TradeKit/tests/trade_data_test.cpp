@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeNodes.h"
 #include "TradeKit/OrderEntry.h"
 #include "TradeKit/TradeData.h"
 #include "TraderWorld.h"
@@ -211,6 +212,15 @@ TEST(GetPositionCost, NamesTheLotsByContractThenOrderElseTheWhole) {
     double out = -1;
     EXPECT_EQ(GetPositionCost(shortKey, out), 0);
     EXPECT_EQ(out, 0.0);
+    // By a position key: the whole position's cost, or 0 and the output unchanged.
+    PositionKey whole;
+    whole.InstrumentId = "cu2409";
+    EXPECT_EQ(GetPositionCost(whole, out), 1);
+    EXPECT_DOUBLE_EQ(out, position->Cost());
+    whole.IsSell = 1;
+    out = -1;
+    EXPECT_EQ(GetPositionCost(whole, out), 0);
+    EXPECT_EQ(out, -1.0);
 }
 
 TEST(GetInstrumentCommission, ReadsTheMonthOfBothColumnsInEitherSpelling) {
@@ -350,48 +360,7 @@ TEST(SyncFailureText, NamesTheFailedQuery) {
 }
 
 // Keeps the trade-sync registrations and the profile, answers nothing else.
-class FakeStrategy : public qvStrategy {
-public:
-    void Init() override {}
-    void Release() override {}
-    CNewStrategyNewCmd* CreateStrategies(const std::set<int>&,
-                                         qvEngine::SStrategyInfo*,
-                                         Observer*) override {
-        return nullptr;
-    }
-    int CreateStrategy(qvEngine::SStrategyInfo*, Observer*) override { return 2; }
-    int UpdateStrategy(qvEngine::SStrategyInfo*, Observer*) override { return 2; }
-    CDelStrategyNewCmd* DeleteStrategies(const std::set<int>&, Observer*) override {
-        return nullptr;
-    }
-    std::map<int, qvEngine::SStrategyInfo*> GetStrategies(int) override { return {}; }
-    qvEngine::SStrategyInfo* GetStrategy(int) override { return nullptr; }
-    void SetStrategy(qvEngine::SStrategyInfo*) override {}
-    void RemoveStrategies(const std::set<int>&) override {}
-    void RemoveStrategy(int) override {}
-    CQryStrategyNewCmd* QueryUsersStrategies(const std::set<int>&, Observer*) override {
-        return nullptr;
-    }
-    int QueryStrategies(int, Observer*) override { return 2; }
-    int QuerySpcStrategies(int, Observer*) override { return 2; }
-    int QueryTraceMarket(const std::list<qvEngine::STracePeakQuery>&, Observer*) override {
-        return 2;
-    }
-    qvEngine::StrategyAlertMap& GetStrategyAlerts() override { return alerts; }
-    int QueryStrategyAlerts(const std::set<int>&, Observer*) override { return 2; }
-    int SetStrategyAlert(const qvEngine::SStrategyAlert&, Observer*) override { return 2; }
-    int DelStrategyAlerts(const std::set<int>&, Observer*) override { return 2; }
-    void OnStrategyExecuted(int) override {}
-    void QueryTracePeak(int) override {}
-    void NotifyLinkedStrategies(int) override {}
-    void AddTradeSyncObserver(qvEngine::ITradeSyncObserver* observer, unsigned kinds) override {
-        registered.emplace_back(observer, kinds);
-    }
-    void RemoveTradeSyncObserver(qvEngine::ITradeSyncObserver*, unsigned) override {}
-
-    std::vector<std::pair<qvEngine::ITradeSyncObserver*, unsigned>> registered;
-    qvEngine::StrategyAlertMap alerts;
-};
+using tradekit_test::FakeStrategy;
 
 TEST(Subscribe4TradeInfo, StrategyKindsGoToTheStrategyNode) {
     struct Case {
@@ -504,22 +473,7 @@ TEST(GetPositionsD, OneRowPerLotOfEveryPosition) {
     EXPECT_TRUE(rows.empty());
 }
 
-class ProfileNode : public qvClientMisc {
-public:
-    void Init() override {}
-    void Release() override {}
-    qvEngine::SUeser* GetUserProfile() override { return &profile; }
-    int QueryUserProfile(qvEngine::IFeedbackObserver*) override { return 2; }
-    int QueryProfileAndTags(qvEngine::IObserver*) override { return 2; }
-    int JoinMatch(int, qvEngine::IFeedbackObserver*) override { return 2; }
-    int QueryMatching(qvEngine::IFeedbackObserver*) override { return 2; }
-    int QueryTag1Names(qvEngine::IFeedbackObserver*) override { return 2; }
-    int QueryTag2Names(qvEngine::IFeedbackObserver*) override { return 2; }
-    TagNames* GetTag1Names() override { return nullptr; }
-    TagNames* GetTag2Names() override { return nullptr; }
-    ClientMsgList* GetClientMsgList() override { return nullptr; }
-    qvEngine::SUeser profile;
-};
+using ProfileNode = tradekit_test::FakeClientMisc;
 
 TEST(GetAcountInfo, CopiesTheProfileOnEveryCall) {
     World world;

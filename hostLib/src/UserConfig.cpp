@@ -96,6 +96,10 @@ UsrCommonConfig* UsrCommonConfig::Instance() {
     return TheConfig().get();
 }
 
+UsrCommonConfig* UsrCommonConfig::Existing() {
+    return TheConfig().get();
+}
+
 std::string UsrCommonConfig::FilePath() const {
     return name_.empty()
                ? std::string()
@@ -180,6 +184,13 @@ void UsrCommonConfig::LoadTradeRule(qvEngine::TradeRule& rule) {
     }
     rule = stored_rule_;
     bound_rule_ = &rule;
+}
+
+void UsrCommonConfig::UnbindTradeRule(const qvEngine::TradeRule& rule) {
+    if (bound_rule_ == &rule) {
+        stored_rule_ = rule;
+        bound_rule_ = nullptr;
+    }
 }
 
 void UsrCommonConfig::AddHotInstrument(const std::string& code) {

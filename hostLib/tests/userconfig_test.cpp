@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <memory>
 
 #include <filesystem>
 #include <limits>
@@ -219,6 +221,27 @@ TEST_F(UserConfigTest, PermissionRecordLivesInMemoryOnly) {
     ASSERT_TRUE(ReadWholeFile(UsrCommonConfig::Instance()->FilePath(), text));
     EXPECT_EQ(text.find("web-token-123"), std::string::npos);
     EXPECT_EQ(UsrCommonConfig::Instance()->GetWenUserPermission().notification_priv, 1);
+}
+
+// The owner of the bound rule lets it go before it is freed: a store afterwards writes the state
+// the rule had then, and never reads the freed object. Letting go of another object changes
+// nothing.
+TEST_F(UserConfigTest, ARuleLetGoByItsOwnerIsStoredAsItWas) {
+    CLocalDB::SetUserConfigFileName("carol_NormalUI");
+    auto rule = std::make_unique<qvEngine::TradeRule>();
+    UsrCommonConfig::Instance()->LoadTradeRule(*rule);
+    qvEngine::TradeRule other;
+    UsrCommonConfig::Instance()->UnbindTradeRule(other);
+    *rule = SampleRule();
+    UsrCommonConfig::Instance()->UnbindTradeRule(*rule);
+    rule->Stops.clear();  // after it was let go: not stored
+    rule.reset();
+    ASSERT_EQ(UsrCommonConfig::Instance()->StoreUserConfig(), 1);
+    Restart();
+    CLocalDB::SetUserConfigFileName("carol_NormalUI");
+    qvEngine::TradeRule reloaded;
+    UsrCommonConfig::Instance()->LoadTradeRule(reloaded);
+    EXPECT_EQ(reloaded, SampleRule());
 }
 
 }  // namespace

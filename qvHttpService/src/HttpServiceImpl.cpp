@@ -4,6 +4,7 @@
 
 #include "hostLib/DeploySettings.h"
 #include "hostLib/LocalDB.h"
+#include "hostLib/UserConfig.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvTime.h"
 #include "qvEngine/qvCore.h"
@@ -12,7 +13,12 @@
 
 CHttpServiceImpl::CHttpServiceImpl() : facts_(std::make_unique<NodeHubFacts>()) {}
 
-CHttpServiceImpl::~CHttpServiceImpl() = default;
+CHttpServiceImpl::~CHttpServiceImpl() {
+    // The user configuration must not keep a pointer to the rules that go with this node.
+    if (hostLib::UsrCommonConfig* config = hostLib::UsrCommonConfig::Existing()) {
+        config->UnbindTradeRule(tradeRule_);
+    }
+}
 
 void CHttpServiceImpl::Init() {}
 

@@ -121,8 +121,11 @@ TEST_F(CommandsTest, ModifyKeepsThePeakOfATrailingStrategyOnly) {
 
     RefPtr<SStrategyInfo> change = new SStrategyInfo;
     change->Copy(node_->GetStrategy(15));
-    static_cast<TraceParam*>(change->Param.get())->SetMarket(1, 1);
-    static_cast<TraceParam*>(change->Param.get())->PullbackPoint = 20;
+    // The changed record's market state differs in every field the cache keeps.
+    auto* changed = static_cast<TraceParam*>(change->Param.get());
+    changed->FailMarket();
+    changed->PullbackEnabled = 0;
+    changed->PullbackPoint = 20;
     ASSERT_EQ(node_->UpdateStrategy(change.get(), &listener_), CMD_RET_SENT);
     EXPECT_EQ(Last()[0].asInt(), 4003);
     EXPECT_EQ(Last()[3][0].asInt(), 15);

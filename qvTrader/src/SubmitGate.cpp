@@ -52,6 +52,7 @@ int qvTraderImpl::SubmitOperate(SSubmitInfo* info, Observer* observer) {
         copy->OrderStatus = qvEngine::OS_SUBMITTED;
         copy->VolRemain = copy->VolTotalOriginal;
         GetSubmitInfos(info->Initiator).Add(copy.get());
+        NoteChangedOrder(info->Initiator, id);
     }
     NotifyTradeSync(info->Initiator, TRADE_SYNC_SUBMIT);
     return sent;

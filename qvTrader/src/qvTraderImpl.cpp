@@ -97,27 +97,34 @@ int qvTraderImpl::AuthenticateGateway(Observer* observer) {
     return Send(new qvtrader::CTraderAuthCmd, observer);
 }
 
-void qvTraderImpl::BeginPositionReload(int user) {
-    ++position_reloads_[user].Running;
+void qvTraderImpl::BeginReload(int user) {
+    ++reloads_[user].Running;
 }
 
-void qvTraderImpl::NoteFilledPosition(int user, const qvEngine::SPos& key) {
-    const auto entry = position_reloads_.find(user);
-    if (entry != position_reloads_.end()) {
-        entry->second.Filled.insert(key);
+void qvTraderImpl::NoteChangedPosition(int user, const qvEngine::SPos& key) {
+    const auto entry = reloads_.find(user);
+    if (entry != reloads_.end()) {
+        entry->second.Changed.Positions.insert(key);
     }
 }
 
-std::set<qvEngine::SPos> qvTraderImpl::EndPositionReload(int user) {
-    const auto entry = position_reloads_.find(user);
-    if (entry == position_reloads_.end()) {
+void qvTraderImpl::NoteChangedOrder(int user, const std::string& requestId) {
+    const auto entry = reloads_.find(user);
+    if (entry != reloads_.end() && !requestId.empty()) {
+        entry->second.Changed.Orders.insert(requestId);
+    }
+}
+
+qvTraderImpl::SReloadChanges qvTraderImpl::EndReload(int user) {
+    const auto entry = reloads_.find(user);
+    if (entry == reloads_.end()) {
         return {};
     }
-    std::set<qvEngine::SPos> filled = entry->second.Filled;
+    SReloadChanges changed = entry->second.Changed;
     if (--entry->second.Running <= 0) {
-        position_reloads_.erase(entry);
+        reloads_.erase(entry);
     }
-    return filled;
+    return changed;
 }
 
 qvEngine::SPositionInfo* qvTraderImpl::FindPositionInfo(int user, qvEngine::SPos pos) {

@@ -154,15 +154,22 @@ public:
     using EarlyFillStore = std::map<int, std::map<std::string, SEarlyFills>>;
     EarlyFillStore& GetEarlyFills() { return early_fills_; }
 
-    // A reload of a user's positions runs from when it is asked until its answer is written.
-    // The answer is the server's view when it was made and may lack a fill that came meanwhile:
-    // the positions such fills changed keep their own state, which holds the fill.
-    void BeginPositionReload(int user);
-    // A fill changed the user's position of key.
-    void NoteFilledPosition(int user, const qvEngine::SPos& key);
-    // Ends one reload of the user: the keys of the positions fills changed since it began (since
-    // the first of reloads running together).
-    std::set<qvEngine::SPos> EndPositionReload(int user);
+    // A reload of a user's positions and orders runs from when it is asked until its answer is
+    // written. The answer is the server's view when it was made and may lack a return or a fill
+    // that came meanwhile: the positions and orders such returns changed keep their own state,
+    // which holds them.
+    struct SReloadChanges {
+        std::set<qvEngine::SPos> Positions;  // lots opened or closed, or frozen lots changed
+        std::set<std::string> Orders;        // by request id: placed, returned, filled, withdrawn
+    };
+    void BeginReload(int user);
+    // A return changed the user's position of key (its lots or its frozen lots).
+    void NoteChangedPosition(int user, const qvEngine::SPos& key);
+    // This client placed the user's order, or a return or fill of it came, or it was withdrawn.
+    void NoteChangedOrder(int user, const std::string& requestId);
+    // Ends one reload of the user: what changed since it began (since the first of reloads
+    // running together).
+    SReloadChanges EndReload(int user);
     const qvtrader::TradeObservers& Observers() const { return observers_; }
 
     // Replaces the maker of the node's commands (tests hand in their own).
@@ -186,11 +193,11 @@ private:
     CapitalMap capitals_;
     CapitalChangeStore capital_changes_;
     EarlyFillStore early_fills_;
-    struct SPositionReload {
+    struct SReload {
         int Running = 0;
-        std::set<qvEngine::SPos> Filled;
+        SReloadChanges Changed;
     };
-    std::map<int, SPositionReload> position_reloads_;
+    std::map<int, SReload> reloads_;
     std::map<int, std::map<int, double>> exchange_rates_;
     CommissionTmplMap commission_tmpls_;
     CommissionTmplMap pending_commission_tmpls_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "FakeClientBase.h"
@@ -37,11 +38,17 @@ protected:
     // The user's orders, positions with their lots and the number of fills, as one text.
     std::string Stores() {
         std::ostringstream out;
+        // Orders by request id: a reload may store them in another order.
+        std::vector<std::string> lines;
         qvEngine::SubmitInfos& orders = node_->GetSubmitInfos(kUser);
         for (int i = 0; i < orders.GetCount(); ++i) {
             const SSubmitInfo& o = *orders.GetAt(i);
-            out << "order " << o.RequestId << " state " << o.OrderStatus << " remain "
-                << o.VolRemain << "; ";
+            lines.push_back("order " + o.RequestId + " state " + std::to_string(o.OrderStatus) +
+                            " remain " + std::to_string(o.VolRemain) + "; ");
+        }
+        std::sort(lines.begin(), lines.end());
+        for (const std::string& line : lines) {
+            out << line;
         }
         qvEngine::PositionInfos& positions = node_->GetPositionInfos(kUser);
         for (int i = 0; i < positions.GetCount(); ++i) {
@@ -71,17 +78,27 @@ protected:
         node_->GetEarlyFills().clear();
     }
 
-    // An order of this client, stored as the submit gate stores it before sending.
-    void StoreSubmitted(const std::string& requestId, int offsetFlag, int volume) {
+    // An order of the user on kLongToday.
+    static RefPtr<SSubmitInfo> MakeOrder(const std::string& requestId,
+                                         int offsetFlag,
+                                         int status,
+                                         int total,
+                                         int remain) {
         RefPtr<SSubmitInfo> order = new SSubmitInfo;
         order->Initiator = kUser;
         order->RequestId = requestId;
         order->Pos = kLongToday;
         order->OffsetFlag = offsetFlag;
-        order->VolTotalOriginal = volume;
-        order->VolRemain = volume;
-        order->OrderStatus = qvEngine::OS_SUBMITTED;
-        node_->GetSubmitInfos(kUser).Add(order.get());
+        order->OrderStatus = status;
+        order->VolTotalOriginal = total;
+        order->VolRemain = remain;
+        return order;
+    }
+
+    // An order of this client, stored as the submit gate stores it before sending.
+    void StoreSubmitted(const std::string& requestId, int offsetFlag, int volume) {
+        node_->GetSubmitInfos(kUser).Add(
+            MakeOrder(requestId, offsetFlag, qvEngine::OS_SUBMITTED, volume, volume).get());
     }
 
     // Two long lots of rb2410 today: C1 and C2 of 5 each.
@@ -523,6 +540,107 @@ TEST_F(ArrivalTest, AReloadAnswerNeverLosesALaterFill) {
             }
         }
         EXPECT_EQ(positions(), "cu2409 K1:3;rb2410 B1:2 F1:1;");
+    }
+    core_->RemoveNode(&client);
+}
+
+// A reload (Sync) is asked (a), returns and fills come (p: 3 of the 7 lots of order P fill; f:
+// order F fills whole; n: order N is accepted; c: close order K is accepted, freezing 3 lots of
+// C1), the reload's answer comes (r) holding some of them, and it is applied (e), in the orders
+// the links allow. What came is never undone, and order L, which the gateway never received,
+// leaves: each order of arrival leaves the gateway's book, which holds every event.
+TEST_F(ArrivalTest, AReloadAnswerNeverUndoesTheReturnsOfItsTime) {
+    FakeClientBase client;
+    core_->AddNode(NODE_CLIENT_BASE, &client);
+    const std::string head = R"("offset_flag":1,"instrument_id":"rb2410","direction":1,)"
+                             R"("price":3500,"vol_total_original":7,)";
+    const std::map<char, Step> events = {
+        {'p',
+         {3000, Rtn(R"("request_id":"P","order_id":11,)" + head +
+                    R"("vol_traded":3,"order_status":4,"contract_no":"FP")")}},
+        {'f',
+         {3000, Rtn(R"("request_id":"F","order_id":12,)" + head +
+                    R"("vol_traded":7,"order_status":5,"contract_no":"FF")")}},
+        {'n',
+         {3003, Rtn(R"("request_id":"N","id":13,)" + head + R"("vol_traded":0,"order_status":2)")}},
+        {'c',
+         {3003, Rtn(R"("request_id":"K","id":14,"offset_flag":2,"instrument_id":"rb2410",)"
+                    R"("direction":1,"price":3520,"vol_total_original":3,"vol_traded":0,)"
+                    R"("order_status":2,"entry_contracts":[["C1",3]])")}},
+    };
+    const auto order = &ArrivalTest::MakeOrder;
+    // The gateway's book once the events of holds happened.
+    auto answer = [&](const std::string& holds, RefPtr<PositionParam>& positions,
+                      RefPtr<SubmitParam>& orders) {
+        const auto has = [&](char event) { return holds.find(event) != std::string::npos; };
+        positions = new PositionParam;
+        positions->Code = QUERY_POSITIONS_FOR_CAPITAL;
+        RefPtr<qvEngine::SPositionInfo> position = new qvEngine::SPositionInfo(kLongToday);
+        for (const auto& [contract, volume] :
+             std::vector<std::pair<std::string, int>>{{"C1", 5}, {"C2", 5}, {"FP", 3}, {"FF", 7}}) {
+            if ((contract == "FP" && !has('p')) || (contract == "FF" && !has('f'))) {
+                continue;
+            }
+            qvEngine::SPositionInfo::Detail lot;
+            lot.ContractNo = contract;
+            lot.Volume = static_cast<uint32_t>(volume);
+            lot.FrozenVolume = contract == "C1" && has('c') ? 3 : 0;
+            position->Open(lot);
+        }
+        position->FrozenVolume = has('c') ? 3 : 0;
+        positions->Positions.Add(position.get());
+        orders = new SubmitParam;
+        orders->Code = QUERY_SUBMITS;
+        orders->Submits.Add(has('p') ? order("P", 1, qvEngine::OS_PART_TRADED, 7, 4).get()
+                                     : order("P", 1, qvEngine::OS_PENDING, 7, 7).get());
+        if (!has('f')) {
+            orders->Submits.Add(order("F", 1, qvEngine::OS_PENDING, 7, 7).get());
+        }
+        if (has('n')) {
+            orders->Submits.Add(order("N", 1, qvEngine::OS_PENDING, 7, 7).get());
+        }
+        if (has('c')) {
+            orders->Submits.Add(order("K", 2, qvEngine::OS_PENDING, 3, 3).get());
+        }
+    };
+    struct Case {
+        const char* arrival;
+        const char* holds;  // the events the answer holds
+    };
+    const Case cases[] = {
+        {"apfncre", ""},   {"apfncre", "pfnc"}, {"arpfnce", ""},  {"apfrnce", "pf"},
+        {"apfrnce", "p"},  {"ancrpfe", "nc"},   {"aprefnc", "p"}, {"pfncare", "pfnc"},
+        {"pfancre", "pf"}, {"pfarnce", "pf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arrival) + ", the answer holds " + c.holds);
+        Reset();
+        OpenLots();
+        for (const char* id : {"P", "F"}) {
+            Push(3003,
+                 Rtn(std::string(R"("request_id":")") + id + R"(","id":)" +
+                     (id[0] == 'P' ? "11," : "12,") + head + R"("vol_traded":0,"order_status":2)"));
+        }
+        StoreSubmitted("L", qvEngine::OP_OPEN, 2);
+        RefPtr<CCalcUsrCapCmd> reload;
+        for (const char* step = c.arrival; *step != 0; ++step) {
+            if (*step == 'a') {
+                reload = new CCalcUsrCapCmd(kUser);
+            } else if (*step == 'r') {
+                RefPtr<PositionParam> positions;
+                RefPtr<SubmitParam> orders;
+                answer(c.holds, positions, orders);
+                reload->Update(positions.get());
+                reload->Update(orders.get());
+            } else if (*step == 'e') {
+                reload = nullptr;
+            } else {
+                Push(events.at(*step).code, events.at(*step).body);
+            }
+        }
+        EXPECT_EQ(Stores(),
+                  "order K state 2 remain 3; order N state 2 remain 7; order P state 4 remain 4; "
+                  "rb2410/1 frozen 3 [C1:5/3 C2:5/0 FF:7/0 FP:3/0 ]; fills 4");
     }
     core_->RemoveNode(&client);
 }

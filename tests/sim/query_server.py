@@ -6,7 +6,16 @@ order book's state that the trade gateway writes to --book-file (order_queries.p
 Requests are [code, identifier, header, body] with the header [investor id, session id, session
 key]; the header must name a session the authentication server issued (--session-file), else
 R = [10001, "会话无效"].  Other codes: [10001, "未知命令"].  Prints "READY <port>".
+
+--gate CODE (repeatable) with --gate-file FILE: an account query of that code is answered from the
+book as it is when the query comes, but only once FILE exists; meanwhile the connection goes on
+reading (a test makes a reload's answers older than the returns that come before them).  Such
+queries are recorded with "gated": true.
 """
+
+import os
+import threading
+import time
 
 import gateway_settlement
 import order_queries
@@ -24,6 +33,9 @@ class QueryServer(simserver.JsonFrameServer):
         super().add_arguments(parser)
         parser.add_argument("--session-file", metavar="FILE",
                             help="sessions issued by the authentication server (its --session-file)")
+        parser.add_argument("--gate", type=int, action="append", default=[], metavar="CODE",
+                            help="answer queries of CODE only once --gate-file exists (repeatable)")
+        parser.add_argument("--gate-file", metavar="FILE", help="the file that opens the gate")
         gateway_settlement.add_arguments(parser)
         order_queries.add_arguments(parser)
 
@@ -46,9 +58,20 @@ class QueryServer(simserver.JsonFrameServer):
         path = self.args.book_file or ""
         results = order_queries.answers(request[0], body, lambda i: order_queries.read_state(path, i), self.args)
         entry["answer"] = "pages" if len(results) > 1 else "passed"
+        if self.args.gate_file and request[0] in self.args.gate:
+            entry["gated"] = True
+            threading.Thread(target=self._answer_at_gate, args=(conn, frame, request, results),
+                             daemon=True).start()
+            return None
         for result in results[:-1]:
             self.answer(conn, frame, request, result)
         return results[-1]
+
+    def _answer_at_gate(self, conn, frame, request, results):
+        while not os.path.exists(self.args.gate_file) and not conn.closed:
+            time.sleep(0.01)
+        for result in results:
+            self.answer(conn, frame, request, result)
 
 
 if __name__ == "__main__":

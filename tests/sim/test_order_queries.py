@@ -4,6 +4,7 @@ one book."""
 
 import argparse
 import collections
+import contextlib
 import json
 import os
 import tempfile
@@ -153,17 +154,23 @@ def exchange(port, requests, count):
         return [json.loads(plain.decode("gbk")) for _, _, plain in read_frames(sock, count, codec)]
 
 
+@contextlib.contextmanager
+def gateway_and_queries(folder, header, *query_args):
+    """A gateway and a query server on one book, for the session of header."""
+    path = os.path.join(folder, "book.json")
+    issued = os.path.join(folder, "sessions.jsonl")
+    sessions.SessionBook(issued).issue(*header)
+    with SimProcess("trade_gateway.py", "--rc4-key", KEY, "--session-file", issued, "--book-file", path) as gateway, \
+            SimProcess("query_server.py", "--rc4-key", KEY, "--session-file", issued, "--book-file", path,
+                       *query_args) as queries:
+        yield gateway, queries
+
+
 class QueryServerTest(unittest.TestCase):
     def test_the_query_server_answers_from_the_gateways_book(self):
         header = [INVESTOR, 31, "sk-query"]
         with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "book.json")
-            issued = os.path.join(folder, "sessions.jsonl")
-            sessions.SessionBook(issued).issue(*header)
-            with SimProcess("trade_gateway.py", "--rc4-key", KEY, "--session-file", issued,
-                            "--book-file", path) as gateway, \
-                    SimProcess("query_server.py", "--rc4-key", KEY, "--session-file", issued, "--book-file", path,
-                               "--page-size", "1") as queries:
+            with gateway_and_queries(folder, header, "--page-size", "1") as (gateway, queries):
                 got = exchange(gateway.port, [(9, header, {}), (2001, header, order(volume=2)),
                                               (2005, header, [INVESTOR])], 6)
                 self.assertEqual([m[2] for m in got if m[0] == 2005][0][0], 10000)
@@ -172,6 +179,26 @@ class QueryServerTest(unittest.TestCase):
         self.assertEqual([(m[0], m[2][0], len(m[2][1])) for m in pages], [(2041, 10000, 1), (2195, 10000, 1)])
         self.assertEqual(pages[1][2][1][0]["volume"], 2)
 
+    def test_a_gated_query_answers_the_book_of_its_arrival_once_the_gate_opens(self):
+        header = [INVESTOR, 31, "sk-query"]
+        with tempfile.TemporaryDirectory() as folder:
+            gate = os.path.join(folder, "gate")
+            with gateway_and_queries(folder, header, "--gate", "2195", "--gate-file", gate) as (gateway, queries):
+                exchange(gateway.port, [(9, header, {}), (2001, header, order(volume=2))], 3)
+                codec = frames.Codec(KEY)
+                with connect(queries.port) as sock:
+                    for code in (2195, 2041):
+                        sock.sendall(codec.frame(json.dumps([code, "5", header, [INVESTOR] if code == 2195 else
+                                                             [{"uid": INVESTOR}, {}]]).encode("gbk"),
+                                                 105, frames.FRAME_RC4))
+                    first = [json.loads(p.decode("gbk")) for _, _, p in read_frames(sock, 1, codec)]
+                    # The book changes while the gated query waits: its answer stays the older one.
+                    exchange(gateway.port, [(9, header, {}), (2001, header, order(volume=3))], 3)
+                    open(gate, "w").close()
+                    second = [json.loads(p.decode("gbk")) for _, _, p in read_frames(sock, 1, codec)]
+        self.assertEqual(first[0][0], 2041)
+        self.assertEqual(second[0][0], 2195)
+        self.assertEqual([lot["volume"] for lot in second[0][2][1]], [2])
 
 if __name__ == "__main__":
     unittest.main()

@@ -322,6 +322,28 @@ class TradeGatewayCommandTest(unittest.TestCase):
         self.assertEqual(json.loads(got[0][2].decode("gbk")), [9, "1", [10000]])
         self.assertEqual(held, [False, True, True, True])
 
+    def test_frames_are_lost_from_the_order_past_the_limit(self):
+        good = self.header()
+        order = {"offset_flag": 1, "instrument_id": "rb2410", "direction": 1, "hedge_flag": 1,
+                 "pos_type": 2, "vol_total_original": 1, "order_type": 0, "price": 3500}
+        requests = [[9, "1", good, {}]] + [[2001, str(n), good, dict(order, request_id=str(n))]
+                                           for n in range(2, 6)]
+        with self.gateway("--fill", "never", "--hold", "2001", "--deaf-after-orders", "2") as gw:
+            codec = frames.Codec(KEY)
+            with connect(gw.port) as sock:
+                sock.sendall(b"".join(codec.frame(json.dumps(r).encode("gbk"), 101, 2) for r in requests))
+                read_frames(sock, 1, codec)
+                sock.sendall(codec.frame(json.dumps([13, "9", good, {}]).encode("gbk"), 101, 2))
+                sock.settimeout(0.5)
+                with self.assertRaises(socket.timeout):
+                    sock.recv(100)  # nothing more is answered
+            handled = [r["json"][1] for r in gw.records("frame")]
+            deaf = gw.records("deaf")
+            unheard = gw.records("unheard")
+        self.assertEqual(handled, ["1", "2", "3", "4"])  # the third order came and was lost
+        self.assertEqual([d["orders"] for d in deaf], [2])
+        self.assertEqual(len(unheard), 2)  # the fourth order and the heartbeat-mode command
+
 
 class AuthServerTest(unittest.TestCase):
     def request(self, force=0, token=TOKEN, user="张三"):

@@ -19,7 +19,9 @@ and later headers must name the session that authenticated.
   any other code: [10001, "未知命令"], whatever its header (with --echo: the frame echoed)
 
 --hold CODE records commands of that code and never answers them (with --close-after, the gateway
-drops the link while they wait).
+drops the link while they wait).  --deaf-after-orders N: from a connection's order operation
+number N + 1 (2001, 3001, 2044, 2203, 2219) on, its frames are lost on the way: never handled nor
+answered (the first recorded as "deaf", each as "unheard"), until the client ends the link.
 
 Heartbeat: message type 3 whose payload is the JSON text [3, [investor id, session key]] as the
 client's writer produced it (a line feed at its end) followed by one NUL byte; it is answered by
@@ -83,6 +85,8 @@ class TradeGateway(simserver.JsonFrameServer):
         commands.add_argument("--refuse-text", default="交易网关拒绝请求", help="text of a refusal")
         commands.add_argument("--hold", type=int, action="append", default=[], metavar="CODE",
                               help="never answer commands of this code (repeatable)")
+        commands.add_argument("--deaf-after-orders", type=int, metavar="N",
+                              help="lose every frame of a connection from its order operation N + 1")
         group = parser.add_argument_group("heartbeat")
         group.add_argument("--heartbeat-reply", choices=["echo", "empty", "none"], default="echo",
                            help="payload of the type 4 answer: the heartbeat's own bytes, nothing, "
@@ -192,10 +196,18 @@ class TradeGateway(simserver.JsonFrameServer):
         return self.result(entry, "passed", [self.SUCCESS])
 
     def on_order_command(self, conn, frame, request, entry):
+        limit = self.args.deaf_after_orders
+        if limit is not None:
+            taken = conn.state.get("orders", 0)
+            if taken >= limit:
+                self.recorder.write("deaf", conn=conn.number, orders=taken)
+                conn.state["deaf"] = True
+                return None
+            conn.state["orders"] = taken + 1
         result, pushes = self.orders.handle(request[0], request[3] if len(request) > 3 else None, entry)
+        self.write_book()  # a held command changed the book all the same
         if entry.get("held"):
             return None
-        self.write_book()
         first = request[0] == order_book.CANCEL_PENDING
         if not first:
             self.answer(conn, frame, request, result)
@@ -206,6 +218,12 @@ class TradeGateway(simserver.JsonFrameServer):
                 delay = 0
             self.reply(conn, self.dump([code, members]), frame.msg_type, frame)
         return result if first else None
+
+    def handle_frame(self, conn, frame, plain, entry):
+        if conn.state.get("deaf"):
+            self.recorder.write("unheard", conn=conn.number)
+            return
+        super().handle_frame(conn, frame, plain, entry)
 
     def write_book(self):
         if self.args.book_file:

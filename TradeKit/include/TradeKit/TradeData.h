@@ -48,7 +48,7 @@ TRADEKIT_EXPORT int GetPositions(int user, std::vector<Position>& out);
 // Empties out, then one Position per open lot of every position of the user. Returns 1.
 TRADEKIT_EXPORT int GetPositions_D(int user, std::vector<Position>& out);
 // 1 and the position's average cost when the logged-in user holds it, else 0 (out unchanged).
-TRADEKIT_EXPORT int GetPosition_AvgPrice(const PositionKey& key, double& out);
+TRADEKIT_EXPORT int GetPositionCost(const PositionKey& key, double& out);
 // 1 when the position exists, else 0; out is the cost of the lots the key names (0 when none).
 TRADEKIT_EXPORT int GetPositionCost(const PosKey_D& key, double& out);
 // Appends the user's working orders (opens and closes not yet filled, cancelled or refused).

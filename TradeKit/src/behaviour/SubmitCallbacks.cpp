@@ -13,6 +13,13 @@
 namespace tradeKit {
 namespace {
 
+// An order that can still fill. A cancelled order is told to the observers before it leaves the
+// store: the re-placement of a modification runs then and must not count the order it replaces.
+bool IsResting(int status) {
+    return status != qvEngine::OS_CANCELLED && status != qvEngine::OS_TRADED &&
+           status != qvEngine::OS_INVALID;
+}
+
 // The facts as the market and trader nodes hold them now; a missing node knows nothing.
 class NodeBehaviourFacts : public BehaviourFacts {
 public:
@@ -47,7 +54,8 @@ public:
         }
         const qvEngine::SubmitInfos& orders = trader->GetSubmitInfos(user);
         for (int i = 0; i < orders.GetCount(); ++i) {
-            if (orders.GetAt(i)->Pos.InstrumentId == instrument) {
+            const qvEngine::SSubmitInfo& order = *orders.GetAt(i);
+            if (order.Pos.InstrumentId == instrument && IsResting(order.OrderStatus)) {
                 return true;
             }
         }

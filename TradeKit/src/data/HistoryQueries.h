@@ -1,5 +1,6 @@
 // The observers of the history queries: each waits for its query's answer, hands the rows to its
-// listener, reports a failure and deletes itself.
+// listener (none when the query failed, also when it timed out or lost its link), reports a
+// failure and deletes itself.
 #pragma once
 
 #include <string>
@@ -25,12 +26,16 @@ public:
     explicit QueryObserver(Listener* listener) : listener_(listener) {}
 
     void Update(FeedbackParam* feedback) override {
-        Result* result = feedback != nullptr ? feedback->As<Result>() : nullptr;
-        if (result == nullptr || feedback->Code != Code) {
+        if (feedback == nullptr || feedback->Code != Code) {
             return;  // not this query's answer
         }
+        Result* result = feedback->As<Result>();
+        // A query that timed out or lost its link ends with a plain failure record.
+        if (result == nullptr && feedback->Error == 0) {
+            return;
+        }
         std::vector<Row> rows;
-        if (feedback->Error == 0) {
+        if (result != nullptr && feedback->Error == 0) {
             Build(*result, rows);
         }
         if (listener_ != nullptr) {

@@ -81,8 +81,8 @@ int GetPositions(int user, std::vector<Position>& out) {
     return 1;
 }
 
-int GetPosition_AvgPrice(const PositionKey& key, double& out) {
-    qvTrader* trader = TraderNode("GetPosition_AvgPrice");
+int GetPositionCost(const PositionKey& key, double& out) {
+    qvTrader* trader = TraderNode("GetPositionCost");
     const qvEngine::SPositionInfo* position =
         trader != nullptr ? trader->FindPositionInfo(UserId(), ToSPos(key)) : nullptr;
     if (position == nullptr) {

@@ -218,21 +218,39 @@ void LoadingStub::RunStep(int step) {
             param.UserId = UserId();
             param.Flags = static_cast<unsigned>(-1);
             param.Mode = 0;
-            if (trader == nullptr || trader->LoadUserData(&param, this) != CMD_RET_SENT) {
+            if (trader == nullptr) {
+                Fail(kLoginBrokenText);
+                break;
+            }
+            // The load writes the capital only when its query answered: what an earlier log-in
+            // left must not pass for it.
+            trader->GetCapitalMap().erase(param.UserId);
+            if (trader->LoadUserData(&param, this) != CMD_RET_SENT) {
                 Fail(kLoginBrokenText);
             }
             break;
         }
-        case 3:  // trade data loaded
-            if (qvTrader* trader = TraderNode("capital")) {
-                trader->CalcUserCapital(UserId());
+        case 3: {  // trade data loaded
+            qvTrader* trader = TraderNode("capital");
+            bool loaded = false;
+            if (trader != nullptr) {
+                const auto capital = trader->GetCapitalMap().find(UserId());
+                loaded =
+                    capital != trader->GetCapitalMap().end() && !capital->second.Capitals.empty();
             }
+            if (!loaded) {
+                // Named as what failed: the strategy query would only fail after it.
+                Fail(kCapitalQueryFailedText);
+                break;
+            }
+            trader->CalcUserCapital(UserId());
             if (StrategyBusiness* strategies = StrategyBusinessIfCreated()) {
                 strategies->QuerySysStrategies(this);
             } else {
                 Fail(kLoginBrokenText);  // the library was not started with InitModule
             }
             break;
+        }
         case 4:  // strategies loaded
             Tell(LOGIN_NOTE_DONE, 100, kLoginDoneText);
             if (qvClientBase* base = ClientBaseNode("log-in done")) {

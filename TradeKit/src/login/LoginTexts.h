@@ -16,6 +16,9 @@ inline constexpr char kNoMarketEntryText[] = "登录设置中没有行情认证�
 inline constexpr char kMarketAuthUnreachableText[] = "无法连接行情认证服务器";
 // A failed strategy query of the last step starts with this text.
 inline constexpr char kStrategyQueryFailedText[] = "查询策略失败,原因:";
+// The trade data loaded without the capital (its query was refused or lost with the link).
+inline constexpr char kCapitalQueryFailedText[] =
+    "查询资金失败,原因:交易数据未能加载, 与交易网关的连接可能已断开";
 inline constexpr char kLoginDoneText[] = "登录完成";
 inline constexpr char kLoginBrokenText[] = "登录过程出现无法处理的错误！";
 

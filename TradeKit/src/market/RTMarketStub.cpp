@@ -125,7 +125,9 @@ void RTMarketStub::ChangeSet(int requester, IdSet after) {
         }
     }
     before = std::move(after);
-    RestartTimer();
+    if (!pending_subscribe_.empty() || !pending_unsubscribe_.empty()) {
+        ArmTimer();
+    }
 }
 
 void RTMarketStub::Wanted(const std::string& id) {
@@ -146,13 +148,13 @@ void RTMarketStub::Unwanted(const std::string& id) {
     pending_unsubscribe_.insert(id);
 }
 
-void RTMarketStub::RestartTimer() {
-    // Only the last timer of a burst flushes; an earlier one would only stop itself at its tick,
-    // so it is stopped now.
-    if (flush_timer_ != 0) {
-        manager_->StopTimer(flush_timer_);
+void RTMarketStub::ArmTimer() {
+    // The first unsent change starts the second; later ones join it. Restarting it at every
+    // change would hold a change back for as long as changes keep coming (a position notice
+    // that changes nothing comes with every return).
+    if (flush_timer_ == 0) {
+        flush_timer_ = manager_->StartTimer(this, kFlushDelayMs);
     }
-    flush_timer_ = manager_->StartTimer(this, kFlushDelayMs);
 }
 
 void RTMarketStub::OnTimer(unsigned timerId) {

@@ -1,8 +1,9 @@
 // The keeper of real-time quote subscriptions. Every requester (a number the caller chooses; the
 // library uses the logged-in account's id + 4 for the instruments of its positions) wants a set
 // of instruments; the keeper works out which instruments became wanted or unwanted overall,
-// collects those changes until none has come for 1000 ms and then sends one unsubscription, one
-// request for the last 50 ticks of each new instrument and one subscription to the market node.
+// collects those changes for 1000 ms from the first unsent one (a call that changes nothing
+// starts nothing) and then sends one unsubscription, one request for the last 50 ticks of each
+// new instrument and one subscription to the market node.
 // It also runs the tick step when the market node reports stored ticks.
 //
 // Everything runs on the main thread.
@@ -73,7 +74,7 @@ private:
     void ChangeSet(int requester, IdSet after);
     void Wanted(const std::string& id);
     void Unwanted(const std::string& id);
-    void RestartTimer();
+    void ArmTimer();
     void Flush();
     void TickStep();
 

@@ -22,22 +22,22 @@ void NoticeFirstPending(OrderDesk& desk) {
     }
 }
 
-void SubmitAction(OrderDesk& desk, int operation, const char* notSentText) {
+bool SubmitAction(OrderDesk& desk, int operation, const char* notSentText) {
     qvEngine::RefPtr<SSubmitInfo> info = NewSubmit(desk.InvestorId());
     info->OffsetFlag = operation;
     info->Kind = qvEngine::SK_ACTION;
-    Submit(*info, notSentText);
+    return Submit(*info, notSentText);
 }
 
 }  // namespace
 
-bool ClearGap::Pass(uint32_t now) {
-    if (passed_ && now - last_ < kGapMs) {
-        return false;
-    }
+bool ClearGap::Allows(uint32_t now) const {
+    return !passed_ || now - last_ >= kGapMs;
+}
+
+void ClearGap::Sent(uint32_t now) {
     passed_ = true;
     last_ = now;
-    return true;
 }
 
 void Clear() {
@@ -48,11 +48,14 @@ void Clear() {
     if (!Confirm(content)) {
         return;
     }
-    if (!g_clearGap.Pass(desk.TickCount())) {
+    const uint32_t now = desk.TickCount();
+    if (!g_clearGap.Allows(now)) {
         PushErrorPrompt("两次清仓间隔不能小于5秒\n 请稍后再试");
         return;
     }
-    SubmitAction(desk, qvEngine::OP_CLEAR, "清仓失败\n失败原因: 与交易网关的连接可能已断开");
+    if (SubmitAction(desk, qvEngine::OP_CLEAR, "清仓失败\n失败原因: 与交易网关的连接可能已断开")) {
+        g_clearGap.Sent(now);
+    }
 }
 
 void CancelAllSubmit() {
@@ -128,6 +131,11 @@ void ModifySubmit(const std::string& orderId, int orderType, int64_t price, int 
         PushErrorPrompt("无法改单：只能修改 未成交的委托");
         return;
     }
+    TradeListenerStub& stub = TheTradeListenerStub();
+    if (stub.IsModifying(orderId)) {
+        PushErrorPrompt(kModificationWaitingText);
+        return;
+    }
     CConfirmContent content;
     content.Kind = CONFIRM_MODIFY;
     content.OrderType = orderType;
@@ -137,7 +145,7 @@ void ModifySubmit(const std::string& orderId, int orderType, int64_t price, int 
     if (!Confirm(content)) {
         return;
     }
-    TheTradeListenerStub().AddModification(orderId, price, volume);
+    stub.AddModification(orderId, price, volume);
 }
 
 }  // namespace tradeKit

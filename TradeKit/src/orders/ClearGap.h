@@ -9,9 +9,11 @@ namespace tradeKit {
 class ClearGap {
 public:
     static constexpr uint32_t kGapMs = 5000;
-    // True, remembering `now`, when no clear passed yet or kGapMs have passed since the last
-    // (a wrapping millisecond tick).
-    bool Pass(uint32_t now);
+    // True when no clear was sent yet or kGapMs have passed since the last one sent (a wrapping
+    // millisecond tick).
+    bool Allows(uint32_t now) const;
+    // A clear was sent at `now`: the gap starts there. A clear that did not go out starts none.
+    void Sent(uint32_t now);
 
 private:
     bool passed_ = false;

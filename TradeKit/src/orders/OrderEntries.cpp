@@ -183,7 +183,8 @@ int Open(Json::Value& order, Submit_Output* out) {
     }
     CConfirmContent content;
     content.Kind = CONFIRM_OPEN;
-    FillConfirm(content, code, sell ? 1 : 0, hedge, price, volume);
+    // A foreign order without a valid flag opens with speculation, and shows it so.
+    FillConfirm(content, code, sell ? 1 : 0, hedge < 0 ? 0 : hedge, price, volume);
     if (!Confirm(content)) {
         return 0;
     }

@@ -51,14 +51,27 @@ void TradeListenerStub::Unregister() {
     registered_ = false;
 }
 
-void TradeListenerStub::AddModification(const std::string& requestId, int64_t price, int volume) {
+bool TradeListenerStub::IsModifying(const std::string& requestId) const {
+    for (const PendingModification& entry : pending_) {
+        if (entry.RequestId == requestId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TradeListenerStub::AddModification(const std::string& requestId, int64_t price, int volume) {
+    if (IsModifying(requestId)) {
+        PushErrorPrompt(kModificationWaitingText);
+        return false;
+    }
     if (!registered_) {
         TheOrderDesk().AddTradeSyncObserver(this, TRADE_SYNC_SUBMIT | TRADE_SYNC_RTN);
         registered_ = true;
     }
     pending_.push_back({requestId, price, volume});
     if (SendCancel(requestId)) {
-        return;
+        return true;
     }
     // No cancellation went out, so none of this modification will come: the entry goes, and a
     // later cancellation of the order (cancel all, another cancel) places nothing.
@@ -69,6 +82,7 @@ void TradeListenerStub::AddModification(const std::string& requestId, int64_t pr
             break;
         }
     }
+    return true;
 }
 
 void TradeListenerStub::Update(const std::string& text) {
@@ -133,8 +147,12 @@ void TradeListenerStub::Update(unsigned long kinds, int /*account*/) {
         info->EntryOrderRef = old.EntryOrderRef;
         info->EntryTradeRef = old.EntryTradeRef;
         ++resubmit_depth_;
-        if (desk.SubmitOperate(info.get(), nullptr) == CMD_RET_DISCONNECTED) {
+        const int result = desk.SubmitOperate(info.get(), nullptr);
+        if (result == CMD_RET_DISCONNECTED) {
             PushErrorPrompt("改单失败\n失败原因：撤单已成功，报单失败。与交易网关的连接可能已断开");
+        } else if (result == CMD_RET_REFUSED) {
+            // The check told its own reason; the user must also know the old order is gone.
+            PushErrorPrompt("改单失败\n原委托已撤销，新委托未发出");
         }
         --resubmit_depth_;
     }

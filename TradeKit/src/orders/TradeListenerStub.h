@@ -12,6 +12,10 @@
 
 namespace tradeKit {
 
+// The refusal of a second modification of an order whose first one waits for the cancellation.
+inline constexpr char kModificationWaitingText[] =
+    "无法改单：该委托的改单正在进行中，请等待撤单结果";
+
 class TradeListenerStub final : public qvEngine::IBasicStrObserver,
                                 public qvEngine::ITradeRtnObserver {
 public:
@@ -27,8 +31,12 @@ public:
     void Unregister();
 
     // Remembers the new price and volume and cancels the order; remembers nothing when the
-    // cancellation does not go out (declined, not sent, refused by the trader node).
-    void AddModification(const std::string& requestId, int64_t price, int volume);
+    // cancellation does not go out (declined, not sent, refused by the trader node). An order has
+    // at most one modification in flight: a second one while the first waits for the order's
+    // cancellation is refused with a prompt (false), as the order can be re-placed only once.
+    bool AddModification(const std::string& requestId, int64_t price, int volume);
+    // A modification of the order waits for its cancellation.
+    bool IsModifying(const std::string& requestId) const;
     const std::vector<PendingModification>& PendingModifications() const { return pending_; }
 
     void Update(const std::string& text) override;

@@ -10,6 +10,7 @@
 #include "login/LoginTexts.h"
 #include "orders/OrderDesk.h"
 #include "qvEngine/Log.h"
+#include "qvEngine/MessageIds.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvStrategy.h"
 #include "qvEngine/nodes/qvTrader.h"
@@ -76,6 +77,57 @@ std::string AlertFailureText(FeedbackParam& feedback) {
     return text;
 }
 
+// Tells the log-in attempt's loading observer, while it lives.
+void TellLoading(qvEngine::ILoadingObserver* observer,
+                 const qvEngine::RefPtr<qvEngine::RefBridge>& ref,
+                 const std::string& text,
+                 int percent,
+                 int finished) {
+    if (observer == nullptr || !ref || ref->target() == nullptr) {
+        return;
+    }
+    qvEngine::SLoadingInfo info{text, percent, finished};
+    observer->Update(info);
+}
+
+// The answer of one strategy query: it reaches the log-in attempt that asked, never a later one
+// (an attempt that was replaced may still have its query out). Held by the business as a
+// listener holds its observers; gone after its answer.
+class StrategyQueryAnswer final : public qvEngine::IFeedbackObserver {
+public:
+    StrategyQueryAnswer(StrategyBusiness& business, qvEngine::ILoadingObserver* loading)
+        : business_(business),
+          loading_(loading),
+          loading_ref_(loading != nullptr ? loading->bridge() : nullptr) {}
+
+    void Update(FeedbackParam* feedback) override {
+        if (feedback == nullptr || feedback->Code != kQueryStrategiesCode) {
+            return;
+        }
+        if (feedback->Error == 0 && feedback->As<qvEngine::QryStrategyParam>() != nullptr) {
+            business_.PrunePositionStrategies();
+            business_.RequestPeaks();
+            business_.QueryAlerts();
+            Tell("策略获取完毕", 100, 1);
+        } else if (feedback->Error == 1) {
+            Tell(kStrategyQueryFailedText + feedback->Text, 100, 0);
+        } else {
+            return;
+        }
+        delete this;
+    }
+    using qvEngine::IFeedbackObserver::Update;
+
+    void Tell(const std::string& text, int percent, int finished) {
+        TellLoading(loading_, loading_ref_, text, percent, finished);
+    }
+
+private:
+    StrategyBusiness& business_;
+    qvEngine::ILoadingObserver* loading_;
+    qvEngine::RefPtr<qvEngine::RefBridge> loading_ref_;
+};
+
 }  // namespace
 
 // The timer base stops the peak timer.
@@ -96,27 +148,31 @@ void StrategyBusiness::Register() {
     if (qvMarket* market = MarketNode("CreateStrategyBusiness")) {
         market->AddRealTimeMarketsObserver(this);
     }
+    if (qvEngine::MessageMgr* manager = qvEngine::MessageMgr::Instance()) {
+        manager->Reg(this, MSG_LINK_TRADE);
+    }
+}
+
+int StrategyBusiness::OnMessage(unsigned msg, uintptr_t wParam, intptr_t /*lParam*/) {
+    if (msg == MSG_LINK_TRADE && wParam == LINK_REAUTHED) {
+        StartPeakTimer();
+    }
+    return 0;
 }
 
 void StrategyBusiness::QuerySysStrategies(qvEngine::ILoadingObserver* observer) {
     qvStrategy* strategy = StrategyNode("QuerySysStrategies");
-    const int sent =
-        strategy != nullptr ? strategy->QueryStrategies(UserId(), this) : CMD_RET_DISCONNECTED;
     loading_observer_ = observer;
-    loading_ref_ = observer != nullptr ? observer->bridge() : nullptr;
-    TellLoading("获取策略...", 0, 0);
+    auto* answer = new StrategyQueryAnswer(*this, observer);
+    addObserver(answer);
+    answer->Tell("获取策略...", 0, 0);
+    const int sent =
+        strategy != nullptr ? strategy->QueryStrategies(UserId(), answer) : CMD_RET_DISCONNECTED;
     // A query that did not go out is dropped and never answered: the observer hears it now.
     if (sent != CMD_RET_SENT) {
-        TellLoading(std::string(kStrategyQueryFailedText) + kQueryNotSentText, 100, 0);
+        answer->Tell(std::string(kStrategyQueryFailedText) + kQueryNotSentText, 100, 0);
+        delete answer;
     }
-}
-
-void StrategyBusiness::TellLoading(const std::string& text, int percent, int finished) {
-    if (loading_observer_ == nullptr || !loading_ref_ || loading_ref_->target() == nullptr) {
-        return;
-    }
-    qvEngine::SLoadingInfo info{text, percent, finished};
-    loading_observer_->Update(info);
 }
 
 void StrategyBusiness::Update(FeedbackParam* feedback) {
@@ -124,16 +180,6 @@ void StrategyBusiness::Update(FeedbackParam* feedback) {
         return;
     }
     switch (feedback->Code) {
-        case kQueryStrategiesCode:
-            if (feedback->Error == 0 && feedback->As<qvEngine::QryStrategyParam>() != nullptr) {
-                PrunePositionStrategies();
-                RequestPeaks();
-                QueryAlerts();
-                TellLoading("策略获取完毕", 100, 1);
-            } else if (feedback->Error == 1) {
-                TellLoading(kStrategyQueryFailedText + feedback->Text, 100, 0);
-            }
-            break;
         case kSetAlertCode:
         case kDelAlertCode:
             if (feedback->Error == 1) {
@@ -188,22 +234,52 @@ void StrategyBusiness::RequestPeaks() {
     }
     const int user = UserId();
     std::list<SStrategyPeakKey> queue;
+    bool waiting = false;  // a leg's query is still out: asked again at a later tick
     auto found = trader->GetWinlossStrategyMap().find(user);
     if (found != trader->GetWinlossStrategyMap().end()) {
         for (PositionLegs& entry : found->second) {
+            if (trader->FindPositionInfo(user, entry.Key.Pos) == nullptr) {
+                continue;
+            }
             for (WinlossStrategy* leg : {entry.TakeProfit.get(), entry.StopLoss.get()}) {
-                if (NeedsPeak(leg) && trader->FindPositionInfo(user, entry.Key.Pos) != nullptr) {
-                    leg->PeakState = kPeakAsking;
-                    queue.push_back({user, entry.Key});
+                if (leg != nullptr && leg->Type == kTrailingLeg && leg->Triggered != 0 &&
+                    leg->PeakState == kPeakAsking) {
+                    waiting = true;
                 }
+                if (!NeedsPeak(leg)) {
+                    continue;
+                }
+                if (leg->PeakState == kPeakFailed) {
+                    TellFailedPeakOnce(entry, leg == entry.TakeProfit.get());
+                }
+                leg->PeakState = kPeakAsking;
+                queue.push_back({user, entry.Key});
             }
         }
     }
     if (!queue.empty()) {
         trader->QueryStrategyPeaks(queue, nullptr);
-    } else {
+    } else if (!waiting) {
         StopPeakTimer();
     }
+}
+
+void StrategyBusiness::TellFailedPeakOnce(const PositionLegs& entry, bool takeProfit) {
+    const qvEngine::SPos& pos = entry.Key.Pos;
+    const std::string key = pos.InstrumentId + "/" + std::to_string(pos.Direction) + "/" +
+                            std::to_string(pos.Yesterday) + "/" + std::to_string(pos.Aim) + "/" +
+                            entry.Key.OrderId + (takeProfit ? "/1" : "/2");
+    if (!failures_told_.insert(key).second) {
+        return;
+    }
+    std::string instrument = pos.InstrumentId;
+    for (char& c : instrument) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    const std::string text = "获取移动止盈止损的峰值失败, 稍后将重新获取\n合约: " + instrument;
+    PushErrorPrompt(text.c_str());
 }
 
 void StrategyBusiness::OnSyncInfo(int kind) {

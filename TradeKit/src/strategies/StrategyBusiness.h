@@ -1,9 +1,13 @@
 // The library-wide strategy object: it runs the strategy query of the log-in, queries the alerts
 // of the system strategies, reports refused alert changes, keeps the position strategies of the
 // logged-in user pruned and keeps the peaks of their trailing legs up to date (asked of the
-// gateway on a 2000 ms timer, raised by the quotes in between).
+// gateway on a 2000 ms timer, raised by the quotes in between). The timer runs while a leg needs a
+// peak or waits for one; a failed query is asked again at a later tick, the user hears once of a
+// leg whose peak could not be had, and the timer starts again after a trade re-authentication.
 #pragma once
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "TradeKit/TradeData.h"
@@ -12,12 +16,15 @@
 #include "qvEngine/RefObj.h"
 #include "qvEngine/SafObj.h"
 
+struct PositionLegs;
+
 namespace tradeKit {
 
 class StrategyBusiness final : public qvEngine::IFeedbackObserver,
                                public ISyncInfoListener,
                                public qvEngine::TimerObserver,
-                               public qvEngine::IRealTimeMarketsObserver {
+                               public qvEngine::IRealTimeMarketsObserver,
+                               public qvEngine::MsgObserver {
 public:
     // Period of the peak timer.
     static constexpr unsigned kPeakPeriodMs = 2000;
@@ -29,16 +36,19 @@ public:
     ~StrategyBusiness() override;
 
     // Registers with the trader node (strategies, positions, finished orders), with the strategy
-    // node (its strategy changes) and with the market node (ticks).
+    // node (its strategy changes), with the market node (ticks) and for the trade link's messages
+    // (re-authentication).
     void Register();
 
     // The strategy query of the logged-in user; `observer` (held weakly) hears "获取策略..." now
-    // and the outcome when the answer comes.
+    // and the outcome when this query's answer comes (the answer of an earlier query never
+    // reaches it).
     void QuerySysStrategies(qvEngine::ILoadingObserver* observer);
 
     // Removes the logged-in user's position strategies whose position and order are gone.
     void PrunePositionStrategies();
-    // Asks the peaks of the trailing legs that need one; stops the timer when none does.
+    // Asks the peaks of the trailing legs that need one (also those whose last query failed,
+    // telling the user of each such leg once); stops the timer when no leg needs or waits for one.
     void RequestPeaks();
     // Asks the alerts of the logged-in user's system strategies that carry alerts.
     void QueryAlerts();
@@ -49,16 +59,18 @@ public:
     void OnSyncInfo(int kind) override;
     void OnTimer(unsigned timerId) override;
     void Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) override;
+    // LINK_REAUTHED of the trade link starts the peak timer.
+    int OnMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
     using qvEngine::IFeedbackObserver::Update;
 
 private:
     void StartPeakTimer();
+    void TellFailedPeakOnce(const PositionLegs& entry, bool takeProfit);
     void StopPeakTimer();
-    void TellLoading(const std::string& text, int percent, int finished);
-
+    // The observer of the last strategy query (each query's answer goes to its own).
     qvEngine::ILoadingObserver* loading_observer_ = nullptr;
-    qvEngine::RefPtr<qvEngine::RefBridge> loading_ref_;  // empty once the observer is gone
     unsigned peak_timer_ = 0;
+    std::set<std::string> failures_told_;  // the legs whose failed peak the user heard of
 };
 
 }  // namespace tradeKit

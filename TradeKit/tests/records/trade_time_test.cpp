@@ -150,6 +150,7 @@ TEST(TradeSecondsTest, ElapsedTradingSecondsAtATime) {
         {night, At(23, 0, 0), 7200},
         {night, At(0, 0, 30), 10830},
         {night, At(1, 0, 5), 14405},
+        {night, At(2, 30, 20), 19820},  // the last minute of a session past midnight
         {night, At(9, 0, 0), 19800},
         {night, At(3, 0, 0), -1},
         // An equal-ended session holds its one minute.

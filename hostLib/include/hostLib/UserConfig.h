@@ -7,11 +7,12 @@
 // atomically (mode 0600), so a write cut short never replaces a good file.
 //
 // LoadTradeRule remembers the rule object it filled (the HTTP node's), and StoreUserConfig writes
-// that object's state, stops included; Release forgets it. Naming the first file of the process
-// adds its stops to that object for instruments it has none of, and its hot instruments to those
-// of the session. Naming another user's file later (a switch of user) starts from the defaults,
-// reads that user's file and gives the remembered object that user's rule: nothing of the previous
-// user carries over, into the session or into the new user's file.
+// that object's state, stops included; Release forgets it, and so does UnbindTradeRule, which its
+// owner calls before the object goes (a store afterwards writes the state it had then). Naming the
+// first file of the process adds its stops to that object for instruments it has none of, and its
+// hot instruments to those of the session. Naming another user's file later (a switch of user)
+// starts from the defaults, reads that user's file and gives the remembered object that user's
+// rule: nothing of the previous user carries over, into the session or into the new user's file.
 //
 // The permission record holds the web session's token: it lives in memory only and is never
 // written to a file.
@@ -50,6 +51,8 @@ public:
     static void Release();
     // The instance, made on first use.
     static UsrCommonConfig* Instance();
+    // The instance when it exists, else null (nothing is made).
+    static UsrCommonConfig* Existing();
 
     // Loads the named file (when one is named): 1 when a file was read, 0 otherwise.
     int LoadUserConfig();
@@ -57,6 +60,9 @@ public:
     int StoreUserConfig();
     // Fills rule from the configuration and remembers it for StoreUserConfig.
     void LoadTradeRule(qvEngine::TradeRule& rule);
+    // The owner of rule lets it go (the HTTP node, as it is destroyed): when it is the remembered
+    // object, its state is kept and later stores write that copy.
+    void UnbindTradeRule(const qvEngine::TradeRule& rule);
 
     UserPermissionInfo GetWenUserPermission() const { return permission_; }
     void SetWebUserPermission(UserPermissionInfo info) { permission_ = std::move(info); }

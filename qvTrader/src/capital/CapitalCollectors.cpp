@@ -1,8 +1,7 @@
 #include "capital/CapitalCollectors.h"
 
-#include <set>
-
 #include "TraderCommands.h"
+#include "capital/ReloadMerge.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvClientBase.h"
 #include "qvEngine/nodes/qvNetwork.h"
@@ -38,7 +37,7 @@ const qvEngine::SPositionInfo* PositionOfOrder(const qvEngine::PositionInfos& po
 
 CUserDataCollector::CUserDataCollector(int user) : user_(user) {
     if (qvTraderImpl* node = qvTraderImpl::Registered()) {
-        node->BeginPositionReload(user_);
+        node->BeginReload(user_);
         reloading_ = true;
     }
 }
@@ -77,9 +76,9 @@ bool CUserDataCollector::Collect(FeedbackParam* param) {
 
 void CUserDataCollector::Apply(bool aborted) {
     qvTraderImpl* node = qvTraderImpl::Registered();
-    std::set<qvEngine::SPos> filled;
+    qvTraderImpl::SReloadChanges changed;
     if (reloading_ && node != nullptr) {
-        filled = node->EndPositionReload(user_);
+        changed = node->EndReload(user_);
     }
     reloading_ = false;
     qvClientBase* client = qvGetNode<qvClientBase>(NODE_CLIENT_BASE);
@@ -95,18 +94,14 @@ void CUserDataCollector::Apply(bool aborted) {
             entry.BaseCurrency = base_currency_;
         }
         if (has_positions_) {
-            // A position a fill changed during the reload keeps the state that holds the fill.
             qvEngine::PositionInfos& store = node->GetPositionInfos(user_);
-            for (const qvEngine::SPos& key : filled) {
-                positions_.Remove(key);
-                if (qvEngine::SPositionInfo* local = store.Find(key)) {
-                    positions_.Add(local);
-                }
-            }
+            MergeReloadedPositions(positions_, store, changed.Positions);
             store = positions_;
         }
         if (has_orders_) {
-            node->GetSubmitInfos(user_) = orders_;
+            qvEngine::SubmitInfos& store = node->GetSubmitInfos(user_);
+            MergeReloadedOrders(orders_, store, changed.Orders);
+            store = orders_;
             node->GetWinlossStrategyMap()[user_].clear();
             const qvEngine::PositionInfos& positions = node->GetPositionInfos(user_);
             for (const PositionLegs& legs : strategies_) {

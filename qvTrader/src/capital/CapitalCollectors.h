@@ -8,7 +8,8 @@
 //   first asks for the margin (2029), commission (2020) and currency (2201) rates (unless it
 //   starts with those marked as answered), then for the positions, orders and capital.
 //
-// Only the parts whose query answered successfully are written; a part that failed or never
+// Only the parts whose query answered successfully are written, merged with what returns changed
+// while the queries ran (capital/ReloadMerge.h); a part that failed or never
 // answered leaves the user's stored data of that part as it was. A refresh that timed out or was
 // stopped writes nothing at all. After applying, an investor client recomputes the capital; the
 // user's capital entry is marked loaded and the trade-sync observers hear
@@ -31,7 +32,7 @@ namespace qvtrader {
 // What the queries of one user answered, part by part.
 class CUserDataCollector {
 public:
-    // Begins a reload of the user's positions on the registered node.
+    // Begins a reload of the user's positions and orders on the registered node.
     explicit CUserDataCollector(int user);
     CUserDataCollector(const CUserDataCollector&) = delete;
     CUserDataCollector& operator=(const CUserDataCollector&) = delete;

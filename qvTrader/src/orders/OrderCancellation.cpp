@@ -85,6 +85,7 @@ void OnCloseOrderCancelled(int user, const RtnSubmit& rtn, LeaveCause cause) {
         return;
     }
     if (Holds(*order)) {
+        node->NoteChangedPosition(user, order->Pos);
         if (qvEngine::SPositionInfo* position = node->FindPositionInfo(user, order->Pos)) {
             Release(position->FrozenVolume, order->VolRemain);
             for (const qvEngine::CContract& contract : rtn.EntryContracts) {
@@ -112,6 +113,7 @@ bool OnOrderWithdrawn(int user, const std::string& requestId) {
     if (!order) {
         return false;
     }
+    node->NoteChangedOrder(user, requestId);
     if (order->OffsetFlag == qvEngine::OP_CLOSE) {
         RtnSubmit rtn;
         rtn.RequestId = requestId;

@@ -150,6 +150,7 @@ int COrderProcessor::ProcessFeedback(Json::Value& push) {
         NotifyRefused(*node, ret, reasons);
         return 2;
     }
+    node->NoteChangedOrder(ret.Rtn->Initiator, ret.Rtn->RequestId);
     Dispatch(*node, ret, known.get());
     return 2;
 }

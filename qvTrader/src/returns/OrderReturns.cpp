@@ -159,6 +159,7 @@ void CloseAccepted(qvTraderImpl& node, const SReturn& ret) {
     if (rtn.OrderStatus == qvEngine::OS_REPORTED || order->OrderStatus == qvEngine::OS_SUBMITTED) {
         // What fills that came first closed is frozen no more.
         const int untraded = order->VolTotalOriginal - earlier.Lots;
+        node.NoteChangedPosition(user, order->Pos);
         if (qvEngine::SPositionInfo* position = node.FindPositionInfo(user, order->Pos)) {
             Freeze(position->FrozenVolume, untraded, position->Volume());
             for (const qvEngine::CContract& contract : rtn.EntryContracts) {

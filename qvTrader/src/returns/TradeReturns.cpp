@@ -44,7 +44,7 @@ void OpenLot(qvTraderImpl& node,
              const qvEngine::SPos& key,
              const SPositionInfo::Detail& lot) {
     const int user = rtn.Initiator;
-    node.NoteFilledPosition(user, key);
+    node.NoteChangedPosition(user, key);
     if (SPositionInfo* position = node.FindPositionInfo(user, key)) {
         position->OpenTime = rtn.Timestamp;
         position->Open(lot);
@@ -70,7 +70,7 @@ bool CloseLots(qvTraderImpl& node,
     if (!position || position->IsEmpty()) {
         return false;
     }
-    node.NoteFilledPosition(user, key);
+    node.NoteChangedPosition(user, key);
     position->Close(rtn.EntryContracts, rtn.Price, closed.Volume, closed.Margin, closed.Commission,
                     closed.Gain);
     if (position->IsEmpty()) {

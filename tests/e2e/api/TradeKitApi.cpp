@@ -1,5 +1,7 @@
 #include "TradeKitApi.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 
 #include "BrokerSession.h"
@@ -13,6 +15,14 @@ TradeKitApiSuite* TradeKitApiSuite::current_ = nullptr;
 
 size_t SyncRecorder::Count(int kind) const {
     return static_cast<size_t>(std::count(kinds.begin(), kinds.end(), kind));
+}
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return address;
 }
 
 Json::Value ReadOrderBook(const std::string& path, int investor) {
@@ -77,7 +87,8 @@ void TradeKitApiSuite::LogIn(LoginRecorder& listener) {
     ASSERT_NE(tradeKit::UserId(), 0);
 }
 
-void TradeKitApiSuite::UseGatewayBesideBroker(const std::vector<std::string>& gatewayArgs) {
+void TradeKitApiSuite::UseGatewayBesideBroker(const std::vector<std::string>& gatewayArgs,
+                                              const std::vector<std::string>& queryArgs) {
     const std::string sessions = broker_->RunFile("sessions.jsonl");
     std::vector<std::string> args = {"--rc4-key-file",        broker_->SecretFile("rc4_key"),
                                      "--session-file",        sessions,
@@ -87,12 +98,22 @@ void TradeKitApiSuite::UseGatewayBesideBroker(const std::vector<std::string>& ga
     args.insert(args.end(), gatewayArgs.begin(), gatewayArgs.end());
     besideGateway_ = StartSim("trade_gateway.py", args);
     ASSERT_TRUE(besideGateway_);
+    std::string queryServer = broker_->Address("query");
+    if (!queryArgs.empty()) {
+        std::vector<std::string> query = {"--rc4-key-file", broker_->SecretFile("rc4_key"),
+                                          "--session-file", sessions,
+                                          "--book-file",    BesideBookFile()};
+        query.insert(query.end(), queryArgs.begin(), queryArgs.end());
+        besideQuery_ = StartSim("query_server.py", query);
+        ASSERT_TRUE(besideQuery_);
+        queryServer = "127.0.0.1:" + std::to_string(besideQuery_->Port());
+    }
     besideAuth_ =
         StartSim("auth_server.py",
                  {"--rc4-key-file", broker_->SecretFile("rc4_key"), "--token-file",
                   broker_->SecretFile("client_token"), "--session-file", sessions, "--trade-server",
                   "127.0.0.1:" + std::to_string(besideGateway_->Port()), "--query-server",
-                  broker_->Address("query"), "--market-server", broker_->Address("market"),
+                  queryServer, "--market-server", broker_->Address("market"),
                   "--market-down-server", broker_->Address("market_down")});
     ASSERT_TRUE(besideAuth_);
     UseServer("Trade", besideAuth_->Port());

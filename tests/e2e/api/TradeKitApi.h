@@ -5,6 +5,7 @@
 #pragma once
 
 #include <json/value.h>
+#include <netinet/in.h>
 
 #include <chrono>
 #include <memory>
@@ -25,6 +26,9 @@ public:
     size_t Count(int kind) const;
     std::vector<int> kinds;
 };
+
+// The address of a port on 127.0.0.1 (the links the fault hook ends are named by it).
+sockaddr_in Loopback(int port);
 
 // The order book of one investor, as a simulated gateway last wrote it into its book file: "lots",
 // "orders", "trades" and "gains".
@@ -48,8 +52,11 @@ protected:
     // A trade gateway of its own beside the broker, with extra switches (fill modes, faults): it
     // shares the broker's key, sessions and account server and keeps its own book and push file;
     // an authentication server beside the broker names it as the trade server, and the stored
-    // "Trade" line points at that server. Call after StartBroker, before the log-in.
-    void UseGatewayBesideBroker(const std::vector<std::string>& gatewayArgs);
+    // "Trade" line points at that server. Call after StartBroker, before the log-in. With
+    // queryArgs, a query server beside the broker answers from that gateway's book, with those
+    // switches; else the broker's query server answers.
+    void UseGatewayBesideBroker(const std::vector<std::string>& gatewayArgs,
+                                const std::vector<std::string>& queryArgs = {});
     // The file whose appended lines the gateway beside the broker pushes.
     std::string BesidePushFile() const { return root_ + "/beside-pushes.jsonl"; }
     std::string BesideBookFile() const { return root_ + "/beside-book.json"; }
@@ -64,6 +71,7 @@ protected:
     std::vector<tradeKit::Position> positions_;  // FindPosition's last read
     std::unique_ptr<CSimProcess> besideGateway_;
     std::unique_ptr<CSimProcess> besideAuth_;
+    std::unique_ptr<CSimProcess> besideQuery_;
 
 private:
     static void OnErrorPrompt(const char* text);

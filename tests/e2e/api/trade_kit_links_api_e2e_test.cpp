@@ -42,13 +42,7 @@ public:
     std::vector<std::pair<std::string, std::string>> balloons;
 };
 
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    return address;
-}
+using qvsim::Loopback;
 
 class TradeKitLinksApiE2E : public qvsim::TradeKitApiSuite {
 protected:
