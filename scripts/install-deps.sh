@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libjsoncpp-dev zlib1g-dev libssl-dev libsqlite3-dev libhttp-parser-dev clang-format-14
     qt6-base-dev fonts-noto-cjk xvfb xauth liblua5.1-0-dev xdotool
+    traceroute xclip
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
     packages+=(clang-14 libclang-rt-14-dev)

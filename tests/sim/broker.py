@@ -19,6 +19,8 @@ program root folder: DIR/config/deploy.json (mode 0600: the RC4 key, the client 
 public-IP service, and the administration hub with its access key) and the stored log-in settings in DIR/config/local.db (the servers by kind:
 "Trade", the authentication server, and "Market", the market log-in server). A client started with
 that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the broker's servers.
+When DIR/log/NetCheck.log does not exist, it is written as a client's network-check board naming
+the broker's servers (lines 1-6), so that NetCheck started with that root probes them.
 
 With --demo-user NAME the authentication server knows one account only: NAME with a password made
 for this run, kept in the 0600 file demo_password.secret of the broker's folder (listed under
@@ -197,6 +199,25 @@ def write_client_settings(root, servers, secrets, user=None):
     db.close()
 
 
+# The network-check board a client keeps: line 0 its banner, lines 1-6 "name--host:port" of the
+# server it connects to, by kind; the broker's servers in its place. UTF-8, lines ending in CR LF.
+BOARD_BANNER = "*" * 36 + "网络检测打印" + "*" * 36
+BOARD_LINES = [("认证服务器", "auth"), ("交易服务器", "trade_gateway"), ("行情认证服务器", "market_auth"),
+               ("实时行情(TCP)", "realtime"), ("查询服务器", "query"), ("行情下载", "market_down")]
+
+
+def write_check_board(root, servers):
+    """Writes root/log/NetCheck.log naming the broker's servers, unless a board exists."""
+    folder = os.path.join(root, "log")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    board = os.path.join(folder, "NetCheck.log")
+    if os.path.lexists(board):
+        return
+    lines = [BOARD_BANNER] + ["%s--%s:%d" % (name, servers[server]["host"], servers[server]["port"])
+                              for name, server in BOARD_LINES]
+    write_private(board, "".join(line + "\r\n" for line in lines))
+
+
 class Broker:
     def __init__(self, args):
         self.args = args
@@ -274,6 +295,7 @@ class Broker:
         os.replace(temporary, json_path)
         if self.args.client_root:
             write_client_settings(self.args.client_root, self.servers, self.secrets, self.args.demo_user)
+            write_check_board(self.args.client_root, self.servers)
         if self.args.demo_user:
             print("DEMO %s %s" % (self.args.demo_user, read_secret(self.secrets["demo_password"])), flush=True)
         print("READY %s" % json_path, flush=True)
