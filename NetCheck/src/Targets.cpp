@@ -1,5 +1,6 @@
 #include "Targets.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace netcheck {
@@ -125,9 +126,13 @@ TargetMap LoadTargets(const std::string& path) {
     if (!in) {
         return {};
     }
-    std::string text(kMaxBoardRead, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    std::string text;
+    char block[65536];
+    while (text.size() < kMaxBoardRead && in) {
+        in.read(block,
+                static_cast<std::streamsize>(std::min(sizeof(block), kMaxBoardRead - text.size())));
+        text.append(block, static_cast<size_t>(in.gcount()));
+    }
     return ParseTargets(text);
 }
 
