@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -334,8 +338,13 @@ TEST_F(NetCheckLogTest, LinesAreSetFilledAndReplaced) {
     board().Report(0, "x");
     EXPECT_EQ(Board(), banner + "认证服务器--10.9.9.9:1\r\n交易服务器--10.0.0.2:7002\r\n" +
                            "行情服务器--h  evil--1.2.3.4:1:80\r\n" + query + query);
-    // No temporary file is left behind, and none was made in the working folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+    // No temporary file is left behind (only the board and its lock file are there), and none
+    // was made in the working folder.
+    std::set<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        entries.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(entries, (std::set<std::string>{"NetCheck.log", "NetCheck.log.lock"}));
     EXPECT_FALSE(fs::exists("tmp.tmp"));
 }
 
@@ -356,6 +365,26 @@ TEST_F(NetCheckLogTest, ForeignLinesAreKeptByteForByte) {
     WriteFile(board_->Path(), "a\nb");
     board().Report(3, "D");
     EXPECT_EQ(Board(), "a\nb\nD\r\nD\r\n");
+}
+
+// The network checker holds the board lock while it rewrites the board or appends to it: neither
+// kind of write goes ahead until it is released.
+TEST_F(NetCheckLogTest, WritesWaitForTheBoardLock) {
+    WriteFile(board_->Path(), "x\r\n");
+    const int fd = open((board_->Path() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        board().Report(1, "line1");
+        board().Report("appended");
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done.load());
+    EXPECT_EQ(Board(), "x\r\n");
+    close(fd);
+    writer.join();
+    EXPECT_EQ(Board(), "x\r\nline1\r\n07:30:00: appended\n");
 }
 
 TEST_F(NetCheckLogTest, AnUnreadableBoardIsLeftAloneAndTimeStampedLinesAppend) {

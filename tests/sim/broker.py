@@ -23,6 +23,8 @@ that root (its folder's config/ or $XDG_DATA_HOME/Norbeam/Game) signs in to the 
 deploy.json also gets "update_public_key", the key the update server signs its files with for this
 run, and the stored log-in settings its address ("Server", "Port"), which the log-in dialog hands to
 the upgrader (deploy.json's "update_server" is not what the upgrader uses).
+When DIR/log/NetCheck.log does not exist, it is written as a client's network-check board naming
+the broker's servers (lines 1-6), so that NetCheck started with that root probes them.
 
 With --demo-user NAME the authentication server knows one account only: NAME with a password made
 for this run, kept in the 0600 file demo_password.secret of the broker's folder (listed under
@@ -218,6 +220,25 @@ def write_client_settings(root, servers, secrets, user=None, update_key=None):
     db.close()
 
 
+# The network-check board a client keeps: line 0 its banner, lines 1-6 "name--host:port" of the
+# server it connects to, by kind; the broker's servers in its place. UTF-8, lines ending in CR LF.
+BOARD_BANNER = "*" * 36 + "网络检测打印" + "*" * 36
+BOARD_LINES = [("认证服务器", "auth"), ("交易服务器", "trade_gateway"), ("行情认证服务器", "market_auth"),
+               ("实时行情(TCP)", "realtime"), ("查询服务器", "query"), ("行情下载", "market_down")]
+
+
+def write_check_board(root, servers):
+    """Writes root/log/NetCheck.log naming the broker's servers, unless a board exists."""
+    folder = os.path.join(root, "log")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    board = os.path.join(folder, "NetCheck.log")
+    if os.path.lexists(board):
+        return
+    lines = [BOARD_BANNER] + ["%s--%s:%d" % (name, servers[server]["host"], servers[server]["port"])
+                              for name, server in BOARD_LINES]
+    write_private(board, "".join(line + "\r\n" for line in lines))
+
+
 class Broker:
     def __init__(self, args):
         self.args = args
@@ -296,6 +317,7 @@ class Broker:
         if self.args.client_root:
             write_client_settings(self.args.client_root, self.servers, self.secrets, self.args.demo_user,
                                   read_secret(os.path.join(self.folder, "update_public_key")))
+            write_check_board(self.args.client_root, self.servers)
         if self.args.demo_user:
             print("DEMO %s %s" % (self.args.demo_user, read_secret(self.secrets["demo_password"])), flush=True)
         print("READY %s" % json_path, flush=True)

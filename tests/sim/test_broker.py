@@ -320,6 +320,37 @@ class BrokerTest(unittest.TestCase):
         stored = json.loads(value)
         self.assertEqual((stored["Server"], stored["Port"]), ("127.0.0.1", info["servers"]["update"]["port"]))
         self.assertEqual(len(base64.b64decode(deploy["update_public_key"], validate=True)), 32)
+        # The network-check board names the broker's servers, as a client's network node would.
+        with open(os.path.join(root, "log", "NetCheck.log"), "rb") as handle:
+            board = handle.read().decode("utf-8").split("\r\n")
+        ports = info["servers"]
+        self.assertEqual(board[1:8], ["认证服务器--127.0.0.1:%d" % ports["auth"]["port"],
+                                      "交易服务器--127.0.0.1:%d" % ports["trade_gateway"]["port"],
+                                      "行情认证服务器--127.0.0.1:%d" % ports["market_auth"]["port"],
+                                      "实时行情(TCP)--127.0.0.1:%d" % ports["realtime"]["ports"][0],
+                                      "查询服务器--127.0.0.1:%d" % ports["query"]["port"],
+                                      "行情下载--127.0.0.1:%d" % ports["market_down"]["port"], ""])
+
+
+class CheckBoardTest(unittest.TestCase):
+    def test_a_board_is_written_only_where_none_exists(self):
+        root = tempfile.TemporaryDirectory()
+        self.addCleanup(root.cleanup)
+        servers = {server: {"host": "127.0.0.1", "port": 7000 + i}
+                   for i, (_, server) in enumerate(broker.BOARD_LINES)}
+        broker.write_check_board(root.name, servers)
+        path = os.path.join(root.name, "log", "NetCheck.log")
+        with open(path, "rb") as handle:
+            written = handle.read()
+        self.assertTrue(written.startswith(("*" * 36 + "网络检测打印" + "*" * 36 + "\r\n").encode("utf-8")))
+        self.assertTrue(written.endswith("行情下载--127.0.0.1:7005\r\n".encode("utf-8")))
+        self.assertEqual(written.count(b"\r\n"), 7)
+        self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+        with open(path, "wb") as handle:
+            handle.write(b"the user's own board\r\n")
+        broker.write_check_board(root.name, servers)
+        with open(path, "rb") as handle:
+            self.assertEqual(handle.read(), b"the user's own board\r\n")
 
 
 def auth_code(info, user, password):

@@ -4,7 +4,8 @@
 //
 // A board line is rewritten through a temporary file in the log folder and rename(), so a reader
 // sees the old board or the new one, never half of one; every other line, the checker's included,
-// is kept byte for byte. Board lines carry no time, so they need no time node.
+// is kept byte for byte. Board lines carry no time, so they need no time node. Every write holds
+// the board lock that the checker shares, an flock on "NetCheck.log.lock" beside the board.
 #pragma once
 
 #include <atomic>

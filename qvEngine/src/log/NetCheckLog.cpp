@@ -1,6 +1,7 @@
 #include "qvEngine/NetCheckLog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,34 @@ private:
     bool in_line_ = false;
 };
 
+// The board lock that every writer of the board shares, the network checker included: an flock on
+// "NetCheck.log.lock" beside the board, held around a rewrite (read, copy, rename) and around an
+// append. Without it, text the checker appends between this writer's copy and its rename would
+// land in the replaced file and be lost. A lock that cannot be taken leaves the write unlocked.
+class BoardFileLock {
+public:
+    explicit BoardFileLock(const std::string& boardPath)
+        : fd_(OpenPrivateFile(boardPath + ".lock", O_RDWR | O_CREAT | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            return;
+        }
+        int result;
+        do {
+            result = flock(fd_, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+    }
+    ~BoardFileLock() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    BoardFileLock(const BoardFileLock&) = delete;
+    BoardFileLock& operator=(const BoardFileLock&) = delete;
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 CNetCheckLog* CNetCheckLog::instance() {
@@ -125,6 +154,7 @@ void CNetCheckLog::Report(const std::string& text) {
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    const BoardFileLock board_lock(path_);
     const int fd = OpenPrivateFile(path_, O_WRONLY | O_CREAT | O_APPEND);
     if (fd < 0) {
         return;
@@ -139,6 +169,7 @@ void CNetCheckLog::SetLine(int line, const std::string& text) {
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    const BoardFileLock board_lock(path_);
     std::string temp = path_ + ".XXXXXX";
     const int out = mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
