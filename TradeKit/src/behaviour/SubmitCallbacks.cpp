@@ -4,7 +4,7 @@
 
 #include "TradeKit/OrderEntry.h"
 #include "behaviour/TradeRuleCheck.h"
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "qvEngine/nodes/qvHttpService.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvTrader.h"

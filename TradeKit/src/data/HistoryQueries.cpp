@@ -1,7 +1,7 @@
 #include "data/HistoryQueries.h"
 
 #include "TradeKit/OrderEntry.h"
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/trade/FillAndMovementResults.h"

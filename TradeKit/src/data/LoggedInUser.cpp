@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "TradeKit/TradeData.h"
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MandatoryInfo.h"
 #include "qvEngine/nodes/qvNetwork.h"

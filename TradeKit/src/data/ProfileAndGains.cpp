@@ -4,7 +4,7 @@
 
 #include "TradeKit/TradeData.h"
 #include "data/LoggedInUser.h"
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "qvEngine/nodes/qvClientMisc.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvTrader.h"

@@ -4,7 +4,7 @@
 
 #include "TradeKit/OrderEntry.h"
 #include "TradeKit/TradeData.h"
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "qvEngine/nodes/qvStrategy.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/trade/TraderTypes.h"

@@ -4,8 +4,8 @@
 
 #include "TradeKit/TradeData.h"
 #include "data/LoggedInUser.h"
-#include "host/Nodes.h"
 #include "hostLib/Currency.h"
+#include "nodes/Nodes.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvTrader.h"
 #include "qvEngine/records/TradeEnums.h"

@@ -1,6 +1,6 @@
 // The library's small services: the program's folder and version, event-log lines, the UI
 // module's description and the reconnection switch.
-#include "Nodes.h"
+#include "../nodes/Nodes.h"
 #include "TradeKit/ModuleHost.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/ProgramFolder.h"

@@ -1,34 +1,14 @@
-// The library's own long-lived objects: created on first use, destroyed by ExitModule (before the
-// nodes are released, so that no timer or observer of the library outlives the modules).
+// The library's own long-lived objects, each kept by its room (the log-in session, the network
+// manager, the keeper of quote subscriptions, the strategy object): ExitModule destroys them all
+// before the nodes are released, so that no timer or observer of the library outlives the modules.
 #pragma once
 
-namespace qvEngine {
-class MessageMgr;
-}  // namespace qvEngine
+#include "../login/LoginSession.h"
+#include "../market/RTMarketStub.h"
+#include "../network/NetworkMgr.h"
+#include "../strategies/StrategyBusiness.h"
 
 namespace tradeKit {
-
-class LoginSession;
-class NetworkMgr;
-class RTMarketStub;
-class StrategyBusiness;
-
-NetworkMgr& TheNetworkMgr();
-// Creates the network manager on a dispatcher of the caller's (tests: a loop on a simulated
-// clock) unless it exists already.
-NetworkMgr& CreateNetworkMgrOn(qvEngine::MessageMgr& dispatcher);
-LoginSession& TheLoginSession();
-// The keeper of quote subscriptions (the network manager has it send everything again when the
-// real-time link connects).
-RTMarketStub& TheRTMarketStub();
-// The objects when they exist, else null (nothing is created).
-NetworkMgr* NetworkMgrIfCreated();
-LoginSession* LoginSessionIfCreated();
-RTMarketStub* RTMarketStubIfCreated();
-
-// Creates the strategy object when it does not exist and registers it with the nodes (InitModule).
-void CreateStrategyBusiness();
-StrategyBusiness* StrategyBusinessIfCreated();
 
 // Destroys them: the log-in attempt retires, every timer stops, every registration is removed.
 void DestroyLibraryObjects();

@@ -5,9 +5,9 @@
 
 #include "../behaviour/SubmitCallbacks.h"
 #include "../market/RTMarketStub.h"
+#include "../nodes/Nodes.h"
 #include "../orders/TradeListenerStub.h"
 #include "LibraryObjects.h"
-#include "Nodes.h"
 #include "StartupLog.h"
 #include "TradeKit/ModuleHost.h"
 #include "hostLib/UserConfig.h"

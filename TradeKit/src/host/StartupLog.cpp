@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Nodes.h"
+#include "../nodes/Nodes.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/NetCheckLog.h"
 #include "qvEngine/nodes/qvClientBase.h"

@@ -1,8 +1,7 @@
 #include "LoadingStub.h"
 
-#include "../host/LibraryObjects.h"
-#include "../host/Nodes.h"
 #include "../network/NetworkMgr.h"
+#include "../nodes/Nodes.h"
 #include "../strategies/StrategyBusiness.h"
 #include "AuthenVerdict.h"
 #include "LoginTexts.h"

@@ -1,8 +1,7 @@
 #include "LoginSession.h"
 
-#include "../host/LibraryObjects.h"
-#include "../host/Nodes.h"
 #include "../network/NetworkMgr.h"
+#include "../nodes/Nodes.h"
 #include "LoginTexts.h"
 #include "TradeKit/LoginSession.h"
 #include "qvEngine/Log.h"

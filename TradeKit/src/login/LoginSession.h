@@ -34,4 +34,9 @@ private:
     qvEngine::RefPtr<LoadingStub> current_;
 };
 
+// The library's log-in session: made on first use, destroyed by ExitModule (its attempt retires).
+LoginSession& TheLoginSession();
+LoginSession* LoginSessionIfCreated();
+void DestroyLoginSession();
+
 }  // namespace tradeKit

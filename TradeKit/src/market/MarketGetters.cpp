@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "TradeKit/MarketData.h"
-#include "host/Nodes.h"
 #include "hostLib/Currency.h"
+#include "nodes/Nodes.h"
 #include "orders/EntryFrame.h"
 #include "qvEngine/market/Instrument.h"
 #include "qvEngine/nodes/IKLineData.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "TradeKit/TradeData.h"
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "qvEngine/Check.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvMarket.h"

@@ -90,4 +90,11 @@ private:
     bool registered_ = false;
 };
 
+// The library's keeper of quote subscriptions: made on first use, destroyed by ExitModule (it
+// leaves the trader node and the dispatcher; its subscriptions go with it). The network manager
+// has it send everything again when the real-time link connects.
+RTMarketStub& TheRTMarketStub();
+RTMarketStub* RTMarketStubIfCreated();
+void DestroyRTMarketStub();
+
 }  // namespace tradeKit

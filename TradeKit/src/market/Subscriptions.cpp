@@ -1,6 +1,5 @@
 // The exported subscription calls, handed to the library's keeper of subscriptions.
 #include "TradeKit/MarketData.h"
-#include "host/LibraryObjects.h"
 #include "market/RTMarketStub.h"
 
 namespace tradeKit {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../host/Nodes.h"
+#include "../nodes/Nodes.h"
 #include "TradeKit/NetStatus.h"
 #include "TradeKit/OrderEntry.h"
 #include "qvEngine/Log.h"

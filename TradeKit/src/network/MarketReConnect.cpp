@@ -1,6 +1,6 @@
 #include "MarketReConnect.h"
 
-#include "../host/Nodes.h"
+#include "../nodes/Nodes.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvNetwork.h"
 

@@ -1,5 +1,4 @@
-#include "../host/LibraryObjects.h"
-#include "../host/Nodes.h"
+#include "../nodes/Nodes.h"
 #include "MarketListOb.h"
 #include "NetworkMgr.h"
 #include "TradeKit/NetStatus.h"

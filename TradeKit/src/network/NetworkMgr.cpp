@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../host/Nodes.h"
+#include "../nodes/Nodes.h"
 #include "TradeKit/NetStatus.h"
 #include "WantedInstruments.h"
 #include "qvEngine/nodes/qvClientBase.h"

@@ -88,4 +88,13 @@ private:
     ServerTests server_tests_;
 };
 
+// The library's network manager: made on first use (on the main dispatcher), destroyed by
+// ExitModule. CreateNetworkMgrOn makes it on a dispatcher of the caller's (tests: a loop on a
+// simulated clock) unless it exists already.
+NetworkMgr& TheNetworkMgr();
+NetworkMgr& CreateNetworkMgrOn(qvEngine::MessageMgr& dispatcher);
+// The manager when it exists, else null (nothing is made).
+NetworkMgr* NetworkMgrIfCreated();
+void DestroyNetworkMgr();
+
 }  // namespace tradeKit

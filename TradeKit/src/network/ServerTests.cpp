@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "../host/Nodes.h"
+#include "../nodes/Nodes.h"
 #include "TradeKit/NetStatus.h"
 #include "qvEngine/Observer.h"
 #include "qvEngine/nodes/qvNetwork.h"

@@ -1,8 +1,8 @@
 #include "TraderReConnect.h"
 
-#include "../host/Nodes.h"
 #include "../login/AuthenVerdict.h"
 #include "../login/LoginTexts.h"
+#include "../nodes/Nodes.h"
 #include "NetworkMgr.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/nodes/qvClientBase.h"

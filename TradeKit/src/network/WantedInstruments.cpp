@@ -1,6 +1,5 @@
 #include "WantedInstruments.h"
 
-#include "../host/LibraryObjects.h"
 #include "../market/RTMarketStub.h"
 
 namespace tradeKit {

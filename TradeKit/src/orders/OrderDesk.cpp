@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "qvEngine/nodes/qvMarket.h"
 #include "qvEngine/nodes/qvNetwork.h"
 #include "qvEngine/nodes/qvTime.h"

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "TradeKit/OrderEntry.h"
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "orders/EntryFrame.h"
 #include "orders/OrderDesk.h"
 #include "orders/ReturnPrompt.h"

@@ -2,7 +2,7 @@
 #include "TradeKit/OrderEntry.h"
 #include "TradeKit/Strategies.h"
 #include "TradeKit/TradeData.h"
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "orders/OrderDesk.h"
 #include "orders/TradeListenerStub.h"
 #include "qvEngine/nodes/qvTrader.h"

@@ -6,8 +6,8 @@
 
 #include "TradeKit/OrderEntry.h"
 #include "data/SyncObservers.h"
-#include "host/Nodes.h"
 #include "login/LoginTexts.h"
+#include "nodes/Nodes.h"
 #include "orders/OrderDesk.h"
 #include "qvEngine/Log.h"
 #include "qvEngine/MessageIds.h"

@@ -73,4 +73,10 @@ private:
     std::set<std::string> failures_told_;  // the legs whose failed peak the user heard of
 };
 
+// Makes the library's strategy object when it does not exist and registers it with the nodes
+// (InitModule); destroyed by ExitModule, which takes it off the market node first.
+void CreateStrategyBusiness();
+StrategyBusiness* StrategyBusinessIfCreated();
+void DestroyStrategyBusiness();
+
 }  // namespace tradeKit

@@ -1,8 +1,7 @@
 // The exported system-strategy and alert calls.
 #include "TradeKit/Strategies.h"
 #include "TradeKit/TradeData.h"
-#include "host/LibraryObjects.h"
-#include "host/Nodes.h"
+#include "nodes/Nodes.h"
 #include "qvEngine/nodes/qvStrategy.h"
 #include "qvStrategy/StrategyInfo.h"
 #include "strategies/StrategyBusiness.h"
