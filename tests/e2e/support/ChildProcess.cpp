@@ -56,7 +56,7 @@ bool SpawnPython(const std::vector<std::string>& words,
         close(in_pipe[1]);
         return false;
     }
-    std::vector<std::string> argvWords = {"python3"};
+    std::vector<std::string> argvWords = {QV_PYTHON};
     argvWords.insert(argvWords.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& word : argvWords) {
@@ -71,14 +71,14 @@ bool SpawnPython(const std::vector<std::string>& words,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, QV_PYTHON, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in_pipe[0]);
     close(out_pipe[1]);
     child->Stdin = in_pipe[1];
     child->Stdout = out_pipe[0];
     if (spawned != 0) {
-        *error = std::string("posix_spawnp python3: ") + std::strerror(spawned);
+        *error = std::string("posix_spawnp " QV_PYTHON ": ") + std::strerror(spawned);
         return false;
     }
     child->Pid = pid;

@@ -18,7 +18,8 @@ struct SChild {
     int Stdout = -1;  // read end of the child's stdout
 };
 
-// Starts "python3 words..." (posix_spawnp, argument vector) with stderr into stderrPath (0600).
+// Starts "python3 words..." (the interpreter the build found, by its path; argument vector) with
+// stderr into stderrPath (0600).
 bool SpawnPython(const std::vector<std::string>& words,
                  const std::string& stderrPath,
                  SChild* child,
