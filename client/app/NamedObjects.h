@@ -6,12 +6,14 @@
 //                             ("close", "script-updated"), and only peers of the same uid are
 //                             heard.
 // Everything lies in the user's runtime folder: $XDG_RUNTIME_DIR, or when it is unset a folder
-// /tmp/morvenia-<uid> of mode 0700 that must belong to the user.
+// /tmp/morvenia-<uid> of mode 0700 that must belong to the user. The calls themselves are
+// procKit's, which the upgrader shares; this layer adds the main loop and the log.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "procKit/NamedObjects.h"
 #include "qvEngine/EventLoop.h"
 
 namespace client {
@@ -37,10 +39,10 @@ public:
     // Takes the named lock shared; false when the file cannot be opened.
     bool HoldShared(const std::string& name);
     void Release();
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return lock_.Held(); }
 
 private:
-    int fd_ = -1;
+    procKit::NamedLock lock_;
 };
 
 // True when some process holds the named lock exclusively (the upgrader's guard).
