@@ -4,8 +4,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QRect>
 #include <QString>
+
+#include <string>
+
+#include "qvEngine/session/FeedbackParam.h"
 
 namespace clientRegister {
 
@@ -26,6 +31,18 @@ inline QLineEdit* PageEdit(QWidget* parent, int id, const QRect& rect) {
     edit->setObjectName(QStringLiteral("c%1").arg(id));
     edit->setGeometry(rect);
     return edit;
+}
+
+// Hands an answer's error flag and text to handler once the node's call has returned (the message
+// boxes the pages show run loops of their own); nothing when the receiver is gone by then.
+template <typename Handler>
+void QueueAnswer(QObject* receiver, const FeedbackParam* param, Handler handler) {
+    if (param == nullptr) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        receiver, [handler, error = param->Error, text = param->Text] { handler(error, text); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace clientRegister

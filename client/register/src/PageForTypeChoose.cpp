@@ -77,14 +77,7 @@ bool CPageForTypeChoose::OnWizardNext() {
 }
 
 void CPageForTypeChoose::Update(FeedbackParam* param) {
-    if (param == nullptr) {
-        return;
-    }
-    // Handled after the node's call returns: the message box runs its own loop.
-    const int error = param->Error;
-    const std::string text = param->Text;
-    QMetaObject::invokeMethod(
-        this, [this, error, text] { OnAnswer(error, text); }, Qt::QueuedConnection);
+    QueueAnswer(this, param, [this](int error, const std::string& text) { OnAnswer(error, text); });
 }
 
 void CPageForTypeChoose::OnAnswer(int error, const std::string& text) {

@@ -189,14 +189,7 @@ void CPageRegister::EndWait() {
 }
 
 void CPageRegister::Update(FeedbackParam* param) {
-    if (param == nullptr) {
-        return;
-    }
-    // Handled after the node's call returns: the message box runs its own loop.
-    const int error = param->Error;
-    const std::string text = param->Text;
-    QMetaObject::invokeMethod(
-        this, [this, error, text] { OnAnswer(error, text); }, Qt::QueuedConnection);
+    QueueAnswer(this, param, [this](int error, const std::string& text) { OnAnswer(error, text); });
 }
 
 void CPageRegister::OnAnswer(int error, const std::string& text) {

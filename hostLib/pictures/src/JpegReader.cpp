@@ -2,10 +2,12 @@
 // error manager, which jumps back here; the objects that need destruction (the pixel buffer) live
 // in the caller's frame, outside the jump. A warning (a truncated or corrupt stream, which libjpeg
 // would otherwise fill with grey) refuses the picture too.
-#include <jpeglib.h>
-
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 #include "hostLib/Pictures.h"
 
