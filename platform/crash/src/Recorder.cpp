@@ -45,6 +45,10 @@ struct SFault {
     int FirstFrame = 0;  // the frame of the faulting instruction, when the unwinder found it
 };
 
+// The first recorder's alone; at namespace scope, so that no initialisation guard (a lock) is
+// taken in the handler.
+SFault g_fault;
+
 const char* SignalName(int signal) {
     switch (signal) {
         case SIGSEGV:
@@ -428,7 +432,7 @@ int CrashRecorder(int signal, const siginfo_t* info, const void* context) {
 }
 
 int RecordFault(int signal, const siginfo_t* info, const void* context) {
-    static SFault fault;  // the first recorder's alone
+    SFault& fault = g_fault;
     fault.Signal = signal;
     fault.Code = info != nullptr ? info->si_code : 0;
     // si_addr means the faulting address only for a fault the kernel raised (si_code > 0).
