@@ -80,8 +80,10 @@ TEST_F(UpgraderConversationE2E, AQueueRecordShowsThePositionBeforeTheData) {
     upgrader::UpdateConversation conversation(
         Setup(Args(server->Port()), upgrader::kDefaultReplyWait), state_, window);
     std::thread worker([&] { conversation.Run(); });
-    // The server holds the data until the position was seen.
-    while (state_.Queue != 3u && window.Messages().size() < 2) {
+    // The server holds the data until the position was seen (only a hung run gives up).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (state_.Queue != 3u && window.Messages().size() < 2 &&
+           std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(state_.Queue, 3u);
