@@ -36,6 +36,11 @@ function(qv_needs_plugins target)
     endforeach()
 endfunction()
 
+# GCC 12's false array-bounds, string-overflow and restrict warnings (see qv_test); clang has none
+# of these options.
+set(QV_NO_FALSE_STRING_WARNINGS
+    "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-restrict>")
+
 # qv_test_code_flags(target): test code is compiled at -O1 with line tables only. The code under
 # test keeps the build's own optimisation (it is linked, not compiled, into the test), while the
 # test files themselves, heavy with GoogleTest's templates, compile about a third faster. In the
@@ -44,7 +49,7 @@ endfunction()
 # made about four times as costly to compile as in the plain build, compile in half the time.
 function(qv_test_code_flags target)
     if(QV_SANITIZE)
-        target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
+        target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined,float-cast-overflow)
     elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
         target_compile_options(${target} PRIVATE -O1 -g1)
     endif()
@@ -58,7 +63,7 @@ function(qv_test_headers)
     target_link_libraries(qv_test_run_home PRIVATE GTest::gtest)
     add_executable(qv_test_pch ${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp)
     target_link_libraries(qv_test_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main JsonCpp::JsonCpp Threads::Threads)
-    target_compile_options(qv_test_pch PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    target_compile_options(qv_test_pch PRIVATE ${QV_NO_FALSE_STRING_WARNINGS})
     qv_test_code_flags(qv_test_pch)
     qv_test_code_flags(qv_test_run_home)
     target_precompile_headers(qv_test_pch PRIVATE
@@ -111,7 +116,7 @@ function(qv_test name)
     # GCC 12 loses the system-header mark of libstdc++'s string code that comes from a precompiled
     # header and reports its known false array-bounds, string-overflow and restrict warnings on plain
     # string concatenation.
-    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    target_compile_options(${name} PRIVATE ${QV_NO_FALSE_STRING_WARNINGS})
     qv_test_code_flags(${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     # Tests never write into the user's home: the application-data folder is a scratch folder of
@@ -135,10 +140,9 @@ function(qv_test name)
 endfunction()
 
 # qv_fuzz(name SOURCES ... LIBS ... [FUZZED lib ...]): the folder's corpus/ is replayed by ctest with
-# any compiler; with QV_FUZZ on a clang build, a libFuzzer executable name_fuzzer is built as well.
-# FUZZED names the project libraries under test: the replay links them like LIBS, while the fuzzer
-# compiles their sources in, because code in a linked shared library carries neither the coverage
-# that guides libFuzzer nor the sanitizer checks.
+# any compiler; with QV_FUZZ on (a clang sanitizer build), a libFuzzer executable name_fuzzer is built
+# as well. FUZZED names the project libraries under test; both programs link them like LIBS: in the
+# fuzz build every library is compiled with libFuzzer's coverage and the sanitizers' checks already.
 function(qv_fuzz name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FUZZED" ${ARGN})
     add_executable(${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
@@ -147,26 +151,18 @@ function(qv_fuzz name)
     qv_test_code_flags(${name}_replay)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     if(QV_FUZZ)
-        if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-            message(FATAL_ERROR "QV_FUZZ needs clang (CXX=clang++-14)")
-        endif()
         add_executable(${name}_fuzzer ${ARG_SOURCES})
-        # -fno-sanitize-recover: undefined behaviour stops the run, so libFuzzer keeps the input.
-        target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined
-                                                      -fno-sanitize-recover=undefined)
-        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-        target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+        # libFuzzer brings the C++ library to the front of the program's libraries, ahead of the
+        # shared sanitizer runtime, which must come first: the C++ library is named after it.
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer -nostdlib++)
+        target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS} ${ARG_FUZZED} stdc++)
         target_include_directories(${name}_fuzzer PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/support)
-        foreach(lib IN LISTS ARG_FUZZED)
-            get_target_property(lib_dir ${lib} SOURCE_DIR)
-            get_target_property(lib_sources ${lib} SOURCES)
-            foreach(source IN LISTS lib_sources)
-                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${lib_dir})
-                target_sources(${name}_fuzzer PRIVATE ${source})
-            endforeach()
-            target_include_directories(${name}_fuzzer PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
-            target_link_libraries(${name}_fuzzer PRIVATE $<TARGET_PROPERTY:${lib},LINK_LIBRARIES>)
-        endforeach()
+        # The fuzzer itself starts and runs every seed once (what it finds new goes to a scratch
+        # folder, never into the corpus).
+        set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzzer_scratch)
+        file(MAKE_DIRECTORY ${scratch})
+        add_test(NAME ${name}_fuzzer COMMAND ${name}_fuzzer -runs=0 ${scratch}
+                                              ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     endif()
 endfunction()
 

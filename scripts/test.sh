@@ -1,19 +1,39 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite.
-# Usage: scripts/test.sh [--sanitize]
+# Usage: scripts/test.sh [--sanitize | --fuzz]
+#   --sanitize  the suite under the address and undefined-behaviour sanitizers (build-asan/)
+#   --fuzz      the same suite built with clang-14, whose code also carries libFuzzer's coverage,
+#               and every fuzz target's fuzzer beside it (build-fuzz/): what CI runs
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-if [[ "${1:-}" == "--sanitize" ]]; then
-    dir="$root/build-asan"
-    # -O1 with line tables only: what the sanitizers recommend, and half the compile time of -O2 -g.
-    "$root/scripts/build.sh" "$dir" -DQV_SANITIZE=ON -DQV_BENCH=OFF \
-        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+mode=${1:-}
+# -O1 with line tables only: what the sanitizers recommend, and half the compile time of -O2 -g.
+sanitizer_flags=(-DQV_SANITIZE=ON -DQV_BENCH=OFF
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+case "$mode" in
+    --sanitize)
+        "$root/scripts/install-deps.sh"
+        dir="$root/build-asan"
+        "$root/scripts/build.sh" "$dir" "${sanitizer_flags[@]}"
+        ;;
+    --fuzz)
+        "$root/scripts/install-deps.sh" --fuzz
+        dir="$root/build-fuzz"
+        CC=clang-14 CXX=clang++-14 "$root/scripts/build.sh" "$dir" "${sanitizer_flags[@]}" -DQV_FUZZ=ON
+        ;;
+    "")
+        "$root/scripts/install-deps.sh"
+        dir="$root/build"
+        "$root/scripts/build.sh" "$dir"
+        ;;
+    *)
+        echo "usage: scripts/test.sh [--sanitize | --fuzz]" >&2
+        exit 2
+        ;;
+esac
+if [[ -n "$mode" ]]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-else
-    dir="$root/build"
-    "$root/scripts/build.sh" "$dir"
 fi
 cd "$dir"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -181,6 +181,19 @@ TEST_F(OrderEntryTest, EveryInputRefusalTellsItsTextAndSendsNothing) {
          "下单:\"买入\" CL2412 \r\n\r\n失败, 原因:手数不可为0"},
         {kSell, R"({"instrument_id":"cl2412","volume":2,"price":null})",
          "下单:\"卖出\" CL2412 \r\n\r\n失败, 原因:报价不可小于0"},
+        // A stop level beyond the 64-bit range.
+        {kOpen,
+         R"({"direction":0,"instrument_id":"rb2410","hedge_flag":0,"volume":1,"price":9,)"
+         R"("cond_type":1,"down_type":1,"down_level":4.4e89})",
+         "下单: 买入 RB2410 开仓 投机  失败, 止盈止损价位超出范围"},
+        {kBuy,
+         R"({"instrument_id":"cl2412","volume":1,"price":9,"cond_type":1,"down_type":4,)"
+         R"("down_level":-1e300})",
+         "下单:\"买入\" CL2412 \r\n\r\n失败, 原因:止盈止损价位超出范围"},
+        {kSell,
+         R"({"instrument_id":"cl2412","volume":1,"price":9,"cond_type":1,"up_type":2,)"
+         R"("up_level":18446744073709551615})",
+         "下单:\"卖出\" CL2412 \r\n\r\n失败, 原因:止盈止损价位超出范围"},
         // A foreign close goes as Sell (long) or Buy (short), with their texts.
         {kClose, R"({"direction":1,"instrument_id":"cl2412","volume":0})",
          "下单:\"买入\" CL2412 \r\n\r\n失败, 原因:手数不可为0"},
@@ -254,6 +267,8 @@ TEST_F(OrderEntryTest, LegsAreReadOnlyWhenTheyAreWhole) {
          false},
         {R"("cond_type":1,"up_type":5,"up_level":5,"down_type":0,"down_level":5)", false, false},
         {R"("cond_type":1,"up_type":4,"up_level":[5,"x"],"down_type":4,"down_level":7)", false,
+         true},
+        {R"("cond_type":1,"up_type":1,"up_level":5.5,"down_type":4,"down_level":-7.25)", true,
          true},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/market/MarketInfo.h"
 #include "qvStrategy/StrategyInfo.h"
+#include "qvStrategy/StrategyTexts.h"
 #include "strategies/PeakUpkeep.h"
 #include "strategies/PrefillOrders.h"
 #include "strategies/StrategyBusiness.h"
@@ -243,6 +244,37 @@ TEST(SysStrategyTexts, PositionKindsReadThePositionAndThePrice) {
     stop->UsrDef = 1;
     EXPECT_EQ(RenderSysStrategy(3, stop.get()).TypeName, "");
     EXPECT_EQ(RenderSysStrategy(3, nullptr).Reached, 1);
+}
+
+TEST(SysStrategyTexts, EquityDistanceToTheLossFloor) {
+    StrategyWorld world;
+    SCapitalParam& capital = world.Capital(0);
+    capital.InitCapital = 1000000;
+    capital.Equity = 990000;
+    RefPtr<qvEngine::SStrategyInfo> equity = new qvEngine::SStrategyInfo;
+    equity->UsrDef = 0;
+    equity->Type = qvEngine::ST_EQUITY;
+    RefPtr<qvEngine::EquityTotalParam> param = new qvEngine::EquityTotalParam;
+    equity->Param = param.get();
+    struct SCase {
+        double LoseRate;
+        const char* Extra;  // null: the money text of Want
+        int64_t Want;
+    };
+    const SCase cases[] = {
+        {0.05, nullptr, 40000},  // 990000 - (1000000 - 50000)
+        {0.0, nullptr, -10000},
+        {1e300, "", 0},  // a server's rate beyond any money: no distance
+        {-1e300, "", 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.LoseRate);
+        param->LoseRate = c.LoseRate;
+        const SysStrategy out = RenderSysStrategy(5, equity.get());
+        EXPECT_EQ(out.CurrentText, qvEngine::MoneyText(990000));
+        EXPECT_EQ(out.ExtraText,
+                  c.Extra != nullptr ? std::string(c.Extra) : qvEngine::MoneyText(c.Want));
+    }
 }
 
 // The peaks of a batch by arrival order of its ticks: the highest raises a long leg, the lowest

@@ -7,10 +7,18 @@
 //   merges the same ticks into minute bars at its back; items_per_second is ticks per second;
 // - one bar inserted in the middle of a 500,000-bar store (CBarStore::InsertAt and KMin::Add with
 //   its search and day index) against std::vector::insert and std::deque::insert at the middle.
-// The push figures are bound by the allocator (reallocation and first-touch page faults): run a
-// pair alone with --benchmark_filter for figures that do not depend on what ran before.
+//
+// The pushes run on memory the process already holds. Left to itself, glibc maps each block above
+// its (moving) threshold afresh and unmaps it when freed, so every iteration of a store, whose two
+// sides are arrays of up to 80 MB, paid a page fault per 4 KiB of bars it wrote, while the deque's
+// 512-byte nodes came back from the heap warm: the store measured 34-37x the deque, and a plain
+// vector run alone measured the same as the store. With mmap off and no trimming, every container
+// reuses the heap it grew in the first iteration, and the figures compare the containers' work.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -22,6 +30,24 @@ namespace {
 
 using market::CBarStore;
 using market::KMin;
+
+// Before any benchmark runs: large blocks from the heap, freed memory kept there, and the heap
+// grown once to what the largest push holds at its peak (a side of 1.5 Mi bars while its 0.75 Mi
+// predecessor is still being copied), so that no first iteration pays for growing it.
+const bool kWarmHeap = [] {
+    if (mallopt(M_MMAP_MAX, 0) != 1 || mallopt(M_TRIM_THRESHOLD, 1 << 30) != 1) {
+        return false;
+    }
+    constexpr size_t kPeakBytes = size_t{256} << 20;
+    char* block = static_cast<char*>(std::malloc(kPeakBytes));
+    if (block == nullptr) {
+        return false;
+    }
+    std::memset(block, 1, kPeakBytes);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+    return true;
+}();
 
 SKLineBar Bar(int64_t i) {
     SKLineBar b;

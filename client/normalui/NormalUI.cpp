@@ -60,7 +60,7 @@ private:
     bool quiet_ = false;
 };
 
-class NormalUIModule : public client::IUIModule {
+class NormalUIModule final : public client::IUIModule {
 public:
     void* CreateMainWindow() override {
         if (!window_) {

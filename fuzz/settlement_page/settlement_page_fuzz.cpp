@@ -3,8 +3,9 @@
 // comments); the first 64 bytes of the input also give the numbers (amounts, prices, decimals,
 // rates, times) and the number of lines of each kind (0 to 3).
 //
-// Every text of the statement begins with the byte 0x01 and '<'; the template holds no 0x01. A
-// page holding 0x01 followed by '<' therefore carries a value that was not escaped.
+// Every text of the statement begins with the byte 0x01 and '<'; the input's own 0x01 bytes are
+// dropped, so neither the template nor the rest of a text holds one. A page holding 0x01 followed
+// by '<' therefore carries a value that was not escaped.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,16 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == 0) {
             pieces.emplace_back();
-        } else {
+        } else if (data[i] != 1) {
             pieces.back() += static_cast<char>(data[i]);
         }
     }
-    std::string templateText;
-    for (char c : pieces.front()) {
-        if (c != '\x01') {
-            templateText += c;
-        }
-    }
+    const std::string templateText = pieces.front();
     pieces.erase(pieces.begin());
     Texts texts(std::move(pieces));
     Numbers n(data, size);

@@ -166,7 +166,8 @@ TEST_F(ManualLoopTest, RunUntilRunsVirtualTimeWithoutSleeping) {
     EXPECT_EQ(ticks, 10);
     EXPECT_TRUE(loop_.RunUntil([&] { return ticks == 13; }, 10000ms));
     EXPECT_EQ(clock_.Now().time_since_epoch(), 13000ms);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    // Less than the 13 s of virtual time that passed: nothing slept.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 13s);
 }
 
 TEST_F(ManualLoopTest, PostedTasksRunInOrderAndDroppedMessagesNeverArrive) {

@@ -296,7 +296,8 @@ TEST_F(QuoteNodeTest, TicksNobodyKeptServeTheNextQuotesAsNewOnes) {
         void Update(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) override {
             for (const auto& tick : ticks) {
                 seen.push_back(tick.get());
-                plain.push_back(typeid(*tick) == typeid(SMarketInfo));
+                const SMarketInfo& record = *tick;
+                plain.push_back(typeid(record) == typeid(SMarketInfo));
                 copies.push_back(*tick);
                 if (tick->Volume == 20) {
                     kept = tick;

@@ -189,13 +189,18 @@ TEST(FramedLinkE2eTest, HeartbeatAnswerSetsTheLatencyAndNeverReachesTheDataCallb
     const unsigned tickBefore = probe.Status().Tick;
 
     const std::string heartbeat = std::string("[3,[7001,\"session-key\"]]\n") + '\0';
+    const auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(probe.Send(heartbeat, 0, FRAME_HEARTBEAT), 1);
     const unsigned tickWritten = probe.Status().Tick;  // set when the heartbeat was written
     EXPECT_LT(tickWritten - tickBefore, 10000u);
-    ASSERT_TRUE(RunLoopUntil([&] { return probe.Heartbeats == 1 || probe.Ended(); }, 10s));
+    ASSERT_TRUE(RunLoopUntil([&] { return probe.Heartbeats == 1 || probe.Ended(); }));
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - sent);
     const SLinkStatus status = probe.Status();
-    EXPECT_GE(status.LatencyMs, 120);
-    EXPECT_LT(status.LatencyMs, 10000);
+    // The gateway's 120 ms on the link's millisecond tick (one tick short at most), and no more
+    // than this test waited.
+    EXPECT_GE(status.LatencyMs, 120 - 1);
+    EXPECT_LE(status.LatencyMs, waited.count() + 1);
     EXPECT_EQ(status.Tick - tickWritten, static_cast<unsigned>(status.LatencyMs));
     EXPECT_TRUE(probe.Payloads.empty());
 

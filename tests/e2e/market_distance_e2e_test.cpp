@@ -1,7 +1,7 @@
 // The market node's server choices over real network distances. On loopback a connect completes
 // in the kernel at once, whatever a simulated server's answers cost; here the test process runs in
 // a network namespace of its own, where the delay line of tests/sim holds every packet to or from
-// a market server for that server's distance (5, 20 or 50 ms each way). The time, network and
+// a market server for that server's distance (5, 80 or 200 ms each way). The time, network and
 // client-base plug-ins are loaded through the registry; the market node is made here.
 //
 // The market server and the real-time server are both the first to answer a ping of their speed
@@ -40,8 +40,10 @@ namespace {
 constexpr unsigned kAnswerTimeoutMs = 1500;
 // The delay line's peer address: what the client connects to.
 constexpr char kPeer[] = "10.9.0.2";
-constexpr int kDistancesMs[] = {5, 20, 50};
-// Each choice is made this often; with gaps of tens of milliseconds it must never miss.
+// Gaps wide enough that a loaded machine's delays (the delay line and the servers are python
+// processes that may wait tens of milliseconds for a core) never reorder the servers.
+constexpr int kDistancesMs[] = {5, 80, 200};
+// Each choice is made this often; with gaps of 150 ms and more a round trip it must never miss.
 constexpr size_t kRounds = 3;
 
 class FeedbackRecorder : public qvEngine::IBasicFeedbackObserver {
@@ -216,7 +218,8 @@ TEST_F(MarketDistanceE2E, ServerTestsReportEachServerOnceWithItsDistance) {
     EXPECT_EQ(latencies[ports[0]], std::vector<int>{-1}) << "the refusing server never answered";
     for (size_t i = 1; i < ports.size(); ++i) {
         ASSERT_EQ(latencies[ports[i]].size(), 1u) << "server " << ports[i];
-        EXPECT_GE(latencies[ports[i]][0], 2 * kDistancesMs[i]) << "server " << ports[i];
+        // On the library's millisecond tick: one tick short of the true round trip at most.
+        EXPECT_GE(latencies[ports[i]][0], 2 * kDistancesMs[i] - 1) << "server " << ports[i];
     }
     // Each answering server saw one test connection.
     for (size_t i = 1; i < ports.size(); ++i) {

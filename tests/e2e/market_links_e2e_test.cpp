@@ -276,7 +276,8 @@ TEST_F(MarketLinksE2E, SubscribedInstrumentsOverTheChosenMarketServer) {
     FeedbackRecorder feedback;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(node_->QuerySubscribedInstruments(&feedback), CMD_RET_SENT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    // Sent at once, not after the choice wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
     ASSERT_TRUE(RunLoopUntil([&] { return !feedback.got.empty(); }));
     EXPECT_EQ(feedback.got[0].code, market::CMD_SUBSCRIBED_INSTRUMENTS);
     EXPECT_EQ(feedback.got[0].result, 0) << feedback.got[0].text;

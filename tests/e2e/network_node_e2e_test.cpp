@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -296,11 +297,17 @@ TEST_F(NetworkNodeE2E, TradeHeartbeatIsAnsweredAndItsLatencyKept) {
     const int pongs = EventLogCount("[PONG   ] [心跳 交易服务器]");
     for (int round = 0; round < 2; ++round) {
         messages.got.clear();
+        const auto sent = std::chrono::steady_clock::now();
         node_->SendTradeHeartbeat();
         ASSERT_TRUE(messages.WaitFor({MSG_LINK_TRADE, LINK_STATE, 0})) << gateway->Stderr();
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - sent);
         node_->GetTradeStatus(&status);
-        EXPECT_GE(status.LatencyMs, 60);
-        EXPECT_LT(status.LatencyMs, 5000);
+        // The gateway's 60 ms delay, counted on the node's millisecond tick: a difference of two
+        // truncated readings falls short of the true time by up to one tick. At most the time this
+        // test waited, however loaded the machine.
+        EXPECT_GE(status.LatencyMs, 60 - 1);
+        EXPECT_LE(status.LatencyMs, waited.count() + 1);
     }
     EXPECT_EQ(EventLogCount("[PONG   ] [心跳 交易服务器]"), pongs + 2);
 

@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 // Reports arrive on the test's thread.
 class CReports : public CNetSpeedTest::IResult {
 public:
+    // Deleted through this class by tests that derive their own reports from it.
+    virtual ~CReports() = default;
     void OnResult(int userData, int result) override {
         std::lock_guard<std::mutex> lock(mutex_);
         results_.push_back(result);

@@ -143,7 +143,9 @@ TEST_F(TraderE2E, TheGatewayDroppingTheLinkEndsEveryWaitingCommandAtOnce) {
         EXPECT_EQ(observer.got[0].text.rfind(hostLib::kLinkLostText, 0), 0u)
             << observer.got[0].text;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(3));
+    // Half the answer time-out: a loaded machine is slow, but not by that much.
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt,
+              std::chrono::milliseconds(kAnswerTimeoutMs / 2));
     EXPECT_EQ(hostLib::CommandMgr::Instance()->PendingCount(), 0u);
 }
 

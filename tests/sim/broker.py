@@ -263,7 +263,7 @@ class Broker:
                                     start_new_session=True)
             self.processes.append((name, proc))
             try:
-                ports = read_ready(proc, 10.0)
+                ports = read_ready(proc)
             except RuntimeError as exc:
                 with open(log_path, encoding="utf-8", errors="replace") as handle:
                     raise RuntimeError("%s: %s\n%s" % (name, exc, handle.read())) from None

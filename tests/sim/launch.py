@@ -42,15 +42,18 @@ def secrets_to_files(args, folder):
     return out
 
 
-def read_ready(proc, timeout):
-    """Reads the READY line of a simulator started with stdout=PIPE; returns its ports."""
-    deadline = time.monotonic() + timeout
+def read_ready(proc):
+    """Reads the READY line of a simulator started with stdout=PIPE; returns its ports.
+
+    There is no deadline: a loaded machine may take long to start python, so the wait lasts as
+    long as the simulator runs and fails as soon as it ends."""
     line = b""
     while not line.endswith(b"\n"):
-        left = deadline - time.monotonic()
-        readable, _, _ = select.select([proc.stdout], [], [], max(left, 0))
+        readable, _, _ = select.select([proc.stdout], [], [], 1.0)
         if not readable:
-            raise RuntimeError("no READY line within %.1f s" % timeout)
+            if proc.poll() is not None:
+                raise RuntimeError("simulator ended before READY")
+            continue
         chunk = os.read(proc.stdout.fileno(), 256)
         if not chunk:
             raise RuntimeError("simulator ended before READY")
@@ -81,7 +84,7 @@ def stop_process(proc):
 class SimProcess:
     """One running simulator: its ports, its record file and its stderr log."""
 
-    def __init__(self, script, *args, timeout=10.0):
+    def __init__(self, script, *args):
         self._dir = tempfile.TemporaryDirectory(prefix="sim-")
         self.record_path = os.path.join(self._dir.name, "record.jsonl")
         self.log_path = os.path.join(self._dir.name, "stderr.log")
@@ -90,7 +93,7 @@ class SimProcess:
         self._log = open(self.log_path, "wb")
         self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._log)
         try:
-            self.ports = read_ready(self.proc, timeout)
+            self.ports = read_ready(self.proc)
         except RuntimeError as exc:
             stop_process(self.proc)
             message = "%s %s: %s" % (script, exc, self.stderr())
@@ -105,7 +108,9 @@ class SimProcess:
             entries = [json.loads(line) for line in handle if line.strip()]
         return [e for e in entries if event is None or e["event"] == event]
 
-    def wait_records(self, event, count=1, timeout=5.0):
+    def wait_records(self, event, count=1, timeout=60.0):
+        """The records of event once there are count of them; what there is after timeout seconds
+        (generous: a wait for what must come returns as soon as it does)."""
         deadline = time.monotonic() + timeout
         while True:
             found = self.records(event)

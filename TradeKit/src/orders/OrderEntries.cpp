@@ -25,6 +25,9 @@ int Volume(const Json::Value& order) {
     return value && *value > 0 && *value <= INT32_MAX ? static_cast<int>(*value) : 0;
 }
 
+// A stop level beyond what a 64-bit price can hold.
+constexpr const char* kLevelOutOfRange = "止盈止损价位超出范围";
+
 void Refuse(const std::string& text) {
     PushErrorPrompt(text.c_str());
 }
@@ -113,6 +116,10 @@ int Trade(const Json::Value& order, Submit_Output* out, bool sell) {
         return 0;
     }
     const StopLegs legs = ReadStopLegs(order);
+    if (legs.LevelOutOfRange) {
+        Refuse(message + kLevelOutOfRange);
+        return 0;
+    }
     CConfirmContent content;
     content.Kind = CONFIRM_OPEN;
     FillConfirm(content, code, sell ? 1 : 0, 0, price, volume);
@@ -171,6 +178,9 @@ int Open(Json::Value& order, Submit_Output* out) {
         return refuse(" 失败, 报价不可小于0");
     }
     const StopLegs legs = ReadStopLegs(order);
+    if (legs.LevelOutOfRange) {
+        return refuse((std::string(" 失败, ") + kLevelOutOfRange).c_str());
+    }
     CConfirmContent content;
     content.Kind = CONFIRM_OPEN;
     FillConfirm(content, code, sell ? 1 : 0, hedge, price, volume);

@@ -43,20 +43,39 @@ qvEngine::SExePrice PriceSource(const Json::Value& value) {
     return source;
 }
 
-// A fixed leg of stop type 1, 2 or 3 at `level`.
-qvEngine::RefPtr<WinlossStrategy> FixedLeg(int64_t type, const Json::Value& level) {
+// A numeric level as a 64-bit integer: an integral value as it is, a real one truncated. Nothing
+// for a number beyond the 64-bit range, whose conversion would be undefined.
+std::optional<int64_t> Int64Level(const Json::Value& level) {
+    if (const std::optional<int64_t> integral = Integral(level)) {
+        return integral;
+    }
+    const double real = JsonRead::Double(level, 0.0);
+    if (std::isfinite(real) && real >= -9.2e18 && real <= 9.2e18) {
+        return static_cast<int64_t>(real);
+    }
+    return std::nullopt;
+}
+
+// A fixed leg of stop type 1, 2 or 3 at `level`; null, with `outOfRange` set, for a level that
+// Int64Level refuses.
+qvEngine::RefPtr<WinlossStrategy> FixedLeg(int64_t type,
+                                           const Json::Value& level,
+                                           bool* outOfRange) {
     qvEngine::RefPtr<WinlossStrategy> leg(new WinlossStrategy);
     leg->Type = 0;
     leg->Mode = type;
     if (type == 3) {
         leg->Value = RateToBits(JsonRead::Double(level, 0.0));
+    } else if (const std::optional<int64_t> value = Int64Level(level)) {
+        leg->Value = *value;
     } else {
-        leg->Value = Integral(level).value_or(static_cast<int64_t>(JsonRead::Double(level, 0.0)));
+        *outOfRange = true;
+        return nullptr;
     }
     return leg;
 }
 
-qvEngine::RefPtr<WinlossStrategy> StopLoss(const Json::Value& order) {
+qvEngine::RefPtr<WinlossStrategy> StopLoss(const Json::Value& order, bool* outOfRange) {
     const Json::Value& level = JsonRead::Member(order, "down_level");
     const std::optional<int64_t> type = IntegralMember(order, "down_type");
     if (!IsNumber(level) || !type) {
@@ -64,20 +83,28 @@ qvEngine::RefPtr<WinlossStrategy> StopLoss(const Json::Value& order) {
     }
     qvEngine::RefPtr<WinlossStrategy> leg;
     if (*type >= 1 && *type <= 3) {
-        leg = FixedLeg(*type, level);
+        leg = FixedLeg(*type, level, outOfRange);
     } else if (*type == 4) {
+        const std::optional<int64_t> value = Int64Level(level);
+        if (!value) {
+            *outOfRange = true;
+            return nullptr;
+        }
         leg = new WinlossStrategy;
         leg->Type = 1;
         leg->Mode = 0;
-        leg->Value = Integral(level).value_or(static_cast<int64_t>(JsonRead::Double(level, 0.0)));
+        leg->Value = *value;
     } else {
+        return nullptr;
+    }
+    if (!leg) {
         return nullptr;
     }
     leg->PriceSource = PriceSource(JsonRead::Member(order, "down_price"));
     return leg;
 }
 
-qvEngine::RefPtr<WinlossStrategy> TakeProfit(const Json::Value& order) {
+qvEngine::RefPtr<WinlossStrategy> TakeProfit(const Json::Value& order, bool* outOfRange) {
     const Json::Value& level = JsonRead::Member(order, "up_level");
     const std::optional<int64_t> type = IntegralMember(order, "up_type");
     if (!type) {
@@ -85,7 +112,10 @@ qvEngine::RefPtr<WinlossStrategy> TakeProfit(const Json::Value& order) {
     }
     qvEngine::RefPtr<WinlossStrategy> leg;
     if (*type >= 1 && *type <= 3 && IsNumber(level)) {
-        leg = FixedLeg(*type, level);
+        leg = FixedLeg(*type, level, outOfRange);
+        if (!leg) {
+            return nullptr;
+        }
     } else if (*type == 4 && level.isArray() && level.size() >= 2 &&
                Integral(JsonRead::At(level, 0)) && Integral(JsonRead::At(level, 1))) {
         leg = new WinlossStrategy;
@@ -121,8 +151,8 @@ StopLegs ReadStopLegs(const Json::Value& order) {
     if (IntegralMember(order, "cond_type") != std::optional<int64_t>(1)) {
         return legs;
     }
-    legs.StopLoss = StopLoss(order);
-    legs.TakeProfit = TakeProfit(order);
+    legs.StopLoss = StopLoss(order, &legs.LevelOutOfRange);
+    legs.TakeProfit = TakeProfit(order, &legs.LevelOutOfRange);
     return legs;
 }
 

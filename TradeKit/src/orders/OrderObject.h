@@ -26,6 +26,8 @@ OrderPrice ReadPrice(const Json::Value& order);
 struct StopLegs {
     qvEngine::RefPtr<WinlossStrategy> TakeProfit;
     qvEngine::RefPtr<WinlossStrategy> StopLoss;
+    // A price or difference level beyond the 64-bit range: the order is refused.
+    bool LevelOutOfRange = false;
 };
 // The legs of an object whose "cond_type" is 1; none otherwise.
 StopLegs ReadStopLegs(const Json::Value& order);

@@ -1,5 +1,6 @@
 #include "strategies/SysStrategyTexts.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -174,9 +175,13 @@ SysStrategy RenderSysStrategy(int id, const qvEngine::SStrategyInfo* info) {
                 if (const SCapitalParam* capital = Capital()) {
                     const double initial = static_cast<double>(capital->InitCapital);
                     const double floor = initial - param->LoseRate * initial;
+                    const double distance = static_cast<double>(capital->Equity) - floor;
                     out.CurrentText = Money(capital->Equity);
-                    out.ExtraText =
-                        Money(static_cast<int64_t>(static_cast<double>(capital->Equity) - floor));
+                    // A rate from the server so large that the distance leaves the 64-bit range
+                    // shows none (converting it would be undefined).
+                    if (std::isfinite(distance) && std::fabs(distance) < 9.2e18) {
+                        out.ExtraText = Money(static_cast<int64_t>(distance));
+                    }
                 }
             }
             break;

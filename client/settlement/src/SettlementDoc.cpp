@@ -34,7 +34,16 @@ struct SSectionState {
     size_t InsertAt = 0;         // template offset ahead of which the copies stand
     std::vector<SToken> Tokens;  // the prototype
     int Count = 0;
-    std::vector<std::string> Values;  // escaped, Count x the table's name count
+    // The escaped values, Count x the table's name count, one after another in one buffer: a
+    // statement of ten thousand rows holds about two hundred thousand of them, which as separate
+    // strings cost an allocation each and a large array moved at every growth.
+    std::string ValueBytes;
+    std::vector<size_t> ValueEnds;  // end of each value in ValueBytes
+
+    std::string_view Value(size_t k) const {
+        const size_t begin = k == 0 ? 0 : ValueEnds[k - 1];
+        return std::string_view(ValueBytes).substr(begin, ValueEnds[k] - begin);
+    }
 };
 
 std::string PrototypeName(const SPlaceholderName& name) {
@@ -184,12 +193,12 @@ struct CSettlementDoc::Impl {
 
     void AppendCopies(const SSectionState& state, size_t nameCount, std::string& out) const {
         for (int copy = 0; copy < state.Count; ++copy) {
-            const std::string* values = &state.Values[static_cast<size_t>(copy) * nameCount];
+            const size_t first = static_cast<size_t>(copy) * nameCount;
             for (const SToken& token : state.Tokens) {
                 if (token.Slot == kNoSlot) {
                     Scan(token.Text, out);
                 } else {
-                    out.append(values[token.Slot]);
+                    out.append(state.Value(first + static_cast<size_t>(token.Slot)));
                 }
             }
         }
@@ -232,7 +241,8 @@ int CSettlementDoc::AddBlock(Section section, const std::vector<std::string>& va
     }
     const int n = ++state.Count;
     for (size_t i = 0; i < values.size(); ++i) {
-        state.Values.push_back(EscapeHtml(values[i]));
+        AppendEscapedHtml(state.ValueBytes, values[i]);
+        state.ValueEnds.push_back(state.ValueBytes.size());
         if (table.Numbered) {
             // The numbered name may also stand in the template outside the copies.
             impl_->Set(NumberedName(section, i, n), values[i]);
@@ -304,9 +314,7 @@ std::string CSettlementDoc::Document() const {
         const SSectionState& state = impl.sections_[s];
         if (state.Present && state.Count > 0) {
             order.push_back(s);
-            for (const std::string& value : state.Values) {
-                copyBytes += value.size();
-            }
+            copyBytes += state.ValueBytes.size();
             for (const SToken& token : state.Tokens) {
                 copyBytes += token.Text.size() * static_cast<size_t>(state.Count);
             }

@@ -311,7 +311,9 @@ struct EventLoop::Impl {
     int DeliverWatchEvents(const epoll_event* events, int n) {
         int calls = 0;
         for (int i = 0; i < n; ++i) {
-            auto it = watches.find(events[i].data.u64);
+            // epoll_event is packed: its data is copied out before a reference binds to it.
+            const uint64_t key = events[i].data.u64;
+            auto it = watches.find(key);
             if (it == watches.end()) {
                 continue;  // removed by an earlier callback of this step
             }

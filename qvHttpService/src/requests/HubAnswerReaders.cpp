@@ -243,7 +243,7 @@ bool ReadHubAnswer(const SHubRequestSpec& spec,
                    FeedbackParam& result,
                    const HubRegistrar& registrar) {
     // NewHubResult made the record for this shape; a record of another type reads nothing.
-    const auto read = [&result](auto reader, auto* record) {
+    const auto read = [](auto reader, auto* record) {
         QV_DCHECK(record != nullptr);
         return record != nullptr && reader(*record);
     };

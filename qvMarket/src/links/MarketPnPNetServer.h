@@ -24,7 +24,7 @@ class qvNetwork;
 
 namespace market {
 
-class MarketPnPNetServer : public CNetSpeedTest::IResult {
+class MarketPnPNetServer final : public CNetSpeedTest::IResult {
 public:
     static constexpr unsigned kDefaultChoiceWaitMs = 10000;
 

@@ -25,8 +25,12 @@ void CTickStore::TakeBack(std::vector<qvEngine::RefPtr<SMarketInfo>>& ticks) {
         if (Spare.size() >= kSpareTicks) {
             break;
         }
+        if (!tick) {
+            continue;
+        }
         // Held by nobody else, and no record of a kind derived from the tick.
-        if (tick && tick->referenceCount() == 1 && typeid(*tick) == typeid(SMarketInfo)) {
+        const SMarketInfo& record = *tick;
+        if (tick->referenceCount() == 1 && typeid(record) == typeid(SMarketInfo)) {
             Spare.push_back(std::move(tick));
         }
     }

@@ -11,7 +11,6 @@ namespace qvsim {
 
 std::unique_ptr<CBrokerProcess> CBrokerProcess::Start(const std::string& clientRoot,
                                                       std::string* error,
-                                                      std::chrono::milliseconds timeout,
                                                       const std::vector<std::string>& brokerArgs) {
     std::unique_ptr<CBrokerProcess> broker(new CBrokerProcess);
     std::string pattern = (std::filesystem::temp_directory_path() / "qvbroker-XXXXXX").string();
@@ -29,7 +28,7 @@ std::unique_ptr<CBrokerProcess> CBrokerProcess::Start(const std::string& clientR
     }
     std::string ready;
     std::vector<std::string> serverLines;
-    if (!ReadReadyLine(broker->child_.Stdout, timeout, &ready, &serverLines, error) ||
+    if (!ReadReadyLine(broker->child_, &ready, &serverLines, error) ||
         !broker->ReadServers(ready, error)) {
         *error += "\nbroker.py stderr:\n" + broker->Stderr();
         return nullptr;  // the destructor stops it

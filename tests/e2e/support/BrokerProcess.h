@@ -26,14 +26,12 @@ namespace qvsim {
 class CBrokerProcess {
 public:
     // Starts the broker with --client-root clientRoot (config/deploy.json and the stored log-in
-    // servers are written there) and waits up to timeout for its READY line. Null on failure, with
-    // the reason (and the broker's stderr) in *error. brokerArgs: further words for broker.py
-    // (--server-arg NAME=WORD gives a server one more argument).
-    static std::unique_ptr<CBrokerProcess> Start(
-        const std::string& clientRoot,
-        std::string* error,
-        std::chrono::milliseconds timeout = std::chrono::milliseconds(30000),
-        const std::vector<std::string>& brokerArgs = {});
+    // servers are written there) and waits for its READY line as long as it runs. Null when it
+    // ends without one, with the reason (and the broker's stderr) in *error. brokerArgs: further
+    // words for broker.py (--server-arg NAME=WORD gives a server one more argument).
+    static std::unique_ptr<CBrokerProcess> Start(const std::string& clientRoot,
+                                                 std::string* error,
+                                                 const std::vector<std::string>& brokerArgs = {});
 
     ~CBrokerProcess();
     CBrokerProcess(const CBrokerProcess&) = delete;

@@ -31,6 +31,13 @@ int LeftMs(std::chrono::steady_clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// Whether the child has ended; it stays a zombie for EndChild to reap.
+bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
 }  // namespace
 
 bool SpawnPython(const std::vector<std::string>& words,
@@ -49,7 +56,7 @@ bool SpawnPython(const std::vector<std::string>& words,
         close(in_pipe[1]);
         return false;
     }
-    std::vector<std::string> argvWords = {"python3"};
+    std::vector<std::string> argvWords = {QV_PYTHON};
     argvWords.insert(argvWords.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& word : argvWords) {
@@ -64,26 +71,24 @@ bool SpawnPython(const std::vector<std::string>& words,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, QV_PYTHON, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in_pipe[0]);
     close(out_pipe[1]);
     child->Stdin = in_pipe[1];
     child->Stdout = out_pipe[0];
     if (spawned != 0) {
-        *error = std::string("posix_spawnp python3: ") + std::strerror(spawned);
+        *error = std::string("posix_spawnp " QV_PYTHON ": ") + std::strerror(spawned);
         return false;
     }
     child->Pid = pid;
     return true;
 }
 
-bool ReadReadyLine(int fd,
-                   std::chrono::milliseconds timeout,
+bool ReadReadyLine(const SChild& child,
                    std::string* ready,
                    std::vector<std::string>* earlier,
                    std::string* error) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string pending;
     for (;;) {
         size_t end;
@@ -96,22 +101,24 @@ bool ReadReadyLine(int fd,
             }
             earlier->push_back(line);
         }
-        const int left = LeftMs(deadline);
-        if (left == 0) {
-            *error = "no READY line within the time-out";
-            return false;
-        }
-        pollfd wait{fd, POLLIN, 0};
-        const int got_ready = poll(&wait, 1, left);
+        // No deadline: a loaded machine may take long to start python; the wait ends with the
+        // child. Its stdout ends when it does, unless a child of its own still holds it, which
+        // the look at its state each second covers.
+        pollfd wait{child.Stdout, POLLIN, 0};
+        const int got_ready = poll(&wait, 1, 1000);
         if (got_ready < 0 && errno != EINTR) {
             *error = ErrnoText("poll");
             return false;
         }
         if (got_ready <= 0) {
+            if (HasEnded(child.Pid)) {
+                *error = "the simulator ended before its READY line";
+                return false;
+            }
             continue;
         }
         char chunk[256];
-        const ssize_t got = read(fd, chunk, sizeof(chunk));
+        const ssize_t got = read(child.Stdout, chunk, sizeof(chunk));
         if (got == 0) {
             *error = "the simulator ended before its READY line";
             return false;

@@ -18,16 +18,17 @@ struct SChild {
     int Stdout = -1;  // read end of the child's stdout
 };
 
-// Starts "python3 words..." (posix_spawnp, argument vector) with stderr into stderrPath (0600).
+// Starts "python3 words..." (the interpreter the build found, by its path; argument vector) with
+// stderr into stderrPath (0600).
 bool SpawnPython(const std::vector<std::string>& words,
                  const std::string& stderrPath,
                  SChild* child,
                  std::string* error);
 
 // Reads the child's stdout up to its first line that starts with "READY": that line in *ready,
-// the lines before it in *earlier. False after the time-out or the end of the output.
-bool ReadReadyLine(int fd,
-                   std::chrono::milliseconds timeout,
+// the lines before it in *earlier. Waits as long as the child lives: false as soon as it ends (or
+// its output does) without that line.
+bool ReadReadyLine(const SChild& child,
                    std::string* ready,
                    std::vector<std::string>* earlier,
                    std::string* error);

@@ -79,8 +79,7 @@ std::string SimFolder() {
 
 std::unique_ptr<CSimProcess> CSimProcess::Start(const std::string& script,
                                                 const std::vector<std::string>& args,
-                                                std::string* error,
-                                                std::chrono::milliseconds timeout) {
+                                                std::string* error) {
     std::unique_ptr<CSimProcess> sim(new CSimProcess);
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
@@ -101,17 +100,17 @@ std::unique_ptr<CSimProcess> CSimProcess::Start(const std::string& script,
     if (!SpawnPython(words, sim->stderrPath_, &sim->child_, error)) {
         return nullptr;
     }
-    if (!sim->ReadReady(timeout, error)) {
+    if (!sim->ReadReady(error)) {
         *error += "\n" + script + " stderr:\n" + sim->Stderr();
         return nullptr;  // the destructor stops it
     }
     return sim;
 }
 
-bool CSimProcess::ReadReady(std::chrono::milliseconds timeout, std::string* error) {
+bool CSimProcess::ReadReady(std::string* error) {
     std::string line;
     std::vector<std::string> earlier;
-    if (!ReadReadyLine(child_.Stdout, timeout, &line, &earlier, error)) {
+    if (!ReadReadyLine(child_, &line, &earlier, error)) {
         return false;
     }
     if (!earlier.empty()) {

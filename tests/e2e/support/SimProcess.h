@@ -36,13 +36,11 @@ inline constexpr const char* kSecretOptions[] = {"--rc4-key", "--token", "--pass
 
 class CSimProcess {
 public:
-    // Starts tests/sim/<script> with args and waits up to timeout for its READY line. Null on
-    // failure, with the reason (and the simulator's stderr) in *error.
-    static std::unique_ptr<CSimProcess> Start(
-        const std::string& script,
-        const std::vector<std::string>& args,
-        std::string* error,
-        std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+    // Starts tests/sim/<script> with args and waits for its READY line as long as it runs. Null
+    // when it ends without one, with the reason (and the simulator's stderr) in *error.
+    static std::unique_ptr<CSimProcess> Start(const std::string& script,
+                                              const std::vector<std::string>& args,
+                                              std::string* error);
 
     // Stops the simulator.
     ~CSimProcess();
@@ -66,7 +64,7 @@ public:
 
 private:
     CSimProcess() = default;
-    bool ReadReady(std::chrono::milliseconds timeout, std::string* error);
+    bool ReadReady(std::string* error);
 
     SChild child_;
     std::string folder_;

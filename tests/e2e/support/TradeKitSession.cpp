@@ -73,7 +73,7 @@ void TradeKitSuite::StartBroker(const std::vector<std::string>& serverArgs) {
         words.push_back(arg);
     }
     std::string error;
-    broker_ = CBrokerProcess::Start(root_, &error, std::chrono::milliseconds(30000), words);
+    broker_ = CBrokerProcess::Start(root_, &error, words);
     ASSERT_TRUE(broker_) << error;
 }
 
