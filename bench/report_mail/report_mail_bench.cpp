@@ -97,8 +97,7 @@ void BM_PackAndSendToSink(benchmark::State& state) {
     std::string error;
     const std::string ca = folder.root() + "/ca.pem";
     auto sink = qvsim::CSimProcess::Start(
-        "smtp_sink.py", {"--user", "mailer", "--password", "bench-pass", "--ca-out", ca}, &error,
-        std::chrono::minutes(5));
+        "smtp_sink.py", {"--user", "mailer", "--password", "bench-pass", "--ca-out", ca}, &error);
     if (!sink) {
         state.SkipWithError(error.c_str());
         return;

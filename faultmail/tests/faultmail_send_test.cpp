@@ -63,8 +63,7 @@ protected:
                                          kPassword, "--ca-out", root_ + "/ca.pem"};
         args.insert(args.end(), switches.begin(), switches.end());
         std::string error;
-        auto sink =
-            qvsim::CSimProcess::Start("smtp_sink.py", args, &error, std::chrono::minutes(5));
+        auto sink = qvsim::CSimProcess::Start("smtp_sink.py", args, &error);
         EXPECT_TRUE(sink) << error;
         if (sink) {
             WriteDeploy(sink->Port());

@@ -123,8 +123,7 @@ public:
         std::string error;
         sink_ = qvsim::CSimProcess::Start(
             "smtp_sink.py",
-            {"--user", "mailer", "--password", kPassword, "--ca-out", home_ + "/ca.pem"}, &error,
-            std::chrono::minutes(5));
+            {"--user", "mailer", "--password", kPassword, "--ca-out", home_ + "/ca.pem"}, &error);
         EXPECT_TRUE(sink_) << error;
         WriteFile(root_ + "/config/client.cfg", R"({"Account":{"User":"abc"}})");
         WriteFile(root_ + "/config/deploy.json",
