@@ -48,8 +48,7 @@ std::unique_ptr<qvsim::CSimProcess> UpgraderSuite::StartServer(std::vector<std::
     const std::string keyFile = folder_ + "/public_key";
     args.insert(args.end(), {"--public-key-file", keyFile, "--export-dir", export_});
     std::string error;
-    auto server = qvsim::CSimProcess::Start("update_server.py", args, &error,
-                                            std::chrono::milliseconds(60000));
+    auto server = qvsim::CSimProcess::Start("update_server.py", args, &error);
     EXPECT_TRUE(server) << error;
     if (!server) {
         return nullptr;
