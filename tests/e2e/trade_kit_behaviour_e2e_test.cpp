@@ -243,6 +243,7 @@ TEST_F(TradeKitBehaviourE2E, SessionRequestsAtLogInThenEveryRuleThroughTheOrderE
              qvEngine::RefPtr<qvEngine::SSubmitInfo> order(new qvEngine::SSubmitInfo);
              order->RequestId = "resting";
              order->Pos = qvEngine::SPos(kInstrument, qvEngine::TD_BUY);
+             order->OrderStatus = qvEngine::OS_PENDING;  // accepted, waiting to fill
              trader->GetSubmitInfos(user).Append(order.get());
          },
          open(1, 40, 1, 12), "已启用行为控制, 当前该合约存在未成交的委托单,您的下单行为已受限制！"},

@@ -41,6 +41,7 @@ import json
 import os
 import re
 import secrets as randomness
+import shutil
 import signal
 import sqlite3
 import subprocess
@@ -336,7 +337,11 @@ class Broker:
             log.close()
         if self.made_folder:
             for entry in os.listdir(self.folder):
-                os.unlink(os.path.join(self.folder, entry))
+                path = os.path.join(self.folder, entry)
+                if os.path.isdir(path) and not os.path.islink(path):
+                    shutil.rmtree(path, ignore_errors=True)  # a simulator's own work folder
+                else:
+                    os.unlink(path)
             os.rmdir(self.folder)
 
 

@@ -78,7 +78,10 @@ class SmtpSink(simserver.TcpServer):
     def __init__(self, args):
         super().__init__(args)
         self.password = simserver.read_secret(args.password, args.password_file) or ""
-        self.folder = tempfile.mkdtemp(prefix="smtp_sink-")
+        # The certificates and the mails live beside the record (the broker's or the test's own
+        # folder), never in the user's temporary folder; the folder goes when the sink ends.
+        self.folder = tempfile.mkdtemp(prefix="smtp_sink-",
+                                       dir=os.path.dirname(os.path.abspath(args.record)) if args.record else None)
         cert, key, trusted = make_certificates(self.folder, args.other_authority)
         self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.context.load_cert_chain(cert, key)
@@ -94,11 +97,7 @@ class SmtpSink(simserver.TcpServer):
         try:
             super().serve()
         finally:
-            if not self.args.mail_dir:
-                shutil.rmtree(os.path.join(self.folder, "mail"), ignore_errors=True)
-            for name in os.listdir(self.folder):
-                if name != "mail":
-                    os.unlink(os.path.join(self.folder, name))
+            shutil.rmtree(self.folder, ignore_errors=True)
 
     # --- one connection -------------------------------------------------------------------
 

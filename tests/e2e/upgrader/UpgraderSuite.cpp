@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "upgrader/DataFolder.h"
 
@@ -98,6 +100,14 @@ std::vector<std::string> UpgraderSuite::Run(const upgrader::UpdateArgs& args,
 }
 
 std::string UpgraderSuite::Letters(const qvsim::CSimProcess& server) {
+    // The last request of a run ("O" goes unanswered) may still be on its way into the record when
+    // the upgrader has ended: wait until every connection the server took is recorded as closed.
+    for (int waited = 0; waited < 600; ++waited) {
+        if (server.Records("connect").size() == server.Records("close").size()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     std::string letters;
     for (const Json::Value& request : server.Records("request")) {
         letters += request["type"].asString();
