@@ -21,10 +21,20 @@ struct SFileVersionNote {
     uint32_t VersionLS;
 };
 
+// Clang's address sanitizer would pad the note with a red zone inside the note segment, which
+// readers of the segment (the crash kit's build-id walk) then trip over; the note is left out of
+// its instrumentation.
+#if defined(__clang__)
+#define QV_NOTE_NOT_INSTRUMENTED __attribute__((no_sanitize("address")))
+#else
+#define QV_NOTE_NOT_INSTRUMENTED
+#endif
+
 // A section named .note.* becomes an SHT_NOTE section, which the linker gathers into a PT_NOTE
 // segment of the loaded program.
 #define QV_FILE_VERSION(major, minor, build, revision)                                        \
-    extern "C" __attribute__((section(".note.qv.version"), used, aligned(4)))                 \
+    extern "C" QV_NOTE_NOT_INSTRUMENTED __attribute__((section(".note.qv.version"), used,     \
+                                                       aligned(4)))                           \
     const SFileVersionNote qv_file_version_note = {sizeof kFileVersionNoteOwner,              \
                                                    8,                                         \
                                                    kFileVersionNoteType,                      \
