@@ -7,29 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "Base64Decode.h"
+
 namespace faultmailtest {
 namespace {
 
-std::string FromBase64(const std::string& text) {
-    static const std::string kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned value = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const size_t at = kAlphabet.find(c);
-        if (at == std::string::npos) {
-            continue;
-        }
-        value = (value << 6) | static_cast<unsigned>(at);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((value >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
+using mailKitTest::FromBase64;
 
 std::string ToUtf8(const std::string& charset, const std::string& bytes) {
     if (charset == "utf-8") {

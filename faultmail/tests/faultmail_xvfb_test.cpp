@@ -71,26 +71,36 @@ pid_t Spawn(const std::vector<std::string>& words, const std::vector<std::string
 
 // Runs xdotool with the words and returns its output.
 std::string XdoTool(const std::vector<std::string>& words) {
-    const std::string out = fs::temp_directory_path() / ("xdo-" + std::to_string(getpid()));
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), words.begin(), words.end());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> args;
     for (std::string& word : argv) {
         args.push_back(word.data());
     }
     args.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    // Its output comes back through a pipe: the test writes no file of its own for it.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     pid_t pid = -1;
+    const bool started =
+        posix_spawnp(&pid, "xdotool", &actions, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
     std::string text;
-    if (posix_spawnp(&pid, "xdotool", &actions, nullptr, args.data(), environ) == 0) {
+    char buffer[256];
+    for (ssize_t got; started && (got = read(pipeFds[0], buffer, sizeof(buffer))) > 0;) {
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipeFds[0]);
+    if (started) {
         int status = 0;
         waitpid(pid, &status, 0);
-        text = qvsim::ReadWholeFile(out);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    unlink(out.c_str());
     return text;
 }
 

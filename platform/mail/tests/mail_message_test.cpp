@@ -4,31 +4,13 @@
 
 #include <string>
 
+#include "Base64Decode.h"
 #include "mailKit/MailMessage.h"
 
 namespace {
 
 // Decodes the base64 text (line ends ignored).
-std::string FromBase64(const std::string& text) {
-    static const std::string kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned value = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const size_t at = kAlphabet.find(c);
-        if (at == std::string::npos) {
-            continue;
-        }
-        value = (value << 6) | static_cast<unsigned>(at);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((value >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
+using mailKitTest::FromBase64;
 
 // The decoded text of every encoded word in a header value, in the order they stand.
 std::string DecodeWords(const std::string& value, std::string* charset) {
