@@ -185,16 +185,9 @@ macro(qv_subfolders)
     endforeach()
 endmacro()
 
-# qv_xvfb_command(out): the command prefix of a test run under its own X server. xvfb-run -a takes
-# the first free display from a starting number, and two runs started in the same moment can take
-# the same one; each call gets its own starting number, ten apart, so parallel tests never meet.
+# qv_xvfb_command(out): the command prefix of a test run under an X server of its own, which takes
+# a free display itself (cmake/xvfb-run-free.sh), so parallel tests and parallel test runs never
+# share one. Used as `COMMAND ${out} -s "-screen 0 WxHxD" program ...`.
 function(qv_xvfb_command out)
-    get_property(count GLOBAL PROPERTY QV_XVFB_COUNT)
-    if(NOT count)
-        set(count 0)
-    endif()
-    math(EXPR next "${count} + 1")
-    set_property(GLOBAL PROPERTY QV_XVFB_COUNT ${next})
-    math(EXPR server "100 + ${count} * 10")
-    set(${out} ${XVFB_RUN} -a -n ${server} PARENT_SCOPE)
+    set(${out} ${CMAKE_SOURCE_DIR}/cmake/xvfb-run-free.sh PARENT_SCOPE)
 endfunction()

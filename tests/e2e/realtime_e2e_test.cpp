@@ -32,8 +32,15 @@ namespace {
 constexpr int kRb = 42;
 constexpr int kCu = 43;
 
-// Short periods: a keep-alive every 150 ms, acknowledgement waits of 60, 90 and 135 ms.
+// Short periods: a keep-alive every 150 ms, acknowledgement waits of 60, 90 and 135 ms. Only the
+// tests of what a missing answer does use them: on a loaded machine an answer can take longer
+// than 60 ms, and a resend it causes would change what the other tests count.
 const qvNet::SRealMarketTiming kTiming{150, 60};
+// The same keep-alive, with acknowledgement waits no answer misses.
+const qvNet::SRealMarketTiming kPatientTiming{150, 60000};
+// Waits of 1, 1.5 and 2.25 s: long enough for an answer on a loaded machine, short enough to test
+// dropped answers.
+const qvNet::SRealMarketTiming kLoginTiming{150, 1000};
 
 SRealMarketCmd Cmd(int code, RealMarketCodes codes = {}) {
     SRealMarketCmd cmd;
@@ -64,9 +71,8 @@ protected:
     }
 
     // The link of the test's path, connected to the server (through the proxy when asked).
-    std::unique_ptr<qvEngine::IRealMarketNet> Connect(const CSimProcess& server,
-                                                      bool tcp,
-                                                      qvNet::SRealMarketTiming timing = kTiming) {
+    std::unique_ptr<qvEngine::IRealMarketNet>
+    Connect(const CSimProcess& server, bool tcp, qvNet::SRealMarketTiming timing = kPatientTiming) {
         std::unique_ptr<qvEngine::IRealMarketNet> link;
         if (tcp) {
             link = std::make_unique<CRealMarketTCP>(network_, nullptr, timing);
@@ -152,8 +158,7 @@ TEST_P(RealtimeE2E, SubscribeReceiveUnsubscribeAndKeepAlive) {
     EXPECT_EQ(Requests(*server, "UNSUB")[0]["codes"][0].asString(), "rb2410");
 
     // Keep-alive: pings follow once logged in, each answered.
-    ASSERT_TRUE(RunLoopUntil([&] { return Requests(*server, "PING").size() >= 2; },
-                             std::chrono::milliseconds(3000)));
+    ASSERT_TRUE(RunLoopUntil([&] { return Requests(*server, "PING").size() >= 2; }));
     for (const Json::Value& ping : Requests(*server, "PING")) {
         EXPECT_EQ(ping["code"].asInt(), path.Tcp ? 10 : 7);
         EXPECT_TRUE(ping["answered"].asBool());
@@ -197,10 +202,10 @@ TEST_F(RealtimeUdpE2E, UnacknowledgedLoginIsSentThreeTimesThenTheLinkGivesUp) {
             proxySetting = std::make_unique<CScopedProxy>(proxy->Port());
         }
         LinkMessages messages;
-        auto link = Connect(*server, false);
+        auto link = Connect(*server, false, kLoginTiming);
         const SPosted end = c.Connects ? SPosted{MSG_LINK_MARKET, LINK_CONNECTED, 0}
                                        : SPosted{MSG_LINK_MARKET, LINK_RESTART, 0};
-        ASSERT_TRUE(messages.WaitFor(end, 3000));
+        ASSERT_TRUE(messages.WaitFor(end));
         const auto logins = Requests(*server, "UDP_CONNECT");
         ASSERT_EQ(logins.size(), 3u);
         // Each sending takes a new number of the module's counter.
@@ -208,8 +213,9 @@ TEST_F(RealtimeUdpE2E, UnacknowledgedLoginIsSentThreeTimesThenTheLinkGivesUp) {
         EXPECT_LT(logins[1]["seq"].asUInt(), logins[2]["seq"].asUInt());
         EXPECT_EQ(State(*link), c.Connects ? LINKSTATE_CONNECTED : LINKSTATE_CLOSED);
         if (!c.Connects) {
-            // Given up once: no fourth sending and no second restart.
-            RunLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+            // Given up once: no fourth sending and no second restart within more than the
+            // longest wait.
+            RunLoopUntil([] { return false; }, std::chrono::milliseconds(3500));
             EXPECT_EQ(Requests(*server, "UDP_CONNECT").size(), 3u);
             EXPECT_EQ(std::count(messages.got.begin(), messages.got.end(),
                                  nettest::SPosted{MSG_LINK_MARKET, LINK_RESTART, 0}),
@@ -299,9 +305,9 @@ TEST_F(RealtimeTcpE2E, SilentServerIsClosedAfterTwoKeepAlivePeriods) {
     auto server = Start({"--silent-after", "1"});  // the log-in is answered, then nothing
     ASSERT_TRUE(server);
     LinkMessages messages;
-    auto link = Connect(*server, true);
+    auto link = Connect(*server, true, kTiming);
     ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CONNECTED, 0}));
-    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CLOSED, WSAETIMEDOUT}, 3000));
+    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CLOSED, WSAETIMEDOUT}));
     EXPECT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_RESTART, 0}));
     EXPECT_TRUE(messages.Has({MSG_LINK_MARKET, LINK_ERROR, LINKEV_RECV_FAILED}));
     EXPECT_EQ(State(*link), LINKSTATE_CLOSED);
@@ -314,7 +320,7 @@ TEST_F(RealtimeTcpE2E, UnansweredRequestRestartsTheLinkWhileQuotesFlow) {
     auto server = Start({"--ignore-request", "3", "--quote-interval", "20"});
     ASSERT_TRUE(server);
     LinkMessages messages;
-    auto link = Connect(*server, true);
+    auto link = Connect(*server, true, kTiming);
     ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CONNECTED, 0}));
     auto& tcp = SubscribeOnTcp(*link, {"rb2410"});
     ASSERT_TRUE(RunLoopUntil([&] { return tcp.Queue().Empty() && !market_->quotes.empty(); }));
@@ -322,7 +328,7 @@ TEST_F(RealtimeTcpE2E, UnansweredRequestRestartsTheLinkWhileQuotesFlow) {
     link->DoCommand(&second);
     const auto sent = std::chrono::steady_clock::now();
     const size_t quotesBefore = market_->quotes.size();
-    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_RESTART, 0}, 5000)) << server->Stderr();
+    ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_RESTART, 0})) << server->Stderr();
     // Not before two keep-alive periods (less the tick count's rounding); the upper side is the
     // wait above, a busy machine's.
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2 * 150 - 5));
@@ -365,7 +371,7 @@ TEST_F(RealtimeTcpE2E, ADeadLinkRestartsOnceWhateverComesAfter) {
         auto server = Start(c.Args);
         ASSERT_TRUE(server);
         LinkMessages messages;
-        auto link = Connect(*server, true);
+        auto link = Connect(*server, true, kTiming);
         const SPosted restart{MSG_LINK_MARKET, LINK_RESTART, 0};
         ASSERT_TRUE(messages.WaitFor(restart)) << server->Stderr();
         // Commands that reach the dead link send nothing and give up no further.
