@@ -10,7 +10,7 @@ R = [10001, "会话无效"].  Other codes: [10001, "未知命令"].  Prints "REA
 --gate CODE (repeatable) with --gate-file FILE: an account query of that code is answered from the
 book as it is when the query comes, but only once FILE exists; meanwhile the connection goes on
 reading (a test makes a reload's answers older than the returns that come before them).  Such
-queries are recorded with "gated": true.
+queries are recorded with "gated": true, before any answer of theirs goes out.
 """
 
 import os
@@ -60,12 +60,17 @@ class QueryServer(simserver.JsonFrameServer):
         entry["answer"] = "pages" if len(results) > 1 else "passed"
         if self.args.gate_file and request[0] in self.args.gate:
             entry["gated"] = True
-            threading.Thread(target=self._answer_at_gate, args=(conn, frame, request, results),
-                             daemon=True).start()
+            conn.state["held"] = (frame, request, results)  # waits for the record (handle_frame)
             return None
         for result in results[:-1]:
             self.answer(conn, frame, request, result)
         return results[-1]
+
+    def handle_frame(self, conn, frame, plain, entry):
+        super().handle_frame(conn, frame, plain, entry)
+        held = conn.state.pop("held", None)
+        if held is not None:
+            threading.Thread(target=self._answer_at_gate, args=(conn,) + held, daemon=True).start()
 
     def _answer_at_gate(self, conn, frame, request, results):
         while not os.path.exists(self.args.gate_file) and not conn.closed:

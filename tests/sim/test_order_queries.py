@@ -200,5 +200,23 @@ class QueryServerTest(unittest.TestCase):
         self.assertEqual(second[0][0], 2195)
         self.assertEqual([lot["volume"] for lot in second[0][2][1]], [2])
 
+    def test_a_gated_query_is_recorded_before_its_answer(self):
+        # A test counts the queries that reached the gate from the record: when its answer is
+        # back, the record has it.
+        header = [INVESTOR, 31, "sk-query"]
+        with tempfile.TemporaryDirectory() as folder:
+            gate = os.path.join(folder, "gate")
+            open(gate, "w").close()
+            with gateway_and_queries(folder, header, "--gate", "2195", "--gate-file", gate) as (_, queries):
+                codec = frames.Codec(KEY)
+                recorded = []
+                with connect(queries.port) as sock:
+                    for _ in range(20):
+                        sock.sendall(codec.frame(json.dumps([2195, "5", header, [INVESTOR]]).encode("gbk"),
+                                                 105, frames.FRAME_RC4))
+                        read_frames(sock, 1, codec)
+                        recorded.append(sum(1 for f in queries.records("frame") if f.get("gated")))
+        self.assertEqual(recorded, list(range(1, 21)))
+
 if __name__ == "__main__":
     unittest.main()

@@ -295,36 +295,44 @@ TEST_F(TradeKitStoresApiE2E, AReloadRacingReturnsLeavesTheGatewaysBook) {
             << LibraryStores() << "\n"
             << BookStores() << besideGateway_->Stderr();
     };
-    auto gated = [&] {
+    // Each reload opens a query link of its own and closes it once its answers are applied (the
+    // link stays open while a query user lives). A Sync while a reload runs joins that one and
+    // asks nothing, so a row starts once every link is closed.
+    auto links = [&](const char* event) { return besideQuery_->Records(event).size(); };
+    // The gated position and order queries the query server read on links after the first ones.
+    auto gatedAfter = [&](size_t firstLinks) {
         size_t count = 0;
         for (const Json::Value& frame : besideQuery_->Records("frame")) {
-            count += frame["gated"].asBool() ? 1 : 0;
+            count += frame["gated"].asBool() && frame["conn"].asUInt() > firstLinks ? 1 : 0;
         }
         return count;
     };
     enum When { kBefore, kWhileTheAnswersWait, kAfter };
-    // The rows with the events while the reload's answers wait are out of the table for now: the
-    // reload's queries were seen not to reach the gated query server in two runs of three, a fault
-    // not yet found (the row's assertion at the gate is where it shows).
-    for (When when : {kBefore, kAfter}) {
+    for (When when : {kBefore, kWhileTheAnswersWait, kAfter, kWhileTheAnswersWait}) {
         SCOPED_TRACE(when == kBefore ? "before" : when == kAfter ? "after" : "while answers wait");
         if (when == kBefore) {
             ASSERT_NO_FATAL_FAILURE(events());
         }
-        const size_t asked = gated();
-        const size_t applied = sync.Count(tradeKit::kTradeInfoCapital);
+        ASSERT_TRUE(WaitUntil([&] { return links("close") == links("connect"); }));
+        const size_t firstLinks = links("connect");
+        size_t applied = sync.Count(tradeKit::kTradeInfoCapital);
         if (when == kWhileTheAnswersWait) {
             std::remove(gate_.c_str());
         }
         ASSERT_EQ(tradeKit::Sync(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return gatedAfter(firstLinks) >= 2; }))
+            << gatedAfter(firstLinks) << " of " << links("frame");
         if (when == kWhileTheAnswersWait) {
-            ASSERT_TRUE(WaitUntil([&] { return gated() >= asked + 2; }))
-                << gated() << " " << asked << " " << besideQuery_->Records("frame").size();
             ASSERT_NO_FATAL_FAILURE(events());
+            applied = sync.Count(tradeKit::kTradeInfoCapital);
             Touch(gate_);
         }
-        ASSERT_TRUE(WaitUntil([&] { return sync.Count(tradeKit::kTradeInfoCapital) > applied; }))
-            << besideQuery_->Stderr();
+        // The reload's answers are applied, and its listeners heard of it.
+        ASSERT_TRUE(WaitUntil([&] {
+            return links("connect") > firstLinks && links("close") == links("connect");
+        })) << besideQuery_->Stderr();
+        EXPECT_EQ(gatedAfter(firstLinks), 2u);
+        EXPECT_GT(sync.Count(tradeKit::kTradeInfoCapital), applied);
         if (when == kAfter) {
             ASSERT_NO_FATAL_FAILURE(events());
         }
