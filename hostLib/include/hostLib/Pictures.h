@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,34 @@ enum class EPictureResult {
 
 const char* PictureResultText(EPictureResult result);
 
+// Leaves the bytes of a resize uninitialised: a reader writes every pixel of the pictures it hands
+// on, so zero-filling up to 16 MB first would only double the writes (and take the fresh pages'
+// faults in a pass of its own). assign() and a value given to resize() still fill.
+template <class T>
+struct SUninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = SUninitialisedAllocator<U>;
+    };
+    SUninitialisedAllocator() = default;
+    template <class U>
+    SUninitialisedAllocator(const SUninitialisedAllocator<U>&) noexcept {}
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            ::new (static_cast<void*>(at)) U;
+        } else {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    }
+};
+
+using PixelBytes = std::vector<uint8_t, SUninitialisedAllocator<uint8_t>>;
+
 struct SGreyPicture {
     int Width = 0;
     int Height = 0;
-    std::vector<uint8_t> Pixels;  // Width * Height bytes, row after row
+    PixelBytes Pixels;  // Width * Height bytes, row after row
 };
 
 // The largest picture (in pixels) the readers decode: 16 megapixels. A QR code in a picture of
