@@ -54,9 +54,11 @@ struct SGreyPicture {
     PixelBytes Pixels;  // Width * Height bytes, row after row
 };
 
-// The largest picture (in pixels) the readers decode: 16 megapixels. A QR code in a picture of
-// that size is decoded well within a second (bench/qr_decode), and 16 MB of grey pixels is the
-// most a chosen file makes us hold.
+// The largest picture (in pixels) the readers decode: 16 megapixels. A QR code in a 12-megapixel
+// picture is read from its file in about 35 ms (JPEG) or 65 ms (PNG) on a warm heap, and in about
+// half a second when every buffer is fresh memory, whose page faults then cost more than the
+// decoding (bench/qr_decode); one at the cap takes a third more, still within a second. 16 MB of
+// grey pixels is the most a chosen file makes us hold.
 inline constexpr int64_t kMaxPicturePixels = 16 * 1024 * 1024;
 
 // The format named by the first bytes.
