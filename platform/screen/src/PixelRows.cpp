@@ -144,8 +144,8 @@ __attribute__((target("avx2"))) void Row555Wide(const uint8_t* src,
                                                 int32_t width,
                                                 unsigned char* out) {
     const __m256i five = _mm256_set1_epi16(31);
-    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i pack = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     // Output words 0-7 are low 0-2, high 0-2, low 4-5; words 8-11 are low 6, high 4-6.
     const __m256i firstLow = _mm256_setr_epi32(0, 1, 2, 0, 0, 0, 4, 5);
     const __m256i firstHigh = _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 0, 0);
@@ -162,12 +162,12 @@ __attribute__((target("avx2"))) void Row555Wide(const uint8_t* src,
         // and 12-15 in the high; their three words each are then put in order across the halves.
         const __m256i low = _mm256_shuffle_epi8(_mm256_unpacklo_epi16(rg, b), pack);
         const __m256i high = _mm256_shuffle_epi8(_mm256_unpackhi_epi16(rg, b), pack);
-        const __m256i first = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(low, firstLow),
-                                                 _mm256_permutevar8x32_epi32(high, firstHigh),
-                                                 0b00111000);
-        const __m256i last = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(low, lastLow),
-                                                _mm256_permutevar8x32_epi32(high, lastHigh),
-                                                0b00001110);
+        const __m256i first =
+            _mm256_blend_epi32(_mm256_permutevar8x32_epi32(low, firstLow),
+                               _mm256_permutevar8x32_epi32(high, firstHigh), 0b00111000);
+        const __m256i last =
+            _mm256_blend_epi32(_mm256_permutevar8x32_epi32(low, lastLow),
+                               _mm256_permutevar8x32_epi32(high, lastHigh), 0b00001110);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm256_castsi256_si128(last));
     }
