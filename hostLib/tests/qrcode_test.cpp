@@ -139,7 +139,7 @@ Bytes SmallBmp(int bits, bool topDown, uint32_t compression = 0) {
 TEST(BmpReader, EachPixelFormatGivesTheSameGreyRowsTopDown) {
     const uint8_t red = hostLib::GreyOf(255, 0, 0);
     const uint8_t blue = hostLib::GreyOf(0, 0, 255);
-    const std::vector<uint8_t> expected = {0, 255, red, blue, 128, 128, 128, 128};
+    const hostLib::PixelBytes expected = {0, 255, red, blue, 128, 128, 128, 128};
     struct SCase {
         int Bits;
         bool TopDown;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,41 @@ enum class EPictureResult {
 
 const char* PictureResultText(EPictureResult result);
 
+// Leaves the bytes of a resize uninitialised: a reader writes every pixel of the pictures it hands
+// on, so zero-filling up to 16 MB first would only double the writes (and take the fresh pages'
+// faults in a pass of its own). assign() and a value given to resize() still fill.
+template <class T>
+struct SUninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = SUninitialisedAllocator<U>;
+    };
+    SUninitialisedAllocator() = default;
+    template <class U>
+    SUninitialisedAllocator(const SUninitialisedAllocator<U>&) noexcept {}
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            ::new (static_cast<void*>(at)) U;
+        } else {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    }
+};
+
+using PixelBytes = std::vector<uint8_t, SUninitialisedAllocator<uint8_t>>;
+
 struct SGreyPicture {
     int Width = 0;
     int Height = 0;
-    std::vector<uint8_t> Pixels;  // Width * Height bytes, row after row
+    PixelBytes Pixels;  // Width * Height bytes, row after row
 };
 
-// The largest picture (in pixels) the readers decode: 16 megapixels. A QR code in a picture of
-// that size is decoded well within a second (bench/qr_decode), and 16 MB of grey pixels is the
-// most a chosen file makes us hold.
+// The largest picture (in pixels) the readers decode: 16 megapixels. A QR code in a 12-megapixel
+// picture is read from its file in about 35 ms (JPEG) or 65 ms (PNG) on a warm heap, and in about
+// half a second when every buffer is fresh memory, whose page faults then cost more than the
+// decoding (bench/qr_decode); one at the cap takes a third more, still within a second. 16 MB of
+// grey pixels is the most a chosen file makes us hold.
 inline constexpr int64_t kMaxPicturePixels = 16 * 1024 * 1024;
 
 // The format named by the first bytes.

@@ -47,7 +47,7 @@ EPictureResult Decode(jpeg_decompress_struct& info,
                       const uint8_t* data,
                       size_t size,
                       int64_t maxPixels,
-                      std::vector<uint8_t>& pixels) {
+                      PixelBytes& pixels) {
     if (setjmp(errors.Jump) != 0) {
         return EPictureResult::kBroken;
     }
@@ -101,7 +101,7 @@ EPictureResult ReadJpegGrey(const uint8_t* data,
     info.err = jpeg_std_error(&errors.Manager);
     errors.Manager.error_exit = OnFatal;
     errors.Manager.emit_message = OnMessage;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
     const EPictureResult result = Decode(info, errors, data, size, maxPixels, pixels);
     jpeg_destroy_decompress(&info);
     if (result == EPictureResult::kOk) {

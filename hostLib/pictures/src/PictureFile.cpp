@@ -70,7 +70,9 @@ EPictureResult ReadPictureFile(const std::string& path, int64_t maxPixels, SGrey
     if (facts.st_size > limit) {
         return EPictureResult::kTooLarge;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(facts.st_size));
+    // Filled by the read below (or refused when it reads short).
+    std::vector<uint8_t, SUninitialisedAllocator<uint8_t>> bytes(
+        static_cast<size_t>(facts.st_size));
     if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
         return EPictureResult::kBroken;
     }

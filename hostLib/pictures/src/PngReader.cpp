@@ -27,7 +27,7 @@ EPictureResult ReadPngGrey(const uint8_t* data, size_t size, int64_t maxPixels, 
         return EPictureResult::kTooLarge;
     }
     image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> pixels(static_cast<size_t>(image.width) * image.height);
+    PixelBytes pixels(static_cast<size_t>(image.width) * image.height);
     const png_color white{255, 255, 255};
     if (png_image_finish_read(&image, &white, pixels.data(), 0, nullptr) == 0) {
         png_image_free(&image);
