@@ -5,36 +5,20 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 
 #include "procKit/NamedObjects.h"
+#include "upgrader/AskDialog.h"
 #include "upgrader/Gbk.h"
 #include "upgrader/Log.h"
 #include "upgrader/NamedObjects.h"
+#include "window/DialogFrame.h"
 
 namespace upgrader {
 namespace {
 
 constexpr int kTipRefreshMs = 1000;
-
-// Icon 101: a white arrow pointing down on a blue disc.
-QIcon UpdaterIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1E, 0x63, 0xC8));
-    painter.drawEllipse(1, 1, 30, 30);
-    painter.setBrush(Qt::white);
-    painter.drawRect(13, 7, 6, 11);
-    const QPointF head[] = {{8, 17}, {24, 17}, {16, 26}};
-    painter.drawPolygon(head, 3);
-    return QIcon(pixmap);
-}
 
 }  // namespace
 
@@ -108,9 +92,37 @@ void UpdaterWindow::Fail() {
     Exit();
 }
 
-void UpdaterWindow::AskInstall() {
-    Log("the installer is ready; installing is not built yet, the upgrader ends");
+void UpdaterWindow::SetInstaller(std::function<InstallOutcome()> installer) {
+    installer_ = std::move(installer);
+}
+
+void UpdaterWindow::Install() {
+    if (exiting_) {
+        return;
+    }
+    if (!installer_) {
+        Log("no installer step: nothing is installed");
+    } else if (installer_() == InstallOutcome::kStarted) {
+        Log("the installer is started");
+    } else {
+        Log("nothing is installed");
+    }
     Exit();
+}
+
+void UpdaterWindow::AskInstall() {
+    // Only the question of a running client matters: its shared lock, tested without waiting.
+    if (!procKit::IsLockHeld(kClientName)) {
+        Log("the installer is ready but no client runs: the upgrader ends");
+        Exit();
+        return;
+    }
+    AskDialog::Actions actions;
+    actions.Yes = [this] { Install(); };
+    actions.No = [this] { Exit(); };
+    actions.Close = [this] { CloseRequest(); };
+    ask_ = std::make_unique<AskDialog>(args_.Title, std::move(actions));
+    ShowCentred(*ask_);
 }
 
 void UpdaterWindow::ShowList() {
@@ -138,6 +150,9 @@ void UpdaterWindow::Exit() {
     }
     exiting_ = true;
     tip_timer_.stop();
+    if (ask_) {
+        ask_->hide();
+    }
     if (tray_) {
         tray_->hide();
     }

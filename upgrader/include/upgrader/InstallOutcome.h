@@ -1,4 +1,4 @@
-// What installing an update came to: the installer was started, or nothing was installed.
+// What installing the downloaded update came to.
 #pragma once
 
 namespace upgrader {

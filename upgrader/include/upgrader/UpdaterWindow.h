@@ -1,7 +1,8 @@
 // The hidden window of the upgrader (a QObject named "upgrader", never shown): the tray icon with
 // its tip and its menu item 10001 "退出", the upgrader's own socket (where "close" is the window's
-// close request, ignored until the installer is finished), and the handling of the worker's
-// messages. Every way out goes through Exit().
+// close request, ignored until the installer is finished), the handling of the worker's messages
+// and the dialogs they open (107, the question once the installer is complete). Every way out
+// goes through Exit().
 #pragma once
 
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "upgrader/CommandLine.h"
+#include "upgrader/InstallOutcome.h"
 #include "upgrader/UpdateState.h"
 #include "upgrader/UpdateWindow.h"
 
@@ -20,6 +22,8 @@ class QSocketNotifier;
 class QSystemTrayIcon;
 
 namespace upgrader {
+
+class AskDialog;
 
 inline constexpr int kMenuExit = 10001;
 inline constexpr char kMenuExitText[] = "退出";
@@ -34,6 +38,12 @@ public:
     // Listens on the upgrader's socket; false when it cannot.
     bool ListenForClose();
 
+    // What "是" and "安装" run before the program ends: closing the client and starting the
+    // installer.
+    void SetInstaller(std::function<InstallOutcome()> installer);
+    // Runs the installer (when one is set), then ends the program.
+    void Install();
+
     // The messages (window thread).
     void Fail();
     void AskInstall();
@@ -46,6 +56,7 @@ public:
     QSystemTrayIcon* Tray() const { return tray_.get(); }
     QMenu* Menu() const { return menu_.get(); }
     bool Exiting() const { return exiting_; }
+    AskDialog* AskInstallDialog() const { return ask_.get(); }
 
 private:
     void ReadLocalMessage();
@@ -54,6 +65,8 @@ private:
     UpdateArgs args_;
     UpdateState& state_;
     std::function<void()> interrupt_;
+    std::function<InstallOutcome()> installer_;
+    std::unique_ptr<AskDialog> ask_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     QTimer tip_timer_;
