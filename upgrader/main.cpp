@@ -12,6 +12,7 @@
 #include "upgrader/CommandLine.h"
 #include "upgrader/Conversation.h"
 #include "upgrader/DataFolder.h"
+#include "upgrader/Install.h"
 #include "upgrader/Log.h"
 #include "upgrader/NamedObjects.h"
 #include "upgrader/Settings.h"
@@ -84,6 +85,19 @@ int main(int argc, char** argv) {
         }
     });
     window.ListenForClose();
+    window.SetInstaller([&setup, &state] {
+        InstallSetup install;
+        {
+            std::lock_guard<std::mutex> lock(state.ChoiceMutex);
+            install.InstallerPath = InstallerPath(setup.DataFolder, state.InstallerName);
+        }
+        install.CopyFolder = setup.DataFolder + "/" + kInstallFolder;
+        install.Key = setup.Settings.HasKey ? &setup.Settings.Key : nullptr;
+        install.RunningVersion = setup.Args.ClientVersion;
+        install.InstallerCap = setup.Settings.InstallerCap;
+        install.RuntimeDir = procKit::RuntimeDir();
+        return InstallUpdate(install);
+    });
     WindowBridge bridge(window);
     UpdateConversation conversation(setup, state, bridge);
     running = &conversation;

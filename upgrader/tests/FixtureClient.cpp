@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -17,6 +18,30 @@ namespace upgraderTest {
 
 std::string TestProgramFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+ScratchRuntimeDir::ScratchRuntimeDir() {
+    char folder[] = "/tmp/qvrun-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        return;
+    }
+    path_ = folder;
+    const char* previous = std::getenv("XDG_RUNTIME_DIR");
+    had_previous_ = previous != nullptr;
+    previous_ = had_previous_ ? previous : "";
+    setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+}
+
+ScratchRuntimeDir::~ScratchRuntimeDir() {
+    if (path_.empty()) {
+        return;
+    }
+    if (had_previous_) {
+        setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::filesystem::remove_all(path_);
 }
 
 FixtureClient::~FixtureClient() {

@@ -34,6 +34,23 @@ private:
     std::string output_;
 };
 
+// A runtime folder of a test's own for its lifetime: short (socket paths are), in XDG_RUNTIME_DIR
+// for this process and the programs it starts; the earlier value comes back at its end.
+class ScratchRuntimeDir {
+public:
+    ScratchRuntimeDir();
+    ~ScratchRuntimeDir();
+    ScratchRuntimeDir(const ScratchRuntimeDir&) = delete;
+    ScratchRuntimeDir& operator=(const ScratchRuntimeDir&) = delete;
+
+    const std::string& Path() const { return path_; }  // empty when it could not be made
+
+private:
+    std::string path_;
+    std::string previous_;
+    bool had_previous_ = false;
+};
+
 // The folder of the test programs (build/bin), where fixture_client lies.
 std::string TestProgramFolder();
 

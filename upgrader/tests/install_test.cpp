@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "FixtureClient.h"
@@ -47,13 +48,8 @@ mode_t ModeOf(const std::string& path) {
 class InstallTest : public testing::Test {
 protected:
     void SetUp() override {
-        // The runtime folder (the clients' sockets) is short, as socket paths must be.
-        char runtime[] = "/tmp/qvinstall-XXXXXX";
-        ASSERT_NE(mkdtemp(runtime), nullptr);
-        runtime_ = runtime;
-        const char* previous = std::getenv("XDG_RUNTIME_DIR");
-        previous_ = previous != nullptr ? previous : "";
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        runtime_ = std::make_unique<ScratchRuntimeDir>();
+        ASSERT_FALSE(runtime_->Path().empty());
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name) {
@@ -68,14 +64,6 @@ protected:
         // The test installer records the path it was started from.
         content_ = "#!/bin/sh\necho \"$0\" > '" + record_ + "'\n";
     }
-    void TearDown() override {
-        if (previous_.empty()) {
-            unsetenv("XDG_RUNTIME_DIR");
-        } else {
-            setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
-        }
-        std::filesystem::remove_all(runtime_);
-    }
 
     upgrader::InstallSetup Setup() const {
         upgrader::InstallSetup setup;
@@ -84,7 +72,7 @@ protected:
         setup.Key = &signer_.Public();
         setup.RunningVersion = "1.0.0.0";
         setup.InstallerCap = 1 << 20;
-        setup.RuntimeDir = runtime_;
+        setup.RuntimeDir = runtime_->Path();
         return setup;
     }
     std::string Copy() const { return Setup().CopyFolder + "/qvSetup.exe"; }
@@ -92,8 +80,7 @@ protected:
     std::string Clients() const { return folder_ + "/clients"; }
 
     Signer signer_;
-    std::string runtime_;
-    std::string previous_;
+    std::unique_ptr<ScratchRuntimeDir> runtime_;
     std::string folder_;
     std::string record_;
     std::string installer_;
@@ -126,11 +113,11 @@ TEST_F(InstallTest, TheClientFoundIsTheOneWithASocketInThisRuntimeFolder) {
     ASSERT_TRUE(silent.Start(Clients() + "/a", "nosocket"));
     FixtureClient listening;
     ASSERT_TRUE(listening.Start(Clients() + "/b", "ignore"));
-    const upgrader::HeldProcess found = upgrader::FindClientProcess(runtime_);
+    const upgrader::HeldProcess found = upgrader::FindClientProcess(runtime_->Path());
     ASSERT_TRUE(found.Held());
     EXPECT_EQ(found.Pid(), listening.Pid());
     // Without a socket anywhere the first client is taken: held, and never this process.
-    const upgrader::HeldProcess any = upgrader::FindClientProcess(runtime_ + "/none");
+    const upgrader::HeldProcess any = upgrader::FindClientProcess(runtime_->Path() + "/none");
     ASSERT_TRUE(any.Held());
     EXPECT_TRUE(upgrader::IsClientProcess(any.Pid()));
 }
@@ -138,7 +125,7 @@ TEST_F(InstallTest, TheClientFoundIsTheOneWithASocketInThisRuntimeFolder) {
 TEST_F(InstallTest, AHeldClientIsNeverSignalledOnceItHasBeenReaped) {
     FixtureClient fixture;
     ASSERT_TRUE(fixture.Start(Clients(), "ignore"));
-    const upgrader::HeldProcess held = upgrader::FindClientProcess(runtime_);
+    const upgrader::HeldProcess held = upgrader::FindClientProcess(runtime_->Path());
     ASSERT_EQ(held.Pid(), fixture.Pid());
     EXPECT_TRUE(held.Signal(0));
     EXPECT_FALSE(held.WaitEnd(std::chrono::milliseconds(0)));
@@ -169,10 +156,10 @@ TEST_F(InstallTest, CloseAsksThroughTheClientsSocketAndKillsAClientThatStays) {
         SCOPED_TRACE(std::string(row.mode) + (row.strangerListens ? " with a stranger" : ""));
         FixtureClient fixture;
         ASSERT_TRUE(fixture.Start(Clients(), row.mode));
-        const upgrader::HeldProcess held = upgrader::FindClientProcess(runtime_);
-        const std::string socket = upgrader::ClientSocketPath(runtime_, fixture.Pid());
+        const upgrader::HeldProcess held = upgrader::FindClientProcess(runtime_->Path());
+        const std::string socket = upgrader::ClientSocketPath(runtime_->Path(), fixture.Pid());
         const int stranger = row.strangerListens ? procKit::OpenLocalListener(socket) : -1;
-        EXPECT_EQ(upgrader::CloseClient(held, runtime_), row.result);
+        EXPECT_EQ(upgrader::CloseClient(held, runtime_->Path()), row.result);
         if (stranger >= 0) {
             std::string message = "unread";
             procKit::ReadLocalMessage(stranger, &message);

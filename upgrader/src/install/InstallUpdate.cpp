@@ -58,7 +58,7 @@ InstallOutcome InstallUpdate(const InstallSetup& setup, pid_t* installer) {
     if (client.Held()) {
         const CloseResult closed =
             CloseClient(client, setup.RuntimeDir, setup.CloseWait, setup.KillWait);
-        Log("client %d: %s", static_cast<int>(client.Pid()), CloseResultName(closed));
+        Log("client: %s (process %d)", CloseResultName(closed), static_cast<int>(client.Pid()));
         if (closed == CloseResult::kNoWindow || closed == CloseResult::kNotEnded) {
             return InstallOutcome::kNotInstalled;
         }
