@@ -116,10 +116,11 @@ TEST_F(InstallTest, TheClientFoundIsTheOneWithASocketInThisRuntimeFolder) {
     const upgrader::HeldProcess found = upgrader::FindClientProcess(runtime_->Path());
     ASSERT_TRUE(found.Held());
     EXPECT_EQ(found.Pid(), listening.Pid());
-    // Without a socket anywhere the first client is taken: held, and never this process.
+    // Without a socket anywhere the first client is taken (here, or of another test running).
     const upgrader::HeldProcess any = upgrader::FindClientProcess(runtime_->Path() + "/none");
-    ASSERT_TRUE(any.Held());
-    EXPECT_TRUE(upgrader::IsClientProcess(any.Pid()));
+    EXPECT_TRUE(any.Held());
+    EXPECT_NE(any.Pid(), getpid());
+    EXPECT_FALSE(upgrader::HoldIfClient(getpid()).Held());
 }
 
 TEST_F(InstallTest, AHeldClientIsNeverSignalledOnceItHasBeenReaped) {
@@ -156,7 +157,8 @@ TEST_F(InstallTest, CloseAsksThroughTheClientsSocketAndKillsAClientThatStays) {
         SCOPED_TRACE(std::string(row.mode) + (row.strangerListens ? " with a stranger" : ""));
         FixtureClient fixture;
         ASSERT_TRUE(fixture.Start(Clients(), row.mode));
-        const upgrader::HeldProcess held = upgrader::FindClientProcess(runtime_->Path());
+        const upgrader::HeldProcess held = upgrader::HoldIfClient(fixture.Pid());
+        ASSERT_TRUE(held.Held());
         const std::string socket = upgrader::ClientSocketPath(runtime_->Path(), fixture.Pid());
         const int stranger = row.strangerListens ? procKit::OpenLocalListener(socket) : -1;
         EXPECT_EQ(upgrader::CloseClient(held, runtime_->Path()), row.result);

@@ -51,6 +51,10 @@ private:
 // "libqvNetwork.so" mapped.
 bool IsClientProcess(pid_t pid);
 
+// pid held when it is a client; not Held() otherwise. The pidfd is taken before the checks, which
+// must still hold for a live process after them.
+HeldProcess HoldIfClient(pid_t pid);
+
 // The socket of the client pid in runtimeDir.
 std::string ClientSocketPath(const std::string& runtimeDir, pid_t pid);
 

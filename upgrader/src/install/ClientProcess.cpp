@@ -101,24 +101,6 @@ std::vector<pid_t> ProcessIds() {
     return pids;
 }
 
-// Holds pid when it is a client: the pidfd is taken first and the process is checked after, and
-// then the pidfd must still reach a live process, so the facts read from /proc belong to the held
-// process and not to one that took its id in the meantime.
-HeldProcess HoldIfClient(pid_t pid) {
-    if (!IsClientProcess(pid)) {
-        return HeldProcess();  // most processes: no pidfd taken
-    }
-    const int fd = OpenPidfd(pid);
-    if (fd < 0) {
-        return HeldProcess();
-    }
-    HeldProcess held(pid, fd);
-    if (!IsClientProcess(pid) || !held.Signal(0)) {
-        return HeldProcess();
-    }
-    return held;
-}
-
 bool IsSocketFile(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
@@ -173,6 +155,24 @@ bool HeldProcess::WaitEnd(std::chrono::milliseconds wait) const {
 bool IsClientProcess(pid_t pid) {
     const std::string folder = "/proc/" + std::to_string(pid);
     return RunsAsThisUser(folder) && RunsClientProgram(folder) && MapsClientLibrary(folder);
+}
+
+// The pidfd is taken first and the process is checked after, and then the pidfd must still reach
+// a live process, so the facts read from /proc belong to the held process and not to one that took
+// its id in the meantime.
+HeldProcess HoldIfClient(pid_t pid) {
+    if (!IsClientProcess(pid)) {
+        return HeldProcess();  // most processes: no pidfd taken
+    }
+    const int fd = OpenPidfd(pid);
+    if (fd < 0) {
+        return HeldProcess();
+    }
+    HeldProcess held(pid, fd);
+    if (!IsClientProcess(pid) || !held.Signal(0)) {
+        return HeldProcess();
+    }
+    return held;
 }
 
 std::string ClientSocketPath(const std::string& runtimeDir, pid_t pid) {
