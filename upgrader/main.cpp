@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -20,17 +21,26 @@
 
 namespace {
 
-// QV_UPGRADER_REPLY_WAIT_MS shortens the 600-second wait for the server (tests).
-std::chrono::milliseconds ReplyWait() {
-    const char* text = std::getenv("QV_UPGRADER_REPLY_WAIT_MS");
+// A wait in milliseconds from the environment (tests), taken only between 1 and limit; otherwise
+// fallback.
+std::chrono::milliseconds WaitFromEnvironment(const char* name,
+                                              std::chrono::milliseconds fallback,
+                                              std::chrono::milliseconds limit) {
+    const char* text = std::getenv(name);
     if (text == nullptr) {
-        return upgrader::kDefaultReplyWait;
+        return fallback;
     }
     char* end = nullptr;
     const long long ms = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && ms > 0 && ms < upgrader::kDefaultReplyWait.count()
+    return end != text && *end == '\0' && ms > 0 && ms <= limit.count()
                ? std::chrono::milliseconds(ms)
-               : upgrader::kDefaultReplyWait;
+               : fallback;
+}
+
+// QV_UPGRADER_REPLY_WAIT_MS shortens the 600-second wait for the server (tests).
+std::chrono::milliseconds ReplyWait() {
+    return WaitFromEnvironment("QV_UPGRADER_REPLY_WAIT_MS", upgrader::kDefaultReplyWait,
+                               upgrader::kDefaultReplyWait - std::chrono::milliseconds(1));
 }
 
 const char* SettingsProblem(upgrader::SettingsResult result) {
@@ -96,6 +106,10 @@ int main(int argc, char** argv) {
         install.RunningVersion = setup.Args.ClientVersion;
         install.InstallerCap = setup.Settings.InstallerCap;
         install.RuntimeDir = procKit::RuntimeDir();
+        // Tests on a loaded machine lengthen the waits for a client's end (up to an hour).
+        constexpr std::chrono::hours kLongest{1};
+        install.CloseWait = WaitFromEnvironment("QV_UPGRADER_CLOSE_WAIT_MS", kCloseWait, kLongest);
+        install.KillWait = WaitFromEnvironment("QV_UPGRADER_KILL_WAIT_MS", kKillWait, kLongest);
         return InstallUpdate(install);
     });
     WindowBridge bridge(window);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,9 @@ namespace {
 using upgrader::CloseResult;
 using upgrader::CopyResult;
 using upgrader::InstallOutcome;
+
+// A wait a loaded machine never runs out of.
+constexpr std::chrono::milliseconds kLong = std::chrono::hours(1);
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -161,7 +165,10 @@ TEST_F(InstallTest, CloseAsksThroughTheClientsSocketAndKillsAClientThatStays) {
         ASSERT_TRUE(held.Held());
         const std::string socket = upgrader::ClientSocketPath(runtime_->Path(), fixture.Pid());
         const int stranger = row.strangerListens ? procKit::OpenLocalListener(socket) : -1;
-        EXPECT_EQ(upgrader::CloseClient(held, runtime_->Path()), row.result);
+        // Only the client that ignores "close" waits out the 1000 ms: the others are waited for
+        // as long as a loaded machine needs.
+        const auto wait = row.result == CloseResult::kKilled ? upgrader::kCloseWait : kLong;
+        EXPECT_EQ(upgrader::CloseClient(held, runtime_->Path(), wait, kLong), row.result);
         if (stranger >= 0) {
             std::string message = "unread";
             procKit::ReadLocalMessage(stranger, &message);
@@ -269,8 +276,11 @@ TEST_F(InstallTest, TheVerifiedCopyStartsOnlyAfterTheClientHasEnded) {
         }
         FixtureClient fixture;
         ASSERT_TRUE(fixture.Start(Clients(), row.mode));
+        upgrader::InstallSetup setup = Setup();
+        setup.CloseWait = std::string(row.mode) == "ignore" ? upgrader::kCloseWait : kLong;
+        setup.KillWait = kLong;
         pid_t installer = -1;
-        EXPECT_EQ(upgrader::InstallUpdate(Setup(), &installer), row.outcome);
+        EXPECT_EQ(upgrader::InstallUpdate(setup, &installer), row.outcome);
         EXPECT_EQ(fixture.Running(), !row.clientEnds);
         if (row.outcome != InstallOutcome::kStarted) {
             EXPECT_EQ(installer, -1);

@@ -33,11 +33,20 @@ void UpgraderProgramSuite::TearDown() {
 }
 
 void UpgraderProgramSuite::Start(const std::string& argument) {
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + folder_ + "/share",
-                                    "QT_QPA_PLATFORM=" + platform_};
+    std::vector<std::string> env = env_;
+    env.push_back("XDG_DATA_HOME=" + folder_ + "/share");
+    env.push_back("QT_QPA_PLATFORM=" + platform_);
+    const auto overridden = [&env](const std::string& text) {
+        for (const std::string& entry : env) {
+            if (text.compare(0, entry.find('=') + 1, entry, 0, entry.find('=') + 1) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        if (text.rfind("XDG_DATA_HOME=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+        if (!overridden(text)) {
             env.push_back(text);
         }
     }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "UpgraderSuite.h"
 
@@ -16,7 +17,8 @@ protected:
     void SetUp() override;
     void TearDown() override;  // kills and reaps a program still running
 
-    // Starts the program with argument on the Qt platform platform_.
+    // Starts the program with argument on the Qt platform platform_, with the entries of env_
+    // ("NAME=value") in its environment.
     void Start(const std::string& argument);
     // Waits for its end; its exit code, or -1 when it did not exit.
     int Wait();
@@ -25,6 +27,7 @@ protected:
     std::string Stderr() const { return ReadFile(stderr_); }
 
     std::string platform_ = "offscreen";
+    std::vector<std::string> env_;
     std::string program_;
     std::string stderr_;
     pid_t pid_ = -1;

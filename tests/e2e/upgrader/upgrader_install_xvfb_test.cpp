@@ -124,6 +124,12 @@ TEST_P(UpgraderInstallXvfb, YesClosesTheClientAndStartsOnlyTheVerifiedInstaller)
     ASSERT_TRUE(server);
     FixtureClient client;
     ASSERT_TRUE(client.Start(folder_ + "/client", row.mode));
+    // The waits for the client's end never run out on a loaded machine but where the row asks:
+    // the client that ignores "close" is killed after the upgrader's 1000 ms.
+    env_ = {"QV_UPGRADER_KILL_WAIT_MS=3600000"};
+    if (row.client != ClientEnd::kKilled) {
+        env_.push_back("QV_UPGRADER_CLOSE_WAIT_MS=3600000");
+    }
     Start(Argument(server->Port()));
     const std::string window = WaitForQuestion();
     ASSERT_FALSE(window.empty()) << Stderr();
