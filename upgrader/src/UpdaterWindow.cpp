@@ -138,6 +138,7 @@ void UpdaterWindow::AskInstall() {
     actions.Close = [this] { CloseRequest(); };
     ask_ = std::make_unique<AskDialog>(args_.Title, std::move(actions));
     ShowCentred(*ask_);
+    Log("the installer is ready: asking whether to install");
 }
 
 void UpdaterWindow::ShowList() {
@@ -155,6 +156,7 @@ void UpdaterWindow::ShowList() {
         std::make_unique<ChoiceDialog>(args_.Title, std::move(entries), state_, std::move(actions));
     ShowCentred(*choice_);
     RefreshTip();
+    Log("%d download places offered", static_cast<int>(state_.EntryCount));
 }
 
 void UpdaterWindow::SetLocalDownload(std::function<bool()> download) {
