@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     WindowBridge bridge(window);
     UpdateConversation conversation(setup, state, bridge);
     running = &conversation;
+    window.SetLocalDownload([&conversation] { return conversation.DownloadChosen(); });
 
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -124,9 +125,10 @@ int main(int argc, char** argv) {
     if (!window.Exiting()) {
         QApplication::exec();
     }
-    // The worker may still wait in a message to the window: keep handling them until it ends.
+    // The worker may still wait in a message to the window: keep handling them until it ends, and
+    // the download thread too.
     conversation.Interrupt();
-    while (!done) {
+    while (!done || window.DownloadRunning()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }

@@ -69,5 +69,47 @@ TEST_F(UpgraderProgramE2E, ACloseRequestIsIgnoredWhileTheDownloadRuns) {
     EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0);
 }
 
+// The program's ends once the installer is offered: with no client it ends by itself; the question
+// (a client runs) and the list of download places each end at the client's close request.
+struct Offered {
+    std::vector<std::string> flags;
+    bool clientRuns;
+    const char* shown;  // the log line of the dialog shown, or null
+};
+
+class UpgraderOffered : public UpgraderProgramE2E, public testing::WithParamInterface<Offered> {};
+
+TEST_P(UpgraderOffered, EndsAsTheDialogAllows) {
+    const Offered& offered = GetParam();
+    procKit::NamedLock client;
+    if (offered.clientRuns) {
+        ASSERT_TRUE(client.HoldShared(upgrader::kClientName));
+    }
+    auto server = StartServer(offered.flags);
+    ASSERT_TRUE(server);
+    Start(Argument(server->Port()));
+    if (offered.shown == nullptr) {
+        EXPECT_EQ(Wait(), 0);
+        EXPECT_NE(Stderr().find("no client runs"), std::string::npos) << Stderr();
+        return;
+    }
+    while (Stderr().find(offered.shown) == std::string::npos) {
+        ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << Stderr();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(procKit::SendLocalMessage(procKit::SocketPath(upgrader::kUpgraderName),
+                                        upgrader::kCloseMessage),
+              procKit::LocalResult::kOk);
+    EXPECT_EQ(Wait(), 0);
+    EXPECT_EQ(Stderr().find("installer is started"), std::string::npos) << Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends,
+    UpgraderOffered,
+    testing::Values(Offered{{}, false, nullptr},
+                    Offered{{}, true, "asking whether to install"},
+                    Offered{{"--links", "2"}, false, "3 download places offered"}));
+
 }  // namespace
 }  // namespace upgraderTest

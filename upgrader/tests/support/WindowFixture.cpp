@@ -3,23 +3,26 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QUrl>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "upgrader/Links.h"
 #include "upgrader/Prompt.h"
 
 namespace upgraderTest {
 
-void WindowFixture::SetUp() {
+WindowHarness::WindowHarness() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name) {
         c = c == '/' ? '_' : c;
     }
     const char* home = getenv("XDG_DATA_HOME");
-    folder_ = std::string(home != nullptr ? home : "/tmp") + "/" + name;
+    folder_ = std::string(home != nullptr ? home : "/tmp") + "/" + name + ".window";
     std::filesystem::remove_all(folder_);
     const std::string runtime = folder_ + "/runtime";
     std::filesystem::create_directories(runtime);
@@ -34,14 +37,14 @@ void WindowFixture::SetUp() {
     });
 }
 
-void WindowFixture::TearDown() {
+WindowHarness::~WindowHarness() {
     window_.reset();
     Pump();
     upgrader::SetPromptHook(nullptr);
     upgrader::SetLinkHook(nullptr);
 }
 
-upgrader::UpdaterWindow& WindowFixture::Window() {
+upgrader::UpdaterWindow& WindowHarness::Window() {
     if (!window_) {
         upgrader::UpdateArgs args;
         args.ClientVersion = "1.0.0.0";
@@ -53,13 +56,25 @@ upgrader::UpdaterWindow& WindowFixture::Window() {
             ++installs_;
             return outcome_;
         });
+        window_->SetLocalDownload([this] {
+            ++downloads_;
+            return download_ok_.load();
+        });
     }
     return *window_;
 }
 
-void WindowFixture::Pump() {
+void WindowHarness::Pump() {
     QApplication::sendPostedEvents();
     QApplication::processEvents();
+}
+
+void WindowHarness::WaitForDownload() {
+    while (window_ && window_->DownloadRunning()) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Pump();
 }
 
 }  // namespace upgraderTest
