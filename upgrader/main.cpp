@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "upgrader/CommandLine.h"
 #include "upgrader/Conversation.h"
 #include "upgrader/DataFolder.h"
+#include "upgrader/Install.h"
 #include "upgrader/Log.h"
 #include "upgrader/NamedObjects.h"
 #include "upgrader/Settings.h"
@@ -19,17 +21,26 @@
 
 namespace {
 
-// QV_UPGRADER_REPLY_WAIT_MS shortens the 600-second wait for the server (tests).
-std::chrono::milliseconds ReplyWait() {
-    const char* text = std::getenv("QV_UPGRADER_REPLY_WAIT_MS");
+// A wait in milliseconds from the environment (tests), taken only between 1 and limit; otherwise
+// fallback.
+std::chrono::milliseconds WaitFromEnvironment(const char* name,
+                                              std::chrono::milliseconds fallback,
+                                              std::chrono::milliseconds limit) {
+    const char* text = std::getenv(name);
     if (text == nullptr) {
-        return upgrader::kDefaultReplyWait;
+        return fallback;
     }
     char* end = nullptr;
     const long long ms = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && ms > 0 && ms < upgrader::kDefaultReplyWait.count()
+    return end != text && *end == '\0' && ms > 0 && ms <= limit.count()
                ? std::chrono::milliseconds(ms)
-               : upgrader::kDefaultReplyWait;
+               : fallback;
+}
+
+// QV_UPGRADER_REPLY_WAIT_MS shortens the 600-second wait for the server (tests).
+std::chrono::milliseconds ReplyWait() {
+    return WaitFromEnvironment("QV_UPGRADER_REPLY_WAIT_MS", upgrader::kDefaultReplyWait,
+                               upgrader::kDefaultReplyWait - std::chrono::milliseconds(1));
 }
 
 const char* SettingsProblem(upgrader::SettingsResult result) {
@@ -84,9 +95,27 @@ int main(int argc, char** argv) {
         }
     });
     window.ListenForClose();
+    window.SetInstaller([&setup, &state] {
+        InstallSetup install;
+        {
+            std::lock_guard<std::mutex> lock(state.ChoiceMutex);
+            install.InstallerPath = InstallerPath(setup.DataFolder, state.InstallerName);
+        }
+        install.CopyFolder = setup.DataFolder + "/" + kInstallFolder;
+        install.Key = setup.Settings.HasKey ? &setup.Settings.Key : nullptr;
+        install.RunningVersion = setup.Args.ClientVersion;
+        install.InstallerCap = setup.Settings.InstallerCap;
+        install.RuntimeDir = procKit::RuntimeDir();
+        // Tests on a loaded machine lengthen the waits for a client's end (up to an hour).
+        constexpr std::chrono::hours kLongest{1};
+        install.CloseWait = WaitFromEnvironment("QV_UPGRADER_CLOSE_WAIT_MS", kCloseWait, kLongest);
+        install.KillWait = WaitFromEnvironment("QV_UPGRADER_KILL_WAIT_MS", kKillWait, kLongest);
+        return InstallUpdate(install);
+    });
     WindowBridge bridge(window);
     UpdateConversation conversation(setup, state, bridge);
     running = &conversation;
+    window.SetLocalDownload([&conversation] { return conversation.DownloadChosen(); });
 
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -96,9 +125,10 @@ int main(int argc, char** argv) {
     if (!window.Exiting()) {
         QApplication::exec();
     }
-    // The worker may still wait in a message to the window: keep handling them until it ends.
+    // The worker may still wait in a message to the window: keep handling them until it ends, and
+    // the download thread too.
     conversation.Interrupt();
-    while (!done) {
+    while (!done || window.DownloadRunning()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }

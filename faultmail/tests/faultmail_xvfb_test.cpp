@@ -1,7 +1,6 @@
 // faultmail on an X display (Xvfb): the dialog as a person sees it, and the program itself
 // started as the client starts it, driven with xdotool, capturing the screen at its start and
 // mailing it to the simulated SMTP sink.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +26,7 @@
 #include "MailFile.h"
 #include "ScreenCompare.h"
 #include "SimProcess.h"
+#include "Xdotool.h"
 
 extern char** environ;
 
@@ -67,41 +67,6 @@ pid_t Spawn(const std::vector<std::string>& words, const std::vector<std::string
         return -1;
     }
     return pid;
-}
-
-// Runs xdotool with the words and returns its output.
-std::string XdoTool(const std::vector<std::string>& words) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), words.begin(), words.end());
-    std::vector<char*> args;
-    for (std::string& word : argv) {
-        args.push_back(word.data());
-    }
-    args.push_back(nullptr);
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return {};
-    }
-    // Its output comes back through a pipe: the test writes no file of its own for it.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    pid_t pid = -1;
-    const bool started =
-        posix_spawnp(&pid, "xdotool", &actions, nullptr, args.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t got; started && (got = read(pipeFds[0], buffer, sizeof(buffer))) > 0;) {
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    close(pipeFds[0]);
-    if (started) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    return text;
 }
 
 TEST(FaultmailXvfbTest, TheDialogWithAChineseDescription) {
@@ -158,16 +123,16 @@ public:
                 ADD_FAILURE() << "faultmail ended before its window showed";
                 return status;
             }
-            window = XdoTool({"search", "--onlyvisible", "--name", "问题报告"});
+            window = qvsim::Xdotool({"search", "--onlyvisible", "--name", "问题报告"});
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         window = window.substr(0, window.find('\n'));
         EXPECT_TRUE(fs::exists(root_ + "/tmp_" + std::to_string(pid) + "/screen.tmp"));
         // The description edit takes the click; Tab then reaches "发送".
-        XdoTool({"windowfocus", "--sync", window});
-        XdoTool({"mousemove", "--window", window, "100", "120", "click", "1"});
-        XdoTool({"type", "--window", window, description});
-        XdoTool({"key", "--window", window, "Tab", "space"});
+        qvsim::Xdotool({"windowfocus", "--sync", window});
+        qvsim::Xdotool({"mousemove", "--window", window, "100", "120", "click", "1"});
+        qvsim::Xdotool({"type", "--window", window, description});
+        qvsim::Xdotool({"key", "--window", window, "Tab", "space"});
         EXPECT_EQ(waitpid(pid, &status, 0), pid);
         return status;
     }

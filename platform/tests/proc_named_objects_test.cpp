@@ -68,4 +68,20 @@ TEST_F(ProcNamedObjectsTest, OneLineFromSenderToListener) {
     close(listener);
 }
 
+TEST_F(ProcNamedObjectsTest, ALineForOneProcessGoesOnlyToThatListener) {
+    const std::string path = procKit::SocketPath("P");
+    const int listener = procKit::OpenLocalListener(path);
+    ASSERT_GE(listener, 0);
+    // This process listens: a message for another process id is refused unsent.
+    EXPECT_EQ(procKit::SendLocalMessage(path, "close", getpid() + 1),
+              procKit::LocalResult::kForeignPeer);
+    std::string message;
+    EXPECT_EQ(procKit::ReadLocalMessage(listener, &message), procKit::LocalResult::kOk);
+    EXPECT_EQ(message, "");
+    ASSERT_EQ(procKit::SendLocalMessage(path, "close", getpid()), procKit::LocalResult::kOk);
+    EXPECT_EQ(procKit::ReadLocalMessage(listener, &message), procKit::LocalResult::kOk);
+    EXPECT_EQ(message, "close");
+    close(listener);
+}
+
 }  // namespace

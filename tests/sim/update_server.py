@@ -133,7 +133,9 @@ class UpdateServer(simserver.TcpServer):
         files.add_argument("--installer-version", default="9.0.0.0", help="the offered program version")
         files.add_argument("--installer-name", default="qvSetup", help="the installer's base name")
         files.add_argument("--installer-bytes", type=int, default=4096, metavar="N",
-                           help="length of the installer's content")
+                           help="length of the generated installer's content")
+        files.add_argument("--installer-file", metavar="FILE",
+                           help="the installer's content (default: generated)")
         files.add_argument("--links", type=int, default=0, metavar="N",
                            help="offer N download places (http addresses) after the base name")
         files.add_argument("--chunk", type=int, default=4096, metavar="BYTES", help="payload per record")
@@ -171,12 +173,17 @@ class UpdateServer(simserver.TcpServer):
                     script = handle.read()
             else:
                 script = default_script(args.script_version, args.script_bytes)
+            if args.installer_file:
+                with open(args.installer_file, "rb") as handle:
+                    installer = handle.read()
+            else:
+                installer = default_installer(args.installer_bytes)
             signed_script_version = args.older_version or args.script_version
             signed_installer_version = args.older_version or args.installer_version
             self.files = {
                 "U": signed_script(self.signer, script, signed_script_version, args.bad_signature),
-                "N": signed_installer(self.signer, default_installer(args.installer_bytes),
-                                      signed_installer_version, args.bad_signature),
+                "N": signed_installer(self.signer, installer, signed_installer_version,
+                                      args.bad_signature),
             }
         finally:
             self.signer.close()

@@ -120,7 +120,18 @@ void UpdateConversation::Run() {
     if (!failed_) {
         VersionStep();
     }
-    link_.Socket().Close();
+    if (!keep_link_) {
+        link_.Socket().Close();
+    }
+}
+
+bool UpdateConversation::DownloadChosen() {
+    std::string baseName;
+    {
+        std::lock_guard<std::mutex> lock(state_.ChoiceMutex);
+        baseName = state_.InstallerName;
+    }
+    return DownloadInstaller(baseName, state_.InstallerSize);
 }
 
 void UpdateConversation::ScriptStep() {
@@ -215,6 +226,7 @@ void UpdateConversation::VersionStep() {
     }
     if (text.find('|') != std::string::npos) {
         state_.EntryCount = static_cast<int>(entries.size());
+        keep_link_ = true;
         window_.ShowList();
         return;
     }

@@ -28,23 +28,11 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t done = write(fd, data, size);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            return false;
-        }
-        data += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
-}
+}  // namespace
 
-// Hashes what earlier runs left; the file position ends at its end. -1 when it cannot be read.
-int64_t ReadExisting(int fd, SignedFileCheck& check) {
+int64_t FeedFile(int fd,
+                 SignedFileCheck& check,
+                 const std::function<bool(const char*, size_t)>& sink) {
     std::vector<char> buffer(64 * 1024);
     int64_t total = 0;
     for (;;) {
@@ -60,10 +48,26 @@ int64_t ReadExisting(int fd, SignedFileCheck& check) {
         }
         check.Feed(buffer.data(), static_cast<size_t>(got));
         total += got;
+        if (sink && !sink(buffer.data(), static_cast<size_t>(got))) {
+            return -1;
+        }
     }
 }
 
-}  // namespace
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t done = write(fd, data, size);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            return false;
+        }
+        data += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
 
 const char* DownloadResultName(DownloadResult result) {
     switch (result) {
@@ -93,7 +97,7 @@ DownloadResult Download(UpdateLink& link, const DownloadSpec& spec) {
         return DownloadResult::kNotOpened;
     }
     SignedFileCheck check(spec.Kind);
-    const int64_t offset = ReadExisting(file.fd(), check);
+    const int64_t offset = FeedFile(file.fd(), check);
     if (offset < 0) {
         return DownloadResult::kNotOpened;
     }

@@ -5,36 +5,24 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 
 #include "procKit/NamedObjects.h"
+#include "upgrader/AskDialog.h"
+#include "upgrader/ChoiceDialog.h"
 #include "upgrader/Gbk.h"
+#include "upgrader/Links.h"
 #include "upgrader/Log.h"
 #include "upgrader/NamedObjects.h"
+#include "upgrader/Prompt.h"
+#include "window/DialogFrame.h"
 
 namespace upgrader {
 namespace {
 
 constexpr int kTipRefreshMs = 1000;
-
-// Icon 101: a white arrow pointing down on a blue disc.
-QIcon UpdaterIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1E, 0x63, 0xC8));
-    painter.drawEllipse(1, 1, 30, 30);
-    painter.setBrush(Qt::white);
-    painter.drawRect(13, 7, 6, 11);
-    const QPointF head[] = {{8, 17}, {24, 17}, {16, 26}};
-    painter.drawPolygon(head, 3);
-    return QIcon(pixmap);
-}
+constexpr char kLinkRefused[] = "无法打开该下载地址";
 
 }  // namespace
 
@@ -50,7 +38,9 @@ UpdaterWindow::UpdaterWindow(const UpdateArgs& args,
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = std::make_unique<QSystemTrayIcon>(UpdaterIcon());
         tray_->setContextMenu(menu_.get());
-        QObject::connect(tray_.get(), &QSystemTrayIcon::activated, this, [this] { RefreshTip(); });
+        QObject::connect(
+            tray_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { TrayActivated(reason); });
         RefreshTip();
         tray_->show();
     }
@@ -60,6 +50,9 @@ UpdaterWindow::UpdaterWindow(const UpdateArgs& args,
 }
 
 UpdaterWindow::~UpdaterWindow() {
+    if (download_thread_.joinable()) {
+        download_thread_.join();
+    }
     notifier_.reset();
     if (listener_ >= 0) {
         close(listener_);
@@ -94,8 +87,7 @@ void UpdaterWindow::ReadLocalMessage() {
 }
 
 std::string UpdaterWindow::TipText() const {
-    // No choice dialog exists before the installing half.
-    return CutToGbkBytes(TrayTip(state_, false, args_.Title), kTrayTipBytes);
+    return CutToGbkBytes(TrayTip(state_, choice_ != nullptr, args_.Title), kTrayTipBytes);
 }
 
 void UpdaterWindow::RefreshTip() {
@@ -104,19 +96,106 @@ void UpdaterWindow::RefreshTip() {
     }
 }
 
+void UpdaterWindow::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    RefreshTip();
+    if (reason == QSystemTrayIcon::DoubleClick && choice_ && !choice_->isVisible() && !exiting_) {
+        ShowCentred(*choice_);
+    }
+}
+
 void UpdaterWindow::Fail() {
     Exit();
 }
 
-void UpdaterWindow::AskInstall() {
-    Log("the installer is ready; installing is not built yet, the upgrader ends");
+void UpdaterWindow::SetInstaller(std::function<InstallOutcome()> installer) {
+    installer_ = std::move(installer);
+}
+
+void UpdaterWindow::Install() {
+    if (exiting_) {
+        return;
+    }
+    if (!installer_) {
+        Log("no installer step: nothing is installed");
+    } else if (installer_() == InstallOutcome::kStarted) {
+        Log("the installer is started");
+    } else {
+        Log("nothing is installed");
+    }
     Exit();
 }
 
+void UpdaterWindow::AskInstall() {
+    // Only the question of a running client matters: its shared lock, tested without waiting.
+    if (!procKit::IsLockHeld(kClientName)) {
+        Log("the installer is ready but no client runs: the upgrader ends");
+        Exit();
+        return;
+    }
+    AskDialog::Actions actions;
+    actions.Yes = [this] { Install(); };
+    actions.No = [this] { Exit(); };
+    actions.Close = [this] { CloseRequest(); };
+    ask_ = std::make_unique<AskDialog>(args_.Title, std::move(actions));
+    ShowCentred(*ask_);
+    Log("the installer is ready: asking whether to install");
+}
+
 void UpdaterWindow::ShowList() {
-    Log("%d download places offered; the choice is not built yet, the upgrader ends",
-        static_cast<int>(state_.EntryCount));
-    Exit();
+    std::vector<std::string> entries;
+    {
+        std::lock_guard<std::mutex> lock(state_.ChoiceMutex);
+        entries = state_.Entries;
+    }
+    ChoiceDialog::Actions actions;
+    actions.StartDownload = [this] { StartLocalDownload(); };
+    actions.OpenLink = [this](int entry) { OpenEntryLink(entry); };
+    actions.Install = [this] { Install(); };
+    actions.Quit = [this] { Exit(); };
+    choice_ =
+        std::make_unique<ChoiceDialog>(args_.Title, std::move(entries), state_, std::move(actions));
+    ShowCentred(*choice_);
+    RefreshTip();
+    Log("%d download places offered", static_cast<int>(state_.EntryCount));
+}
+
+void UpdaterWindow::SetLocalDownload(std::function<bool()> download) {
+    local_download_ = std::move(download);
+}
+
+void UpdaterWindow::StartLocalDownload() {
+    if (state_.ChoiceStarted.exchange(true)) {
+        return;
+    }
+    if (!local_download_) {
+        Log("no download step: the upgrader ends");
+        Exit();
+        return;
+    }
+    downloading_ = true;
+    download_thread_ = std::thread([this, download = local_download_] {
+        if (!download()) {
+            // As the worker's MSG_UPD_FAIL, without waiting for the window thread.
+            QMetaObject::invokeMethod(
+                this, [this] { Fail(); }, Qt::QueuedConnection);
+        }
+        downloading_ = false;
+    });
+}
+
+void UpdaterWindow::OpenEntryLink(int entry) {
+    std::string link;
+    {
+        std::lock_guard<std::mutex> lock(state_.ChoiceMutex);
+        if (entry < 1 || static_cast<size_t>(entry) > state_.Links.size()) {
+            return;
+        }
+        link = state_.Links[static_cast<size_t>(entry) - 1];
+    }
+    if (!OpenLink(link)) {
+        Log("download place %d not opened", entry);
+        ShowPrompt(kLinkRefused, args_.Title);
+    }
 }
 
 void UpdaterWindow::ScriptReady() {
@@ -125,6 +204,11 @@ void UpdaterWindow::ScriptReady() {
 }
 
 void UpdaterWindow::CloseRequest() {
+    // The choice dialog ends the program at once; otherwise only a complete installer does.
+    if (choice_) {
+        Exit();
+        return;
+    }
     if (!state_.Finished) {
         Log("close request ignored: the installer is not finished");
         return;
@@ -138,6 +222,12 @@ void UpdaterWindow::Exit() {
     }
     exiting_ = true;
     tip_timer_.stop();
+    if (ask_) {
+        ask_->hide();
+    }
+    if (choice_) {
+        choice_->hide();
+    }
     if (tray_) {
         tray_->hide();
     }

@@ -30,11 +30,12 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-bool PeerIsOwnUser(int fd) {
+// True when the peer runs under this user's uid and, for a peerPid above 0, is that process.
+bool PeerIsOwnUser(int fd, int peerPid = 0) {
     ucred credentials{};
     socklen_t size = sizeof(credentials);
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           credentials.uid == getuid();
+           credentials.uid == getuid() && (peerPid <= 0 || credentials.pid == peerPid);
 }
 
 std::string InRuntimeDir(const std::string& name, const char* suffix) {
@@ -127,6 +128,10 @@ bool IsLockHeld(const std::string& name) {
 }
 
 LocalResult SendLocalMessage(const std::string& path, const std::string& message) {
+    return SendLocalMessage(path, message, 0);
+}
+
+LocalResult SendLocalMessage(const std::string& path, const std::string& message, int peerPid) {
     sockaddr_un address{};
     if (!FillAddress(path, address)) {
         return LocalResult::kNoFolder;
@@ -137,7 +142,7 @@ LocalResult SendLocalMessage(const std::string& path, const std::string& message
     }
     LocalResult result = LocalResult::kNoPeer;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
-        if (!PeerIsOwnUser(fd)) {
+        if (!PeerIsOwnUser(fd, peerPid)) {
             result = LocalResult::kForeignPeer;
         } else {
             const std::string line = message + "\n";

@@ -44,8 +44,12 @@ class UpdateConversation {
 public:
     UpdateConversation(ConversationSetup setup, UpdateState& state, IUpdateWindow& window);
 
-    // Runs the whole conversation (the worker thread's body).
+    // Runs the whole conversation (the worker thread's body). After a list of download places the
+    // connection stays open for DownloadChosen.
     void Run();
+    // The installer's download once the user chose "本地下载" (the download thread's body), over
+    // the connection Run left open; true when the installer is complete and verified.
+    bool DownloadChosen();
     // Ends a wait of the conversation from another thread (the program is closing).
     void Interrupt() { link_.Socket().Interrupt(); }
     // Changes the wait for the server, also while a receive waits.
@@ -62,6 +66,7 @@ private:
     UpdateLink link_;
     std::string user_gbk_;
     bool failed_ = false;
+    bool keep_link_ = false;  // a list of download places was offered
 };
 
 }  // namespace upgrader

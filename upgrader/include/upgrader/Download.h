@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "upgrader/Signature.h"
@@ -39,5 +41,15 @@ enum class DownloadResult {
 const char* DownloadResultName(DownloadResult result);
 
 DownloadResult Download(UpdateLink& link, const DownloadSpec& spec);
+
+// Feeds fd's bytes from its position to its end to check, and then to sink when one is given (a
+// false from the sink stops the reading). The bytes read, or -1 when a read or the sink failed.
+// The download hashes with it what earlier runs left.
+int64_t FeedFile(int fd,
+                 SignedFileCheck& check,
+                 const std::function<bool(const char*, size_t)>& sink = nullptr);
+
+// Writes all of data to fd, going on after interruptions; false on any other failure.
+bool WriteAll(int fd, const char* data, size_t size);
 
 }  // namespace upgrader

@@ -54,6 +54,8 @@ bool IsLockHeld(const std::string& name);
 
 // Sends one line to the socket at path; the listener must run under this user's uid.
 LocalResult SendLocalMessage(const std::string& path, const std::string& message);
+// The same, when the listener must also be the process peerPid (kForeignPeer otherwise).
+LocalResult SendLocalMessage(const std::string& path, const std::string& message, int peerPid);
 
 // A listening socket of this process: non-blocking, close-on-exec, the socket file of mode 0600
 // (a file left at path by a dead process is replaced). Returns the descriptor, or -1.
