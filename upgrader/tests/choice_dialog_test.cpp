@@ -124,6 +124,7 @@ TEST_F(ChoiceTest, ThreeEntriesWithTheHandOverTheirHotAreas) {
 struct LinkRow {
     std::string link;
     bool opens;
+    std::string opened = {};  // the address the browser gets, when not the link as it is
 };
 
 class ChoiceLinks : public ChoiceTest, public testing::WithParamInterface<LinkRow> {};
@@ -134,7 +135,8 @@ TEST_P(ChoiceLinks, OpenOnlyForTheWeb) {
     ASSERT_NE(dialog, nullptr);
     Click(dialog, Middle(dialog, 2));
     if (GetParam().opens) {
-        EXPECT_EQ(opened_, std::vector<std::string>{GetParam().link});
+        const std::string opened = GetParam().opened.empty() ? GetParam().link : GetParam().opened;
+        EXPECT_EQ(opened_, std::vector<std::string>{opened});
         EXPECT_TRUE(prompts_.empty());
     } else {
         EXPECT_TRUE(opened_.empty());
@@ -148,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Links,
                          ChoiceLinks,
                          testing::Values(LinkRow{"http://mirror.example/qvSetup", true},
                                          LinkRow{"https://mirror.example:8443/d/qvSetup?x=1", true},
+                                         LinkRow{"HTTP://Mirror.Example/qvSetup", true,
+                                                 "http://mirror.example/qvSetup"},
+                                         LinkRow{"http://mirror.example/%E4%B8%8B", true},
                                          LinkRow{"ftp://mirror.example/qvSetup", false},
                                          LinkRow{"file:///etc/passwd", false},
                                          LinkRow{"javascript:alert(1)", false},

@@ -94,7 +94,10 @@ TEST_P(UpgraderOffered, EndsAsTheDialogAllows) {
         return;
     }
     while (Stderr().find(offered.shown) == std::string::npos) {
-        ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << Stderr();
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;  // ended, and reaped: never signalled again
+            FAIL() << "ended before its dialog: " << Stderr();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(procKit::SendLocalMessage(procKit::SocketPath(upgrader::kUpgraderName),
