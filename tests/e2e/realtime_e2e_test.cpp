@@ -33,11 +33,13 @@ constexpr int kRb = 42;
 constexpr int kCu = 43;
 
 // Short periods: a keep-alive every 150 ms, acknowledgement waits of 60, 90 and 135 ms. Only the
-// tests of what a missing answer does use them: on a loaded machine an answer can take longer
-// than 60 ms, and a resend it causes would change what the other tests count.
+// tests of what a missing answer or a silent server does use them: on a loaded machine an answer
+// can take longer than that, and the resend or restart it causes would change what the other tests
+// count.
 const qvNet::SRealMarketTiming kTiming{150, 60};
-// The same keep-alive, with acknowledgement waits no answer misses.
-const qvNet::SRealMarketTiming kPatientTiming{150, 60000};
+// A keep-alive every second (a TCP link restarts after two silent periods) and acknowledgement
+// waits no answer misses.
+const qvNet::SRealMarketTiming kPatientTiming{1000, 60000};
 // Waits of 1, 1.5 and 2.25 s: long enough for an answer on a loaded machine, short enough to test
 // dropped answers.
 const qvNet::SRealMarketTiming kLoginTiming{150, 1000};

@@ -49,9 +49,11 @@ inline std::string CheckBoardLine(int line) {
     return text;
 }
 
-// Runs the main loop until done() or the time is up.
+// Runs the main loop until done() or the time is up. The default only bounds a wait for something
+// that does come; it is long, because a loaded machine may take seconds to bring it.
+inline constexpr int kDefaultWaitMs = 60000;
 template <typename Done>
-bool RunUntil(Done done, int timeoutMs = 5000) {
+bool RunUntil(Done done, int timeoutMs = kDefaultWaitMs) {
     return qvEngine::MainLoop().RunUntil(done, std::chrono::milliseconds(timeoutMs));
 }
 
@@ -91,7 +93,7 @@ public:
 
     bool Has(const SPosted& m) const { return std::find(got.begin(), got.end(), m) != got.end(); }
     // Runs the main loop until m was delivered.
-    bool WaitFor(const SPosted& m, int timeoutMs = 5000) {
+    bool WaitFor(const SPosted& m, int timeoutMs = kDefaultWaitMs) {
         return RunUntil([&] { return Has(m); }, timeoutMs);
     }
 
