@@ -97,6 +97,9 @@ CAsynNet::EFlush CAsynNet::Flush() {
     while (!sendQueue_.Empty()) {
         const size_t pending = sendQueue_.PendingSize();
         const int chunk = pending > INT_MAX ? INT_MAX : static_cast<int>(pending);
+        // Read before the send, so that a pause between the send and the reading never makes the
+        // measured round trip shorter than the true one.
+        const unsigned beforeSend = platform::GetTickCount();
         const int sent = CAsyncSocketEx::Send(sendQueue_.Pending(), chunk);
         if (sent == SOCKET_ERROR) {
             const int error = platform::GetLastSocketError();
@@ -114,7 +117,7 @@ CAsynNet::EFlush CAsynNet::Flush() {
             return EFlush::kFailed;
         }
         if (sendQueue_.Consume(static_cast<size_t>(sent)) > 0) {
-            tick_ = platform::GetTickCount();  // a heartbeat left whole: the round trip starts
+            tick_ = beforeSend;  // a heartbeat left whole: the round trip started with its send
         }
     }
     return EFlush::kEmpty;
