@@ -230,7 +230,9 @@ TEST_F(RealtimeUdpE2E, WrongNumberIsAnsweredAndChangesNothing) {
     auto server = Start({"--wrong-seq", "1"});
     ASSERT_TRUE(server);
     LinkMessages messages;
-    auto link = Connect(*server, false);
+    // An answer that is only late (a loaded machine) never brings a resend here: a resend can only
+    // come from the wrong number.
+    auto link = Connect(*server, false, {kTiming.KeepAliveMs, 60000});
     ASSERT_TRUE(messages.WaitFor({MSG_LINK_MARKET, LINK_CONNECTED, 0}));
     const uint32_t seq = Requests(*server, "UDP_CONNECT")[0]["seq"].asUInt();
     ASSERT_TRUE(RunLoopUntil([&] { return server->Records("client_ack").size() >= 2; }));
