@@ -131,8 +131,9 @@ int NTSyncTcpFunc::Start() {
     // The thread holds the group and the run's state: neither goes away under it.
     std::shared_ptr<qvNet::SSpeedRunState> state = state_;
     std::shared_ptr<qvNet::CSpeedTestGroup> group = group_;
-    // Marked before the thread starts: its first report may reach an observer that starts or stops
-    // this test before Launch returns here, and that call must find the run it ends.
+    // Marked before the thread starts: its first report may reach an observer that starts, stops
+    // or deletes this test before Launch returns here. The call must find the run it ends, and
+    // nothing of this object is touched once the thread runs.
     launched_ = true;
     if (!group_->Launch(state, [run, state, group] {
             state->ThreadId = std::this_thread::get_id();
