@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config python3 tzdata
+    build-essential cmake ninja-build lld pkg-config python3 tzdata
     libgtest-dev libgmock-dev libbenchmark-dev
     libjsoncpp-dev zlib1g-dev libssl-dev libsqlite3-dev libhttp-parser-dev clang-format-14
     qt6-base-dev fonts-noto-cjk xvfb xauth liblua5.1-0-dev xdotool

@@ -131,14 +131,18 @@ int NTSyncTcpFunc::Start() {
     // The thread holds the group and the run's state: neither goes away under it.
     std::shared_ptr<qvNet::SSpeedRunState> state = state_;
     std::shared_ptr<qvNet::CSpeedTestGroup> group = group_;
+    // Marked before the thread starts: its first report may reach an observer that starts, stops
+    // or deletes this test before Launch returns here. The call must find the run it ends, and
+    // nothing of this object is touched once the thread runs.
+    launched_ = true;
     if (!group_->Launch(state, [run, state, group] {
             state->ThreadId = std::this_thread::get_id();
             Run(run, *state, *group);
         })) {
+        launched_ = false;
         group_->ThreadEnded();
         return Refuse(run);
     }
-    launched_ = true;
     return 1;
 }
 

@@ -29,9 +29,9 @@
 #include "qvEngine/qvCore.h"
 #include "qvEngine/session/AuthenInfo.h"
 
-using qvsim::ClosedPort;
 using qvsim::CSimProcess;
 using qvsim::LinkMessages;
+using qvsim::RefusingPort;
 using qvsim::RunLoopUntil;
 using qvsim::StartSim;
 using Strings = std::vector<std::string>;
@@ -117,7 +117,7 @@ protected:
         entry.CtcHost = "127.0.0.1";
         entry.CtcPort = port;
         entry.CncHost = "127.0.0.1";
-        entry.CncPort = ClosedPort();  // the other line is not used
+        entry.CncPort = RefusingPort();  // the other line is not used
     }
 
     // One authentication against the server at port; the observer's first result.
@@ -392,7 +392,7 @@ TEST_F(ClientBaseE2E, LogInFailsAtOnceWhenItsLinkGoes) {
             ASSERT_EQ(network_->SetProxy("127.0.0.1", proxy->Port(), 1), 1);
             network_->SetProxyUser("trader", "pw-0001");
         }
-        UseAuthServer(auth ? auth->Port() : ClosedPort());
+        UseAuthServer(auth ? auth->Port() : RefusingPort());
 
         AuthenRecorder observer;
         auto start = std::chrono::steady_clock::now();

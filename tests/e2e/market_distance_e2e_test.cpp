@@ -102,7 +102,7 @@ protected:
         Strings delays;
         for (int distance : kDistancesMs) {
             if (nearestRefuses && ports.empty()) {
-                ports.push_back(qvsim::ClosedPort());
+                ports.push_back(qvsim::RefusingPort());
             } else {
                 std::unique_ptr<CSimProcess> server =
                     qvsim::StartSim("market_server.py", {"--host", "0.0.0.0"});

@@ -21,6 +21,7 @@
 #include "LoopWait.h"
 #include "MarketNode.h"
 #include "MarketResults.h"
+#include "RefusingPort.h"
 #include "SimProcess.h"
 #include "hostLib/AtomicFile.h"
 #include "hostLib/CommandMgr.h"
@@ -46,21 +47,6 @@ constexpr char kRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
 constexpr char kToken[] = "E2eDummyClientToken000000000000000000000";
 constexpr unsigned kAnswerTimeoutMs = 1500;
 constexpr int kLatencies[] = {5, 40, 100};
-
-// A loopback port nobody listens on.
-int RefusingPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), size) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
-        ADD_FAILURE() << "no scratch port";
-    }
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class LoadingRecorder : public qvEngine::ILoadingObserver {
 public:
@@ -252,7 +238,7 @@ TEST_F(MarketLinksE2E, WhenTheFastestRefusesTheNextIsChosen) {
     // On loopback the servers' distances are only their answer delays, which a busy machine can
     // blur; the strict choice at real distances is shown by the delay-line suite.
     auto servers = StartServers();
-    const int refusing = RefusingPort();
+    const int refusing = qvsim::RefusingPort();
     UseMarketServers({refusing, servers[1]->Port(), servers[2]->Port()});
     std::map<int, int> chosen;
     for (int round = 0; round < 5; ++round) {
@@ -270,7 +256,7 @@ TEST_F(MarketLinksE2E, WhenTheFastestRefusesTheNextIsChosen) {
 // push on that link reaches the node.
 TEST_F(MarketLinksE2E, SubscribedInstrumentsOverTheChosenMarketServer) {
     auto servers = StartServers({"--push-trade-date", "rb2410,ag2406@1709683200"});
-    const int refusing = RefusingPort();
+    const int refusing = qvsim::RefusingPort();
     UseMarketServers({refusing, servers[1]->Port(), servers[2]->Port()});
     node_->MarketServer().SetChoiceWaitMs(3000);
     FeedbackRecorder feedback;
@@ -297,10 +283,10 @@ TEST_F(MarketLinksE2E, SubscribedInstrumentsOverTheChosenMarketServer) {
 }
 
 TEST_F(MarketLinksE2E, LogInWhoseMarketServersAllRefuseFailsWithinTheWait) {
-    auto marketAuth =
-        Start("market_auth.py", {"--token-file", scratch_ + "/token", "--market-server",
-                                 "127.0.0.1:" + std::to_string(RefusingPort()), "--market-server",
-                                 "127.0.0.1:" + std::to_string(RefusingPort())});
+    auto marketAuth = Start(
+        "market_auth.py", {"--token-file", scratch_ + "/token", "--market-server",
+                           "127.0.0.1:" + std::to_string(qvsim::RefusingPort()), "--market-server",
+                           "127.0.0.1:" + std::to_string(qvsim::RefusingPort())});
     ASSERT_TRUE(marketAuth);
     UseMarketAuthWithAFreshNode(*marketAuth);
 

@@ -16,6 +16,7 @@
 #include "FakeMarketNode.h"
 #include "LoopWait.h"
 #include "NetTestSupport.h"
+#include "RefusingPort.h"
 #include "SimProcess.h"
 #include "hostLib/Command.h"
 #include "hostLib/CommandLinks.h"
@@ -387,12 +388,8 @@ TEST_F(NetworkNodeE2E, RefusedConnectionAndOwnCloseArePostedAsLinkEvents) {
 // that follows names the refusal, not an error code 0. The proxy is the simulated one, refusing as
 // a real one does; the link is the trade link.
 TEST_F(NetworkNodeE2E, AProxysRefusalIsLoggedWithItsAnswer) {
-    int deadPort = 0;
-    {
-        auto gone = StartSim("frame_echo.py");
-        ASSERT_TRUE(gone);
-        deadPort = gone->Port();
-    }  // nothing listens there any more: the proxy's connect is refused
+    const int deadPort = qvsim::RefusingPort();  // the proxy's connect is refused there
+    ASSERT_NE(deadPort, 0);
     auto server = StartSim("frame_echo.py", {"--rc4-key", kRc4Key});
     ASSERT_TRUE(server);
     struct SCase {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LoopWait.h"
+#include "RefusingPort.h"
 #include "SimProcess.h"
 #include "SocksTestSupport.h"
 #include "platform/SocketError.h"
@@ -19,16 +20,6 @@ using qvsim::RunLoopUntil;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-// A port nothing listens on: bound once, then released.
-int ClosedPort() {
-    CAsyncSocketEx probe;
-    sockaddr_in local{};
-    if (!probe.Create(SOCK_STREAM) || !probe.GetSockName(&local)) {
-        return 0;
-    }
-    return ntohs(local.sin_port);
-}
 
 class SocksTcpTest : public ::testing::Test {
 protected:
@@ -211,7 +202,7 @@ TEST_F(SocksTcpTest, RepliesSplitAtEveryByteAndDataBehindTheReplyArriveWhole) {
 }
 
 TEST_F(SocksTcpTest, ARefusedConnectionReportsWindowsCode10061) {
-    const int closed_port = ClosedPort();
+    const int closed_port = qvsim::RefusingPort();
     ASSERT_NE(closed_port, 0);
     {
         CTestTcpLink link;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RefusingPort.h"
 #include "SimProcess.h"
 #include "qvEngine/MessageMgr.h"
 #include "qvEngine/ObserverInterfaces.h"
@@ -18,8 +19,6 @@ namespace qvsim {
 inline constexpr char kDummyRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
 inline constexpr char kDummyToken[] = "E2eDummyClientToken000000000000000000000";
 
-// A loopback port on which nothing listens.
-int ClosedPort();
 // Starts a simulator; null (and a test failure naming the reason) when it does not come up.
 std::unique_ptr<CSimProcess> StartSim(const std::string& script,
                                       const std::vector<std::string>& args);
