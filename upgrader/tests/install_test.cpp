@@ -69,7 +69,7 @@ protected:
         content_ = "#!/bin/sh\necho \"$0\" > '" + record_ + "'\n";
     }
 
-    upgrader::InstallSetup Setup() const {
+    upgrader::InstallSetup InstallSetupHere() const {
         upgrader::InstallSetup setup;
         setup.InstallerPath = installer_;
         setup.CopyFolder = folder_ + "/data/" + upgrader::kInstallFolder;
@@ -79,7 +79,7 @@ protected:
         setup.RuntimeDir = runtime_->Path();
         return setup;
     }
-    std::string Copy() const { return Setup().CopyFolder + "/qvSetup.exe"; }
+    std::string Copy() const { return InstallSetupHere().CopyFolder + "/qvSetup.exe"; }
     void PutInstaller() const { Write(installer_, signer_.Installer(content_, "9.0.0.0")); }
     std::string Clients() const { return folder_ + "/clients"; }
 
@@ -210,7 +210,7 @@ TEST_F(InstallTest, OnlyVerifiedBytesReachThePrivateCopy) {
         SCOPED_TRACE(name);
         std::filesystem::remove_all(folder_ + "/data");
         std::filesystem::create_directories(folder_ + "/data");
-        upgrader::InstallSetup setup = Setup();
+        upgrader::InstallSetup setup = InstallSetupHere();
         std::string file = signer_.Installer(content_, "9.0.0.0");
         if (name == "a byte changed") {
             file[3] ^= 1;
@@ -276,7 +276,7 @@ TEST_F(InstallTest, TheVerifiedCopyStartsOnlyAfterTheClientHasEnded) {
         }
         FixtureClient fixture;
         ASSERT_TRUE(fixture.Start(Clients(), row.mode));
-        upgrader::InstallSetup setup = Setup();
+        upgrader::InstallSetup setup = InstallSetupHere();
         setup.CloseWait = std::string(row.mode) == "ignore" ? upgrader::kCloseWait : kLong;
         setup.KillWait = kLong;
         pid_t installer = -1;

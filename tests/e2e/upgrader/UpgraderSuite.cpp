@@ -81,8 +81,8 @@ upgrader::UpdateArgs UpgraderSuite::Args(int port) const {
     return args;
 }
 
-upgrader::ConversationSetup UpgraderSuite::Setup(const upgrader::UpdateArgs& args,
-                                                 std::chrono::milliseconds wait) const {
+upgrader::ConversationSetup UpgraderSuite::ConversationFor(const upgrader::UpdateArgs& args,
+                                                           std::chrono::milliseconds wait) const {
     upgrader::ConversationSetup setup;
     setup.Args = args;
     setup.DataFolder = data_;
@@ -94,7 +94,7 @@ upgrader::ConversationSetup UpgraderSuite::Setup(const upgrader::UpdateArgs& arg
 std::vector<std::string> UpgraderSuite::Run(const upgrader::UpdateArgs& args,
                                             std::chrono::milliseconds wait) {
     RecordingWindow window;
-    upgrader::UpdateConversation conversation(Setup(args, wait), state_, window);
+    upgrader::UpdateConversation conversation(ConversationFor(args, wait), state_, window);
     conversation.Run();
     return window.Messages();
 }

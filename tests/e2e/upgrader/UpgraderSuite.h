@@ -51,8 +51,8 @@ protected:
     // Runs a conversation to its end; the worker's messages in order.
     std::vector<std::string> Run(const upgrader::UpdateArgs& args,
                                  std::chrono::milliseconds wait = upgrader::kDefaultReplyWait);
-    upgrader::ConversationSetup Setup(const upgrader::UpdateArgs& args,
-                                      std::chrono::milliseconds wait) const;
+    upgrader::ConversationSetup ConversationFor(const upgrader::UpdateArgs& args,
+                                                std::chrono::milliseconds wait) const;
 
     // The request letters the server heard, in order ("LUVN").
     static std::string Letters(const qvsim::CSimProcess& server);

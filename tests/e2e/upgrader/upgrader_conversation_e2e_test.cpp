@@ -78,7 +78,7 @@ TEST_F(UpgraderConversationE2E, AQueueRecordShowsThePositionBeforeTheData) {
     ASSERT_TRUE(server);
     RecordingWindow window;
     upgrader::UpdateConversation conversation(
-        Setup(Args(server->Port()), upgrader::kDefaultReplyWait), state_, window);
+        ConversationFor(Args(server->Port()), upgrader::kDefaultReplyWait), state_, window);
     std::thread worker([&] { conversation.Run(); });
     // The server holds the data until the position was seen (only a hung run gives up).
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -111,7 +111,7 @@ TEST_P(UpgraderFileFaults, KeepTheOldScriptAndOfferNothing) {
     PutOldScript();
     RecordingWindow window;
     upgrader::UpdateConversation conversation(
-        Setup(Args(server->Port()), upgrader::kDefaultReplyWait), state_, window);
+        ConversationFor(Args(server->Port()), upgrader::kDefaultReplyWait), state_, window);
     std::thread worker([&] { conversation.Run(); });
     if (fault.silent) {
         // The wait ends only once the server has chosen silence.

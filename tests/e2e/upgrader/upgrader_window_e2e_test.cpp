@@ -56,7 +56,7 @@ protected:
         upgrader::UpdaterWindow& window = harness_->Window();
         bridge_ = std::make_unique<upgrader::WindowBridge>(window);
         conversation_ = std::make_unique<upgrader::UpdateConversation>(
-            Setup(args, upgrader::kDefaultReplyWait), harness_->state_, *bridge_);
+            ConversationFor(args, upgrader::kDefaultReplyWait), harness_->state_, *bridge_);
         window.SetLocalDownload([this] { return conversation_->DownloadChosen(); });
         std::atomic<bool> done{false};
         std::thread worker([&] {
