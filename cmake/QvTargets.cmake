@@ -41,9 +41,10 @@ endfunction()
 set(QV_NO_FALSE_STRING_WARNINGS
     "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-restrict>")
 
-# qv_test_code_flags(target): test code is compiled at -O1 with line tables only. The code under
+# qv_test_code_flags(target): test code is compiled at -O0 with line tables only. The code under
 # test keeps the build's own optimisation (it is linked, not compiled, into the test), while the
-# test files themselves, heavy with GoogleTest's templates, compile about a third faster. In the
+# test files themselves, heavy with GoogleTest's templates, compile in half the time of -O1 with
+# clang (GCC: about 15 % less), and in a third of -O2's. In the
 # sanitizer build the test code is compiled at -O0 under the address sanitizer only: the product's
 # code keeps both sanitizers, while the test files, whose templates the undefined-behaviour checks
 # made about four times as costly to compile as in the plain build, compile in half the time.
@@ -51,7 +52,7 @@ function(qv_test_code_flags target)
     if(QV_SANITIZE)
         target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined,float-cast-overflow)
     elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-        target_compile_options(${target} PRIVATE -O1 -g1)
+        target_compile_options(${target} PRIVATE -O0 -g1)
     endif()
 endfunction()
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, skipping those already present.
-# Usage: scripts/install-deps.sh [--fuzz]   (--fuzz adds clang-14 and its libFuzzer runtime)
+# Usage: scripts/install-deps.sh [--fuzz]   (--fuzz adds clang-14's sanitizer and libFuzzer runtime)
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build lld pkg-config python3 tzdata
+    build-essential clang-14 cmake ninja-build lld pkg-config python3 tzdata
     libgtest-dev libgmock-dev libbenchmark-dev
     libjsoncpp-dev zlib1g-dev libssl-dev libsqlite3-dev libhttp-parser-dev clang-format-14
     qt6-base-dev fonts-noto-cjk xvfb xauth liblua5.1-0-dev xdotool
@@ -12,7 +12,7 @@ packages=(
     libzxing-dev libpng-dev traceroute xclip
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
-    packages+=(clang-14 libclang-rt-14-dev)
+    packages+=(libclang-rt-14-dev)
 fi
 
 missing=()

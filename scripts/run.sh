@@ -72,7 +72,9 @@ fi
 if [[ $build_it -eq 1 ]]; then
     # Only what the run needs: the client, its modules and the stand-in UI (no tests, no benchmarks).
     if [[ ! -f "$build/CMakeCache.txt" ]]; then
-        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        # The compiler scripts/build.sh uses, so that the tests' build and this one can share a folder.
+        CC=${CC:-clang-14} CXX=${CXX:-clang++-14} \
+            cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
     cmake --build "$build" --target client_run --parallel "$(nproc)"
 fi

@@ -36,4 +36,10 @@ if [[ -n "$mode" ]]; then
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 cd "$dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+skip=()
+if [[ -n "$mode" ]]; then
+    # The simulated servers' own tests run Python alone: the plain suite runs them, no sanitizer
+    # has anything to see in them.
+    skip=(--label-exclude '^sim$')
+fi
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "${skip[@]}"

@@ -237,7 +237,13 @@ TEST(CrashKit, CaptureThatNeverEndsDoesNotKeepTheProcess) {
     const SRun run = RunFixture("null", root, scratch / "starts", 300, {"QV_CRASH_HOLD=1"});
     ASSERT_TRUE(WIFSIGNALED(run.Status));
     EXPECT_EQ(WTERMSIG(run.Status), SIGSEGV);
-    const std::vector<std::string> starts = Lines(scratch / "starts");
+    // The bound may end the crashed process before the stand-in, started before that, has run at
+    // all on a busy machine: its line comes later, and comes.
+    std::vector<std::string> starts = Lines(scratch / "starts");
+    for (int waited = 0; starts.empty() && waited < 120000; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        starts = Lines(scratch / "starts");
+    }
     ASSERT_EQ(starts.size(), 1u);
     // The stand-in ends once its parent has: wait for it, so that no process outlives the test.
     const pid_t standin = std::atoi(starts[0].substr(8).c_str());
