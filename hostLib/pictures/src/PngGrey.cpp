@@ -8,7 +8,6 @@
 // differ by at most one step, in a few pixels in a hundred.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "PngReaders.h"
 
@@ -62,9 +61,6 @@ const SGreyTables& GreyTables() {
 void GreyRow(int colourType, const uint8_t* row, size_t width, uint8_t* grey) {
     const SGreyTables& t = GreyTables();
     switch (colourType) {
-        case 0:
-            std::memcpy(grey, row, width);
-            return;
         case 2:
             for (size_t x = 0; x < width; ++x, row += 3) {
                 grey[x] = GreyOfColour(t, row[0], row[1], row[2]);

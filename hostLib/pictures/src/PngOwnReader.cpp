@@ -7,6 +7,7 @@
 #include <libdeflate.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "PngReaders.h"
@@ -55,35 +56,57 @@ uint8_t PaethOf(int a, int b, int c) {
     return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// Undoes one row's filter in place; `up` is the row above, unfiltered (zeros for the first).
-bool UnfilterRow(uint8_t filter, uint8_t* row, const uint8_t* up, size_t length, size_t bpp) {
+// Sixteen bytes added lane by lane (each wrapping on its own), for the Up filter: a picture of a
+// code on a plain field is mostly Up rows, and the compiler leaves a byte loop a byte loop at -O2.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+// Undoes one row's filter from `in` into `out`; `up` is the row above, unfiltered (zeros for the
+// first). The three never overlap.
+bool UnfilterRow(uint8_t filter,
+                 const uint8_t* __restrict in,
+                 uint8_t* __restrict out,
+                 const uint8_t* __restrict up,
+                 size_t length,
+                 size_t bpp) {
     switch (filter) {
         case 0:
+            std::memcpy(out, in, length);
             return true;
         case 1:
+            std::memcpy(out, in, bpp);
             for (size_t i = bpp; i < length; ++i) {
-                row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+                out[i] = static_cast<uint8_t>(in[i] + out[i - bpp]);
             }
             return true;
-        case 2:
-            for (size_t i = 0; i < length; ++i) {
-                row[i] = static_cast<uint8_t>(row[i] + up[i]);
+        case 2: {
+            size_t i = 0;
+            for (; i + sizeof(Lanes) <= length; i += sizeof(Lanes)) {
+                Lanes sum;
+                Lanes above;
+                std::memcpy(&sum, in + i, sizeof sum);
+                std::memcpy(&above, up + i, sizeof above);
+                sum += above;
+                std::memcpy(out + i, &sum, sizeof sum);
+            }
+            for (; i < length; ++i) {
+                out[i] = static_cast<uint8_t>(in[i] + up[i]);
             }
             return true;
+        }
         case 3:
             for (size_t i = 0; i < bpp; ++i) {
-                row[i] = static_cast<uint8_t>(row[i] + up[i] / 2);
+                out[i] = static_cast<uint8_t>(in[i] + up[i] / 2);
             }
             for (size_t i = bpp; i < length; ++i) {
-                row[i] = static_cast<uint8_t>(row[i] + (row[i - bpp] + up[i]) / 2);
+                out[i] = static_cast<uint8_t>(in[i] + (out[i - bpp] + up[i]) / 2);
             }
             return true;
         case 4:
             for (size_t i = 0; i < bpp; ++i) {
-                row[i] = static_cast<uint8_t>(row[i] + up[i]);  // PaethOf(0, b, 0) is b
+                out[i] = static_cast<uint8_t>(in[i] + up[i]);  // PaethOf(0, b, 0) is b
             }
             for (size_t i = bpp; i < length; ++i) {
-                row[i] = static_cast<uint8_t>(row[i] + PaethOf(row[i - bpp], up[i], up[i - bpp]));
+                out[i] = static_cast<uint8_t>(in[i] + PaethOf(out[i - bpp], up[i], up[i - bpp]));
             }
             return true;
         default:
@@ -135,15 +158,23 @@ EPictureResult ReadOwnPng(const uint8_t* data,
         return EPictureResult::kBroken;
     }
     PixelBytes pixels(width * header.Height);
-    const std::vector<uint8_t> zeros(stride - 1, 0);
+    // Grey rows are unfiltered straight into the pixels; the other kinds into two rows that take
+    // turns as the row above.
+    const size_t length = stride - 1;
+    const std::vector<uint8_t> zeros(length, 0);
+    std::vector<uint8_t> turns(header.ColourType == 0 ? 0 : 2 * length);
     const uint8_t* up = zeros.data();
     for (size_t y = 0; y < header.Height; ++y) {
-        uint8_t* row = rows.data() + y * stride;
-        if (!UnfilterRow(row[0], row + 1, up, stride - 1, bpp)) {
+        const uint8_t* row = rows.data() + y * stride;
+        uint8_t* grey = pixels.data() + y * width;
+        uint8_t* unfiltered = header.ColourType == 0 ? grey : turns.data() + (y % 2) * length;
+        if (!UnfilterRow(row[0], row + 1, unfiltered, up, length, bpp)) {
             return EPictureResult::kBroken;
         }
-        GreyRow(header.ColourType, row + 1, width, pixels.data() + y * width);
-        up = row + 1;
+        if (header.ColourType != 0) {
+            GreyRow(header.ColourType, unfiltered, width, grey);
+        }
+        up = unfiltered;
     }
     out->Width = static_cast<int>(header.Width);
     out->Height = static_cast<int>(header.Height);

@@ -65,7 +65,7 @@ struct SGreyTables {
 };
 const SGreyTables& GreyTables();
 
-// One unfiltered row of width pixels of the colour type (0, 2, 4 or 6) to grey.
+// One unfiltered row of width pixels of a colour type with colour or alpha (2, 4 or 6) to grey.
 void GreyRow(int colourType, const uint8_t* row, size_t width, uint8_t* grey);
 
 }  // namespace hostLib
