@@ -3,8 +3,13 @@
 // with nothing kept or grey pixels of exactly the announced size within the cap. A PNG that our
 // own reader takes is read by libpng too: what ours reads, libpng reads to the same grey (RGBA
 // within one step); ours may refuse more (a stream longer than the rows, which libpng lets pass).
+// That check runs a second time on the input with every chunk's CRC made right, so that the
+// fuzzer's changes reach the inflating, the filters and the grey instead of a CRC refusal.
+#include <libdeflate.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "PngReaders.h"
 #include "hostLib/Pictures.h"
@@ -52,6 +57,23 @@ void CheckAgainstLibpng(const uint8_t* data, size_t size) {
     }
 }
 
+// The bytes with the CRC of each whole chunk after the signature recomputed.
+std::vector<uint8_t> WithRightCrcs(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    for (size_t at = 8; size >= 12 && at <= size - 12;) {
+        const uint32_t length = hostLib::PngBig32(&bytes[at]);
+        if (length > size - 12 - at) {
+            break;
+        }
+        const uint32_t crc = libdeflate_crc32(0, &bytes[at + 4], size_t{length} + 4);
+        for (int k = 0; k < 4; ++k) {
+            bytes[at + 8 + length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+        }
+        at += 12 + size_t{length};
+    }
+    return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -61,5 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckPicture(hostLib::ReadBmpGrey(data, size, kCap, &picture), picture);
     CheckPicture(hostLib::ReadPictureGrey(data, size, kCap, &picture), picture);
     CheckAgainstLibpng(data, size);
+    const std::vector<uint8_t> fixed = WithRightCrcs(data, size);
+    CheckAgainstLibpng(fixed.data(), fixed.size());
     return 0;
 }
