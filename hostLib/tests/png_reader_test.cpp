@@ -193,8 +193,13 @@ TEST(PngReader, FilesOurReaderLeavesAreReadByLibpng) {
     for (uint8_t& index : palette.Samples) {
         index %= 3;
     }
-    Bytes interlaced = pictureMaker::RawPngFile(grey);
-    interlaced[28] = 1;
+    // The same chunks after another header (their stream no longer fits it).
+    const Bytes plain = pictureMaker::RawPngFile(grey);
+    auto withHeader = [&](int depth, int interlace) {
+        return Join(Join(pictureMaker::PngSignature(),
+                         Chunk("IHDR", pictureMaker::IhdrData(9, 6, 0, depth, interlace))),
+                    Bytes(plain.begin() + 33, plain.end()));
+    };
     struct SCase {
         const char* Name;
         Bytes File;
@@ -213,7 +218,9 @@ TEST(PngReader, FilesOurReaderLeavesAreReadByLibpng) {
         {"palette",
          pictureMaker::RawPngFile(palette, 1, Chunk("PLTE", {0, 0, 0, 90, 40, 200, 255, 255, 0})),
          false},
-        {"interlaced (stream not interlaced: broken)", interlaced, false},
+        {"interlaced", withHeader(8, 1), false},
+        {"16 bits", withHeader(16, 0), false},
+        {"4 bits", withHeader(4, 0), false},
         {"unknown critical chunk", pictureMaker::RawPngFile(grey, 1, Chunk("ABCD", {1})), false},
     };
     for (const SCase& c : cases) {

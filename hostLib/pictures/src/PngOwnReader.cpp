@@ -139,15 +139,15 @@ EPictureResult ReadOwnPng(const uint8_t* data,
         }
         stream = joined.data();
     }
-    const size_t bpp = PngChannelsOf(header.ColourType);
-    const size_t width = header.Width;
-    const size_t stride = 1 + width * bpp;
-    PixelBytes rows(stride * header.Height);
     std::unique_ptr<libdeflate_decompressor, SDecompressorFree> decompressor(
         libdeflate_alloc_decompressor());
     if (!decompressor || stream == nullptr) {
         return EPictureResult::kBroken;
     }
+    const size_t bpp = PngChannelsOf(header.ColourType);
+    const size_t width = header.Width;
+    const size_t stride = 1 + width * bpp;
+    PixelBytes rows(stride * header.Height);
     size_t used = 0;
     size_t written = 0;
     // Output beyond the buffer's end is LIBDEFLATE_INSUFFICIENT_SPACE; a short stream reports
