@@ -9,7 +9,7 @@ packages=(
     libjsoncpp-dev zlib1g-dev libssl-dev libsqlite3-dev libhttp-parser-dev clang-format-14
     qt6-base-dev fonts-noto-cjk xvfb xauth liblua5.1-0-dev xdotool
     libcurl4-openssl-dev libarchive-dev openssl libjpeg62-turbo-dev libx11-dev qt6-translations-l10n
-    libzxing-dev libpng-dev traceroute xclip
+    libzxing-dev libpng-dev libdeflate-dev traceroute xclip
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
     packages+=(libclang-rt-14-dev)

@@ -9,12 +9,14 @@
 // zxing's own buffers, passes the threshold and has the heap trimmed after every decode, so each
 // decode pays thousands of page faults for fresh memory that the baseline never pays for.
 //
-// For the PNG, two more rows show what a reader over libpng cannot go below: the reader alone on
-// the file's bytes in memory, and zlib inflating the picture's pixel stream alone (libpng's
-// inflate, without the filters, the checks and the rows).
+// Three more rows show where a PNG's time goes: the reader alone on the file's bytes in memory;
+// zlib inflating the picture's pixel stream alone (what libpng's inflate costs, without the
+// filters, the checks and the rows: the reason the common PNGs have a reader of our own); and
+// libdeflate, which that reader inflates with, on the same stream.
 #define ZX_USE_UTF8 1
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -170,6 +172,26 @@ void BM_ZlibInflate_PngStream(benchmark::State& state) {
     state.counters["stream_bytes"] = static_cast<double>(stream.size());
 }
 
+// libdeflate alone on the same stream into the same buffer.
+void BM_LibdeflateInflate_PngStream(benchmark::State& state) {
+    const Bytes stream = PngPixelStream(Files().PngBytes);
+    Bytes rows(static_cast<size_t>(kWidth + 1) * kHeight, 1);
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        size_t size = 0;
+        if (decompressor == nullptr ||
+            libdeflate_zlib_decompress(decompressor, stream.data(), stream.size(), rows.data(),
+                                       rows.size(), &size) != LIBDEFLATE_SUCCESS ||
+            size != rows.size()) {
+            state.SkipWithError("the stream was not inflated");
+            break;
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    libdeflate_free_decompressor(decompressor);
+    state.counters["stream_bytes"] = static_cast<double>(stream.size());
+}
+
 void BM_QRcodeImage_Jpeg(benchmark::State& state) {
     ThroughQRcodeImage(state, Files().Jpeg);
 }
@@ -190,5 +212,6 @@ BENCHMARK(BM_QRcodeImage_Png)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reader_Jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reader_Png)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate_PngStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateInflate_PngStream)->Unit(benchmark::kMillisecond);
 
 }  // namespace

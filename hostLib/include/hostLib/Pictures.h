@@ -1,5 +1,7 @@
 // Picture files read into 8-bit grey pixels (luminance, one byte per pixel, rows top-down) for the
-// QR decoder: PNG through libpng, JPEG through libjpeg-turbo, BMP through a reader of our own.
+// QR decoder: PNG through a reader of our own over libdeflate (libpng for the kinds it leaves:
+// palettes, other depths, interlacing, transparency), JPEG through libjpeg-turbo, BMP through a
+// reader of our own.
 //
 // Every reader takes the width and height from the file's header and refuses the picture before it
 // decodes any pixel when the header is inconsistent or announces more pixels than the cap, so a
@@ -55,10 +57,11 @@ struct SGreyPicture {
 };
 
 // The largest picture (in pixels) the readers decode: 16 megapixels. A QR code in a 12-megapixel
-// picture is read from its file in about 35 ms (JPEG) or 65 ms (PNG) on a warm heap, and in about
+// picture is read from its file in about 35-40 ms (JPEG or PNG alike) on a warm heap, and in about
 // half a second when every buffer is fresh memory, whose page faults then cost more than the
 // decoding (bench/qr_decode); one at the cap takes a third more, still within a second. 16 MB of
-// grey pixels is the most a chosen file makes us hold.
+// grey pixels is the most a chosen file makes us hold, and while a PNG is read its inflated rows
+// besides (one to four bytes a pixel, as its colour type has channels: at most 64 MB).
 inline constexpr int64_t kMaxPicturePixels = 16 * 1024 * 1024;
 
 // The format named by the first bytes.
