@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite.
-# Usage: scripts/test.sh [--sanitize | --fuzz]
-#   --sanitize  the suite under the address and undefined-behaviour sanitizers (build-asan/)
-#   --fuzz      the same suite built with clang-14, whose code also carries libFuzzer's coverage,
-#               and every fuzz target's fuzzer beside it (build-fuzz/): what CI runs
+# Usage: scripts/test.sh [--sanitize | --fuzz] [--build-only]
+#   --sanitize    the suite under the address and undefined-behaviour sanitizers (build-asan/)
+#   --fuzz        the same suite built with clang-14, whose code also carries libFuzzer's coverage,
+#                 and every fuzz target's fuzzer beside it (build-fuzz/): what CI runs
+#   --build-only  install and build, run nothing
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-mode=${1:-}
+mode=
+build_only=0
+for word in "$@"; do
+    case "$word" in
+        --sanitize | --fuzz) mode=$word ;;
+        --build-only) build_only=1 ;;
+        *)
+            echo "usage: scripts/test.sh [--sanitize | --fuzz] [--build-only]" >&2
+            exit 2
+            ;;
+    esac
+done
 # -O1 with line tables only: what the sanitizers recommend, and half the compile time of -O2 -g.
 sanitizer_flags=(-DQV_SANITIZE=ON -DQV_BENCH=OFF
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
@@ -26,11 +38,8 @@ case "$mode" in
         dir="$root/build"
         "$root/scripts/build.sh" "$dir"
         ;;
-    *)
-        echo "usage: scripts/test.sh [--sanitize | --fuzz]" >&2
-        exit 2
-        ;;
 esac
+[[ $build_only -eq 1 ]] && exit 0
 if [[ -n "$mode" ]]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
