@@ -17,7 +17,9 @@ fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/xvfb-run-free.XXXXXX") || exit 1
 number_file="$scratch/display"
 : >"$number_file"
-Xvfb -displayfd 3 -nolisten tcp "${server_args[@]}" 3>"$number_file" </dev/null >"$scratch/log" 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and a client connecting
+# during the reset is turned away (a test that closes its display and opens a new one lost it).
+Xvfb -displayfd 3 -nolisten tcp -noreset "${server_args[@]}" 3>"$number_file" </dev/null >"$scratch/log" 2>&1 &
 server=$!
 stop_server() {
     kill "$server" 2>/dev/null

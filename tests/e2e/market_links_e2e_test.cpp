@@ -1,10 +1,11 @@
 // The market node's links against simulated market servers on loopback: the time, network and
 // client-base plug-ins loaded through the registry, the market node made here so that its waits
-// can be shortened. Three market servers answer at set latencies (5, 40 and 100 ms), a fourth port
-// refuses connections. The real-time server chosen is the fastest to answer, or the next when the
-// fastest refuses; subscriptions reach it and are sent again after it drops the link; the market
-// link carries the subscribed-instrument query and its server's push; a log-in whose market
-// servers all refuse fails with a clear text within the choice wait.
+// can be shortened. Three market servers answer at set latencies (5, 40 and 100 ms; far apart
+// where the choice among them is checked), a fourth port refuses connections. The real-time server
+// chosen is the fastest to answer, or the next when the fastest refuses; subscriptions reach it and
+// are sent again after it drops the link; the market link carries the subscribed-instrument query
+// and its server's push; a log-in whose market servers all refuse fails with a clear text within
+// the choice wait.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -46,7 +47,7 @@ namespace {
 constexpr char kRc4Key[] = "0123456789abcdefghijklmnopqrstuvwxyz01";
 constexpr char kToken[] = "E2eDummyClientToken000000000000000000000";
 constexpr unsigned kAnswerTimeoutMs = 1500;
-constexpr int kLatencies[] = {5, 40, 100};
+const std::vector<int> kLatencies = {5, 40, 100};
 
 class LoadingRecorder : public qvEngine::ILoadingObserver {
 public:
@@ -119,9 +120,11 @@ protected:
         return sim;
     }
     // Market servers at the set latencies, each with extra arguments.
-    std::vector<std::unique_ptr<CSimProcess>> StartServers(const Strings& extra = {}) {
+    std::vector<std::unique_ptr<CSimProcess>> StartServers(
+        const Strings& extra = {},
+        const std::vector<int>& latencies = kLatencies) {
         std::vector<std::unique_ptr<CSimProcess>> servers;
-        for (int latency : kLatencies) {
+        for (int latency : latencies) {
             Strings args = {"--latency", std::to_string(latency)};
             args.insert(args.end(), extra.begin(), extra.end());
             servers.push_back(Start("market_server.py", args));
@@ -177,12 +180,14 @@ qvMarketImpl* MarketLinksE2E::node_ = nullptr;
 qvNetwork* MarketLinksE2E::network_ = nullptr;
 qvClientBase* MarketLinksE2E::base_ = nullptr;
 
-// The servers answering within 10 ms of the first answer are drawn among; at 5 and 40 ms the
-// fastest stands alone by 35 ms, a margin that a busy machine's scheduling can still eat now and
-// then (a Python server may take up a connection late; 15 ms was seen eaten). So the choice is
-// made several times: the fastest wins most of them and the 100 ms server, 95 ms behind, none.
+// The servers answering within 10 ms of the first answer are drawn among. The answers are timed
+// as the client reads them, so a client kept off the cores for a while sees answers that came
+// apart arrive together: on two cores shared with a parallel build, 100 ms was seen eaten. So the
+// servers answer far apart (5, 250 and 1000 ms) and the choice is made several times: the fastest
+// wins most of them and the slowest, about a second behind, none. Only the choice waits for
+// the first answers; the slow server delays nothing.
 TEST_F(MarketLinksE2E, FastestRealTimeServerIsChosen) {
-    auto servers = StartServers();
+    auto servers = StartServers({}, {5, 250, 1000});
     UseMarketServers({servers[2]->Port(), servers[0]->Port(), servers[1]->Port()});
     std::map<int, int> chosen;
     for (int round = 0; round < 5; ++round) {
