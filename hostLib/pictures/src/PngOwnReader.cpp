@@ -1,5 +1,6 @@
 // Our PNG reader for the common case: the IDAT data inflated by libdeflate in one call into a
-// buffer of exactly the filtered rows' size, the rows unfiltered in place and turned to grey.
+// buffer of exactly the filtered rows' size, each row unfiltered beside it (grey rows straight
+// into the pixels) and turned to grey.
 //
 // The stream must fill the rows exactly: a short stream, bad data, a wrong Adler-32 or more rows
 // than the header announces refuse the picture. A CRC is checked for every IDAT chunk the stream
