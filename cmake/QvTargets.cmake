@@ -48,9 +48,14 @@ set(QV_NO_FALSE_STRING_WARNINGS
 # sanitizer build the test code is compiled at -O0 under the address sanitizer only: the product's
 # code keeps both sanitizers, while the test files, whose templates the undefined-behaviour checks
 # made about four times as costly to compile as in the plain build, compile in half the time.
+# No fuzzer explores test code, so in the fuzz build it goes without libFuzzer's coverage counters
+# and comparison hooks (an eighth less compile time, objects half the size).
 function(qv_test_code_flags target)
     if(QV_SANITIZE)
         target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined,float-cast-overflow)
+        if(QV_FUZZ)
+            target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+        endif()
     elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
         target_compile_options(${target} PRIVATE -O0 -g1)
     endif()

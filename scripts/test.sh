@@ -51,4 +51,6 @@ if [[ -n "$mode" ]]; then
     # has anything to see in them.
     skip=(--label-exclude '^sim$')
 fi
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "${skip[@]}"
+# Two tests more than cores: many of them spend much of their time waiting on simulators, sockets
+# and timers (on two cores, four at once took a sixth less time than two).
+ctest --output-on-failure --parallel "$(($(nproc) + 2))" --timeout 600 "${skip[@]}"
